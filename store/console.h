@@ -1,0 +1,46 @@
+// Standard output of a program: progress lines and messages.
+//
+// Text is gathered in a buffer and written out when about 100 ms have passed
+// since the last write, when the buffer is large, and by Flush(). A person at
+// a terminal sees the progress move; a file or pipe gets exactly the same
+// bytes without a system call per line.
+#ifndef STORE_CONSOLE_H_
+#define STORE_CONSOLE_H_
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+class Console {
+ public:
+  explicit Console(int fd = 1);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void Write(std::string_view text);
+  void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // "entry=%ld line=%ld \r", the scan's line of progress.
+  void Progress(std::int32_t entry, std::int32_t line);
+  // "%d\r" and "%5d\r", the spill's and the join's bucket counters.
+  void Counter(int value, int width);
+
+  // Writes out what is buffered. False when the write failed.
+  bool Flush();
+
+ private:
+  void MaybeFlush();
+  void AppendDecimal(std::int64_t value, int width);
+
+  int fd_;
+  std::string buffer_;
+  unsigned calls_since_clock_ = 0;
+  std::chrono::steady_clock::time_point last_flush_;
+};
+
+}  // namespace store
+
+#endif  // STORE_CONSOLE_H_

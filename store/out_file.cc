@@ -1,0 +1,59 @@
+#include "store/out_file.h"
+
+namespace store {
+
+namespace {
+constexpr std::size_t kStreamBuffer = 1 << 16;
+}  // namespace
+
+OutFile::~OutFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool OutFile::Open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+  path_ = path;
+  position_ = 0;
+  return true;
+}
+
+Status OutFile::Write(std::span<const std::uint8_t> bytes) {
+  return Write(bytes.data(), bytes.size());
+}
+
+Status OutFile::Write(const void* data, std::size_t size) {
+  if (size == 0) return Status::Ok();
+  if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
+    return Status::Error(kWriteError);
+  }
+  position_ += size;
+  return Status::Ok();
+}
+
+Status OutFile::Seek(std::uint64_t position) {
+  if (file_ == nullptr || std::fflush(file_) != 0 ||
+      std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) {
+    return Status::Error(kWriteError);
+  }
+  position_ = position;
+  return Status::Ok();
+}
+
+Status OutFile::Flush() {
+  if (file_ == nullptr || std::fflush(file_) != 0) {
+    return Status::Error(kWriteError);
+  }
+  return Status::Ok();
+}
+
+Status OutFile::Close() {
+  if (file_ == nullptr) return Status::Ok();
+  bool ok = std::fflush(file_) == 0;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  return ok ? Status::Ok() : Status::Error(kWriteError);
+}
+
+}  // namespace store

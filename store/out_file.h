@@ -1,0 +1,52 @@
+// A file that a program writes: an index file, a run file, a group file.
+//
+// Every write, seek, flush and close is checked; a failure is returned as
+// "Writting Error or Disk Full!\n", never left as a silently short file. The
+// destructor closes a file still open, so that what was written before a
+// failure stays on disk.
+#ifndef STORE_OUT_FILE_H_
+#define STORE_OUT_FILE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "store/status.h"
+
+namespace store {
+
+inline constexpr const char kWriteError[] = "Writting Error or Disk Full!\n";
+
+class OutFile {
+ public:
+  OutFile() = default;
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // Creates or empties the file. False when it cannot be opened.
+  bool Open(const std::string& path);
+  bool is_open() const { return file_ != nullptr; }
+
+  Status Write(std::span<const std::uint8_t> bytes);
+  Status Write(const void* data, std::size_t size);
+  // Flushes and moves to an absolute position.
+  Status Seek(std::uint64_t position);
+  // Pushes buffered bytes to the file.
+  Status Flush();
+  Status Close();
+
+  // Where the next byte goes.
+  std::uint64_t position() const { return position_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace store
+
+#endif  // STORE_OUT_FILE_H_

@@ -1,0 +1,133 @@
+#include "store/run_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/coding.h"
+#include "store/out_file.h"
+
+namespace store {
+
+RunSet::RunSet(const RunSettings& settings, Console& console)
+    : settings_(settings), console_(console) {}
+
+RunSet::~RunSet() {
+  for (Run& run : runs_) {
+    if (run.in != nullptr) std::fclose(run.in);
+  }
+}
+
+Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
+  std::string name = Format(settings_.name_pattern, count());
+  console_.Printf("\nWritting to temporary file: %s\n", name.c_str());
+  OutFile out;
+  if (!out.Open(name)) {
+    return Status::Error(
+        Format("Can't open file for writting: %s\n", name.c_str()));
+  }
+  // The table's final values are known only once the lists are written.
+  Status s = WriteTable(out, table);
+  if (!s.ok()) return s;
+  const std::uint32_t first = static_cast<std::uint32_t>(4 * settings_.table_entries);
+  table[0] = first;
+  for (int i = 0; i < settings_.buckets; ++i) {
+    console_.Counter(i, 0);
+    std::span<const std::uint8_t> list = store.List(i);
+    s = out.Write(list);
+    if (!s.ok()) return s;
+    table[static_cast<std::size_t>(i) + 1] =
+        table[static_cast<std::size_t>(i)] + static_cast<std::uint32_t>(list.size());
+  }
+  store.Clear();
+  s = out.Seek(0);
+  if (s.ok()) s = WriteTable(out, table);
+  if (s.ok()) s = out.Close();
+  if (!s.ok()) return s;
+
+  Run run;
+  run.name = name;
+  run.in = std::fopen(name.c_str(), "rb");
+  if (run.in == nullptr) {
+    return Status::Error(Format("Can't read temporary file: %s\n", name.c_str()));
+  }
+  runs_.push_back(std::move(run));
+  if (count() == kMaxRunFiles) return Status::Error("Too many temporary files!");
+  return Status::Ok();
+}
+
+// The join reads every run file front to back once: its table first, then
+// its slices in bucket order, so no seek is needed per record.
+Status RunSet::LoadTable(Run& run) {
+  const std::size_t entries = static_cast<std::size_t>(settings_.table_entries);
+  std::vector<std::uint8_t> bytes(entries * 4);
+  Status damaged =
+      Status::Error(Format("Can't read temporary file: %s\n", run.name.c_str()));
+  if (std::fread(bytes.data(), 1, bytes.size(), run.in) != bytes.size()) {
+    return damaged;
+  }
+  run.position = bytes.size();
+  run.table.resize(static_cast<std::size_t>(settings_.buckets) + 1);
+  for (std::size_t i = 0; i < run.table.size(); ++i) {
+    run.table[i] = DecodeFixed32(bytes.data() + 4 * i);
+  }
+  struct stat st;
+  if (run.table[0] != bytes.size() || ::fstat(fileno(run.in), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_size) != run.table.back()) {
+    return damaged;
+  }
+  for (std::size_t i = 0; i + 1 < run.table.size(); ++i) {
+    if (run.table[i + 1] < run.table[i]) return damaged;
+  }
+  return Status::Ok();
+}
+
+Status RunSet::List(int bucket, std::span<const std::uint8_t>* list) {
+  if (!tables_loaded_) {
+    for (Run& run : runs_) {
+      Status s = LoadTable(run);
+      if (!s.ok()) return s;
+    }
+    tables_loaded_ = true;
+  }
+  joined_.clear();
+  const std::size_t b = static_cast<std::size_t>(bucket);
+  for (Run& run : runs_) {
+    std::uint32_t start = run.table[b];
+    std::uint32_t end = run.table[b + 1];
+    if (end <= start) continue;
+    if (run.position != start) {
+      if (std::fseek(run.in, static_cast<long>(start), SEEK_SET) != 0) {
+        return Status::Error("Seek() Failed!\n");
+      }
+      run.position = start;
+    }
+    std::size_t old = joined_.size();
+    joined_.resize(old + (end - start));
+    if (std::fread(joined_.data() + old, 1, end - start, run.in) != end - start) {
+      return Status::Error(
+          Format("Can't read temporary file: %s\n", run.name.c_str()));
+    }
+    run.position = end;
+  }
+  *list = std::span<const std::uint8_t>(joined_.data(), joined_.size());
+  return Status::Ok();
+}
+
+void RunSet::Remove() {
+  for (Run& run : runs_) {
+    if (run.in != nullptr) std::fclose(run.in);
+    run.in = nullptr;
+    std::remove(run.name.c_str());
+  }
+  runs_.clear();
+}
+
+Status SpillAndAdd(BucketStore& store, RunSet& runs, OffsetTable& table,
+                   int bucket, std::uint32_t offset) {
+  Status s = runs.Spill(store, table);
+  if (!s.ok()) return s;
+  if (store.AddOffset(bucket, offset) != 0) return Status::Error("Out of memory!\n");
+  return Status::Ok();
+}
+
+}  // namespace store

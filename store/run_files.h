@@ -1,0 +1,95 @@
+// Run files: the store spilled to disk when its budget is used up, and the
+// join of all run files, bucket by bucket, into the index file.
+//
+// Run file layout (all values little-endian):
+//
+//   offset   size                 field
+//   0        4 * T                OffsetTable: T plain file offsets
+//   4 * T    entry N - entry 0    lists of buckets 0 to N-1, back to back
+//
+// Entry 0 is 4 * T; entry i + 1 is entry i plus the bytes of bucket i's
+// list, so bucket i's slice runs from entry i up to entry i + 1, and entry N
+// is the size of the file. Entries above N are written as the in-memory
+// table holds them and never read back.
+//
+// The join hands out bucket i's list as the slices of all run files
+// concatenated in run order. It does no duplicate suppression: an offset
+// added to a bucket both before and after a spill appears twice in a row.
+#ifndef STORE_RUN_FILES_H_
+#define STORE_RUN_FILES_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "store/bucket_store.h"
+#include "store/console.h"
+#include "store/list_source.h"
+#include "store/offset_table.h"
+#include "store/status.h"
+
+namespace store {
+
+struct RunSettings {
+  const char* name_pattern;  // printf pattern of a run file's name
+  int table_entries;         // T
+  int buckets;               // N, the buckets a run file holds
+};
+
+// A spill that would be the 100th is never made: the 99th stops the run.
+inline constexpr int kMaxRunFiles = 99;
+
+class RunSet : public ListSource {
+ public:
+  RunSet(const RunSettings& settings, Console& console);
+  // Closes the streams still open; the run files stay on disk.
+  ~RunSet() override;
+  RunSet(const RunSet&) = delete;
+  RunSet& operator=(const RunSet&) = delete;
+
+  // SpillStore: writes buckets 0 to N-1 to run file count(), in the current
+  // directory, empties the store and reopens the file for the join. Uses
+  // `table` to build the file's table. On a failure the files written so far
+  // stay on disk; the 99th file is written whole and then reported as
+  // "Too many temporary files!".
+  Status Spill(BucketStore& store, OffsetTable& table);
+
+  int count() const { return static_cast<int>(runs_.size()); }
+
+  // The joined list of `bucket`. A run file that is shorter than its table
+  // or whose table is not of the layout is reported by name.
+  Status List(int bucket, std::span<const std::uint8_t>* list) override;
+  bool joining() const override { return true; }
+
+  // Closes every run file and deletes it by the name it was created under.
+  void Remove();
+
+ private:
+  struct Run {
+    std::string name;
+    std::FILE* in = nullptr;
+    std::vector<std::uint32_t> table;
+    std::uint64_t position = 0;
+  };
+
+  Status LoadTable(Run& run);
+
+  RunSettings settings_;
+  Console& console_;
+  std::vector<Run> runs_;
+  bool tables_loaded_ = false;
+  std::vector<std::uint8_t> joined_;
+};
+
+// What the drivers do when store.AddOffset(bucket, offset) refused: spill
+// the store and add once more. A second refusal (only a failing allocator or
+// a budget below one entry can give it, the store being empty) is
+// "Out of memory!": no occurrence is dropped silently.
+Status SpillAndAdd(BucketStore& store, RunSet& runs, OffsetTable& table,
+                   int bucket, std::uint32_t offset);
+
+}  // namespace store
+
+#endif  // STORE_RUN_FILES_H_

@@ -1,0 +1,64 @@
+#include "store/console.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace store {
+namespace {
+
+std::string Capture(void (*fill)(Console&)) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  {
+    Console console(fileno(file));
+    fill(console);
+  }
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  ::lseek(fileno(file), 0, SEEK_SET);
+  while ((n = ::read(fileno(file), buf, sizeof buf)) > 0) {
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  std::fclose(file);
+  return out;
+}
+
+TEST(ConsoleTest, ProgressAndCountersAreTheExactBytes) {
+  EXPECT_EQ(Capture([](Console& c) {
+              c.Progress(0, 0);
+              c.Progress(1887557, 238701);
+              c.Progress(INT_MIN, -1);
+            }),
+            std::string("entry=0 line=0 \rentry=1887557 line=238701 \r"
+                        "entry=-2147483648 line=-1 \r"));
+  EXPECT_EQ(Capture([](Console& c) {
+              c.Counter(0, 0);
+              c.Counter(9998, 0);
+              c.Counter(7, 5);
+              c.Counter(123456, 5);
+            }),
+            std::string("0\r9998\r    7\r123456\r"));
+  EXPECT_EQ(Capture([](Console& c) { c.Printf("%s|%5ld", "x", 3L); }),
+            std::string("x|    3"));
+}
+
+TEST(ConsoleTest, LargeOutputArrivesWholeAndInOrder) {
+  std::string out = Capture([](Console& c) {
+    for (int i = 0; i < 200000; ++i) c.Progress(i, i);
+    c.Write(std::string(5000, 'x'));
+  });
+  std::string want;
+  for (int i = 0; i < 200000; ++i) {
+    want += "entry=" + std::to_string(i) + " line=" + std::to_string(i) + " \r";
+  }
+  want += std::string(5000, 'x');
+  EXPECT_EQ(out, want);
+}
+
+}  // namespace
+}  // namespace store

@@ -1,0 +1,289 @@
+// GLOSIX run as a user runs it, in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/english_model.h"
+#include "tests/e2e/test_util.h"
+
+namespace {
+
+using testing_util::Exists;
+using testing_util::ListDir;
+using testing_util::ReadFile;
+using testing_util::RunProgram;
+using testing_util::WriteFile;
+
+const std::string kGlosix = GLOSIX_BIN;
+std::string Variant(int budget) {
+  return std::string(TEST_BIN_DIR) + "/GLOSIX_" + std::to_string(budget);
+}
+const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
+
+const std::string kBanner =
+    "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for EDICT..\n";
+
+// 水 [みず] /water/
+const std::string kWaterLine = "\xbf\xe5 [\xa4\xdf\xa4\xba] /water/\n";
+
+class GlosixTest : public testing_util::TempDirTest {
+ protected:
+  // Builds `dict` as EDICT with `program` and checks index and console
+  // against the model for `budget`.
+  void ExpectBuild(const std::string& program, std::size_t budget,
+                   const std::string& dict, const std::string& what) {
+    WriteFile(Path("EDICT"), dict);
+    auto r = RunProgram(program, {}, dir_);
+    english_model::Build want =
+        english_model::Expect(dict, budget, "EDICT", "GLOSIX.DIC");
+    EXPECT_EQ(r.status, want.status) << what;
+    EXPECT_EQ(r.out, want.console) << what;
+    if (want.status == 0) {
+      EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), english_model::IndexBytes(want.lists))
+          << what;
+      EXPECT_EQ(ListDir(dir_), (std::vector<std::string>{"EDICT", "GLOSIX.DIC"}))
+          << what << ": run files left behind";
+    }
+  }
+};
+
+TEST_F(GlosixTest, EmptyDictionary) {
+  WriteFile(Path("EDICT"), "");
+  auto r = RunProgram(kGlosix, {}, dir_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + "\nMAXLEN=    0\n");
+  std::string want;
+  for (int i = 0; i < 10000; ++i) want += testing_util::Le32(0xFFFF0000u + 40000);
+  EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), want);
+}
+
+TEST_F(GlosixTest, OneLineWithWater) {
+  WriteFile(Path("EDICT"), kWaterLine);
+  auto r = RunProgram(kGlosix, {}, dir_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + "entry=0 line=0 \r\nMAXLEN=    3\n");
+  std::string want;
+  for (int i = 0; i <= 818; ++i) want += testing_util::Le32(0xFFFF0000u + 40000);
+  for (int i = 819; i < 10000; ++i) want += testing_util::Le32(0xFFFF0000u + 40003);
+  want += std::string("\0\0\0", 3);
+  EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), want);
+}
+
+TEST_F(GlosixTest, SmallDictionariesMatchTheModel) {
+  const std::string kanji = "\xbf\xe5";
+  const std::string long_line =
+      kanji + " /" + std::string(1015, ' ') + "catalog " + "\xa4\xa2 /dog/water/\n";
+  struct Case {
+    const char* name;
+    std::string dict;
+  };
+  const Case cases[] = {
+      {"a line that begins with ASCII", "water /water/\n" + kWaterLine},
+      {"a long line, cut inside a word", long_line + kWaterLine},
+      {"a second piece that begins with a kanji",
+       kanji + " /" + std::string(1021, 'x') + kanji + " /dog/\n"},
+      {"last line without a line feed", kWaterLine + kanji + " /dog cat"},
+      {"stop words and short words", kanji + " /(adv) the one/a an ox/\n"},
+      {"one word twice, and two words of one bucket",
+       kanji + " /cat cat/\n" + kanji + " /Cat CAT/\n"},
+      {"carriage returns and NULs",
+       kanji + " /cat\r\n" + kanji + std::string(" /dog\0water/\n", 13)},
+      {"empty lines", "\n\n" + kWaterLine + "\n"},
+      {"the sample dictionary", ReadFile(kSample)},
+  };
+  for (const Case& c : cases) ExpectBuild(kGlosix, 0, c.dict, c.name);
+}
+
+TEST_F(GlosixTest, SpilledBuildsMatchTheModelAndTheOnePassFile) {
+  const std::string dict = ReadFile(kSample);
+  english_model::Build one_pass = english_model::Expect(dict, 0, "EDICT", "GLOSIX.DIC");
+  for (int budget : {12, 30}) {
+    ExpectBuild(Variant(budget), static_cast<std::size_t>(budget), dict,
+                "budget " + std::to_string(budget));
+    english_model::Build spilled = english_model::Expect(
+        dict, static_cast<std::size_t>(budget), "EDICT", "GLOSIX.DIC");
+    EXPECT_GE(spilled.runs, 2) << budget;
+    EXPECT_EQ(english_model::WithoutAdjacentRepeats(spilled.lists), one_pass.lists)
+        << budget;
+  }
+}
+
+TEST_F(GlosixTest, RunCountsOfOneTwoAndMany) {
+  const std::string kanji = "\xbf\xe5";
+  // Budget 6 holds two entries; every line adds distinct words.
+  struct Case {
+    const char* name;
+    std::string dict;
+    int runs;
+  };
+  const Case cases[] = {
+      {"fits: no run file", kanji + " /cat dog/\n", 0},
+      {"one spill during the scan, one at the end",
+       kanji + " /cat dog water/\n", 2},
+      {"a spill between two adds of one line to one bucket",
+       // bucket of "cat" gets this line before and after the spill
+       kanji + " /cat dog water/\n" + kanji + " /cat water cat/\n", 3},
+      {"many", [&] {
+         std::string d;
+         for (int i = 0; i < 20; ++i) d += kanji + " /cat dog water/\n";
+         return d;
+       }(), 0},
+  };
+  for (const Case& c : cases) {
+    english_model::Build want = english_model::Expect(c.dict, 6, "EDICT", "GLOSIX.DIC");
+    if (c.runs > 0) {
+      EXPECT_EQ(want.runs, c.runs) << c.name;
+    }
+    ExpectBuild(Variant(6), 6, c.dict, c.name);
+  }
+}
+
+TEST_F(GlosixTest, DuplicateAcrossASpillIsListedTwiceInARow) {
+  const std::string kanji = "\xbf\xe5";
+  // Budget 3: one entry. "cat" and "act"... any two words of one line in one
+  // bucket are enough: "cat" twice with a spill between needs another word.
+  const std::string dict = kanji + " /dog cat/\n" + kanji + " /cat water cat/\n";
+  WriteFile(Path("EDICT"), dict);
+  auto r = RunProgram(Variant(3), {}, dir_);
+  ASSERT_EQ(r.status, 0) << r.out;
+  english_model::Build want = english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
+  EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), english_model::IndexBytes(want.lists));
+  const std::uint32_t second_line = static_cast<std::uint32_t>(dict.find('\n') + 1);
+  EXPECT_EQ(want.lists[3112], (std::vector<std::uint32_t>{0, second_line, second_line}));
+}
+
+TEST_F(GlosixTest, TraceLinesForLongBuckets) {
+  const std::string kanji = "\xbf\xe5";
+  std::string dict;
+  for (int i = 0; i < 140; ++i) dict += kanji + " /cat cat/\n";
+  WriteFile(Path("EDICT"), dict);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"EDICT", "GLOSIX.DIC", "x"},
+        std::vector<std::string>{"EDICT", "GLOSIX.DIC", "", "more", "args"}}) {
+    auto r = RunProgram(kGlosix, args, dir_);
+    EXPECT_EQ(r.status, 0);
+    english_model::Build want =
+        english_model::Expect(dict, 0, "EDICT", "GLOSIX.DIC", /*trace=*/true);
+    EXPECT_EQ(r.out, want.console);
+    // Lines are 13 bytes. Line 133 finds 133 entries (399 bytes) and adds
+    // one: no trace; its repeated word finds 402 bytes: traced, though
+    // nothing is added.
+    std::size_t first = r.out.find("Add: ");
+    EXPECT_EQ(first, r.out.find("Add: os=1729 Hash=3112 Len=402 -> cat\n"
+                                "entry=268 line=134 \r"
+                                "Add: os=1742 Hash=3112 Len=402 -> cat\n"
+                                "Add: os=1742 Hash=3112 Len=405 -> cat\n"));
+    EXPECT_NE(first, std::string::npos);
+  }
+}
+
+TEST_F(GlosixTest, NamesFromTheCommandLine) {
+  WriteFile(Path("my.dict"), kWaterLine);
+  auto r = RunProgram(kGlosix, {"my.dict"}, dir_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for my.dict..\n");
+  r = RunProgram(kGlosix, {"my.dict", "out.idx"}, dir_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(Path("out.idx")).size(), 40003u);
+}
+
+TEST_F(GlosixTest, TooManyRunFiles) {
+  const std::string kanji = "\xbf\xe5";
+  std::string dict;
+  for (int i = 0; i < 120; ++i) dict += kanji + " /water/\n";
+  WriteFile(Path("EDICT"), dict);
+  auto r = RunProgram(Variant(3), {}, dir_);
+  english_model::Build want = english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, want.console);
+  EXPECT_EQ(r.out.substr(r.out.size() - 25), "Too many temporary files!");
+  std::vector<std::string> names = ListDir(dir_);
+  EXPECT_EQ(names.size(), 100u);  // EDICT and GLOSIX.000 to GLOSIX.098
+  EXPECT_EQ(names.back(), "GLOSIX.098");
+  EXPECT_FALSE(Exists(Path("GLOSIX.DIC")));
+}
+
+TEST_F(GlosixTest, Failures) {
+  struct Case {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+    std::function<void(const std::string& dir)> setup;
+    std::string out_ends_with;
+    std::vector<std::string> files_after;
+  };
+  auto dict = [](const std::string& dir) { WriteFile(dir + "/EDICT", kWaterLine + kWaterLine); };
+  const std::string missing =
+      "GLOSIX: Can't open file nothere for reading\n"
+      "       You need to get a copy of EDICT (By Tobrin & others) from:\n\n"
+      "       ftp.example.org : pub/nihongo/edict \n\n"
+      "       Otherwise MOJIKA is not able to provide English -> Kanji/KanaLookup\n";
+  const Case cases[] = {
+      {"dictionary missing", kGlosix, {"nothere"}, [](const std::string&) {},
+       missing, {}},
+      {"index is a directory", kGlosix, {}, [&](const std::string& d) {
+         dict(d);
+         ::mkdir((d + "/GLOSIX.DIC").c_str(), 0755);
+       },
+       "GLOSIX: Can't open file GLOSIX.DIC for writting\n", {"EDICT", "GLOSIX.DIC"}},
+      {"index on a full disk", kGlosix, {"EDICT", "/dev/full"}, dict,
+       "Writting Error or Disk Full!\n", {"EDICT"}},
+      {"run file cannot be created", Variant(3), {}, [&](const std::string& d) {
+         dict(d);
+         ::mkdir((d + "/GLOSIX.000").c_str(), 0755);
+       },
+       "Can't open file for writting: GLOSIX.000\n", {"EDICT", "GLOSIX.000"}},
+      {"index cannot be created after a spill", Variant(3), {}, [&](const std::string& d) {
+         WriteFile(d + "/EDICT", kWaterLine + "\xbf\xe5 /dog/\n");
+         ::mkdir((d + "/GLOSIX.DIC").c_str(), 0755);
+       },
+       "GLOSIX: Can't open file GLOSIX.DIC for writting\n",
+       {"EDICT", "GLOSIX.000", "GLOSIX.DIC"}},
+      {"no room for a single entry", Variant(2), {}, dict, "Out of memory!\n",
+       {"EDICT", "GLOSIX.000"}},
+  };
+  for (const Case& c : cases) {
+    testing_util::TempDirTest::TearDown();
+    testing_util::TempDirTest::SetUp();
+    c.setup(dir_);
+    auto r = RunProgram(c.program, c.args, dir_);
+    EXPECT_EQ(r.status, 1) << c.name;
+    ASSERT_GE(r.out.size(), c.out_ends_with.size()) << c.name;
+    EXPECT_EQ(r.out.substr(r.out.size() - c.out_ends_with.size()), c.out_ends_with)
+        << c.name;
+    EXPECT_EQ(ListDir(dir_), c.files_after) << c.name;
+  }
+}
+
+TEST_F(GlosixTest, DictionaryMissingPrintsOnlyTheFourLines) {
+  auto r = RunProgram(kGlosix, {}, dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("GLOSIX: Can't open file EDICT for reading\n", 0), 0u);
+  EXPECT_TRUE(ListDir(dir_).empty());
+}
+
+TEST_F(GlosixTest, SizeLimitOfTheIndex) {
+  // Sparse files: one byte over the limit is refused before anything is
+  // printed or created; the largest allowed size is built.
+  ASSERT_EQ(::truncate(Path("big").c_str(), 0), -1);
+  WriteFile(Path("big"), "");
+  ASSERT_EQ(::truncate(Path("big").c_str(), 16777216), 0);
+  auto r = RunProgram(kGlosix, {"big"}, dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "GLOSIX: big is too large: 16777216 bytes, the index can address at "
+            "most 16777215\n");
+  EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"big"});
+
+  ASSERT_EQ(::truncate(Path("big").c_str(), 16777215), 0);
+  r = RunProgram(kGlosix, {"big"}, dir_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")).size(), 40000u);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Helpers of the end-to-end tests: a temporary directory per test, files in
+// and out of it, and a program run there as a user runs it.
+#ifndef TESTS_E2E_TEST_UTIL_H_
+#define TESTS_E2E_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_util {
+
+struct RunResult {
+  int status = -1;     // exit status, or -1 when killed by a signal
+  std::string out;     // standard output, byte for byte
+  std::string err;     // standard error
+};
+
+struct RunOptions {
+  std::string input;           // standard input
+  long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+};
+
+// Runs `program` with `args` in directory `dir`.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+              const std::string& dir, const RunOptions& options = {});
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+// Names in `dir`, sorted.
+std::vector<std::string> ListDir(const std::string& dir);
+
+// A fresh directory for each test, removed with everything in it afterwards.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+// The bytes of a little-endian 32-bit or 24-bit value.
+std::string Le32(std::uint32_t v);
+std::string Le24(std::uint32_t v);
+std::uint32_t Entry32(const std::string& file, std::size_t index);
+
+// The longest prefix of the real dictionary that ends at a line feed and is
+// below 16 MiB, made once per test binary; empty when the dictionary is not
+// installed.
+const std::string& RealDictionaryPrefix();
+
+}  // namespace testing_util
+
+#endif  // TESTS_E2E_TEST_UTIL_H_

@@ -1,0 +1,87 @@
+#include "glosix/gloss_words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "glosix/english_index.h"
+
+namespace glosix {
+namespace {
+
+TEST(WordHashTest, WorkedExamples) {
+  EXPECT_EQ(WordHash("cat", kEnglishBuckets), 3112);
+  EXPECT_EQ(WordHash("dog", kEnglishBuckets), 2502);
+  EXPECT_EQ(WordHash("water", kEnglishBuckets), 818);
+  // The first byte that is not a letter ends the word.
+  EXPECT_EQ(WordHash(std::string("cat\0zzz", 7), kEnglishBuckets), 3112);
+  EXPECT_EQ(WordHash("", kEnglishBuckets), 0);
+  // A word as long as a line stays far from overflow.
+  EXPECT_LT(WordHash(std::string(1022, 'z'), kEnglishBuckets), kEnglishBuckets);
+}
+
+TEST(StopListTest, WholeWordsOnly) {
+  for (std::string_view w : kStopList) EXPECT_TRUE(IsStopWord(w)) << w;
+  for (const char* w : {"adverb", "then", "theme", "therefore", "th", "an", "ab"}) {
+    EXPECT_FALSE(IsStopWord(w)) << w;
+  }
+  EXPECT_FALSE(IsIndexedWord("na"));
+  EXPECT_FALSE(IsIndexedWord("the"));
+  EXPECT_TRUE(IsIndexedWord("cat"));
+}
+
+struct CutCase {
+  const char* name;
+  std::string piece;
+  std::vector<std::string> words;  // every word found, indexed or not
+};
+
+TEST(CutGlossWordsTest, TableOfGlossParts) {
+  const std::string kanji = "\xbf\xe5";  // a headword that is scanned
+  const CutCase cases[] = {
+      {"part of speech", kanji + " /(adj-na) quiet/\n", {"adj", "na", "quiet"}},
+      {"apostrophe", kanji + " /don't/\n", {"don", "t"}},
+      {"hyphen and upper case", kanji + " /CD-ROM/\n", {"cd", "rom"}},
+      {"stop words are found, only not indexed", kanji + " /(adv) the one/\n",
+       {"adv", "the", "one"}},
+      {"headword and reading are not read",
+       "abc [xyz] /ok/\n", {}},
+      {"ASCII first byte: not scanned", "A /water/\n", {}},
+      {"0xA0 first byte: not scanned", "\xa0\xa1 /water/\n", {}},
+      {"no slash", kanji + " water\n", {}},
+      {"text before the first slash is skipped", kanji + "abc /def/\n", {"def"}},
+      {"bytes of 0x80 and above split words",
+       kanji + " /wa\xa4\xa2ter caf\xe9s/\n", {"wa", "ter", "caf", "s"}},
+      {"a NUL ends the line", kanji + std::string(" /cat\0dog/\n", 11), {"cat"}},
+      {"a NUL before the slash leaves nothing",
+       kanji + std::string("\0 /cat/\n", 8), {}},
+      {"carriage return separates", kanji + " /cat\r\n", {"cat"}},
+      {"last line without a line feed", kanji + " /cat", {"cat"}},
+      {"digits separate", kanji + " /mp3player/", {"mp", "player"}},
+  };
+  for (const CutCase& c : cases) {
+    std::vector<std::string> got;
+    char lowered[1024];
+    int n = CutGlossWords(c.piece, lowered,
+                          [&](std::string_view w) { got.emplace_back(w); });
+    EXPECT_EQ(got, c.words) << c.name;
+    EXPECT_EQ(n, static_cast<int>(c.words.size())) << c.name;
+  }
+}
+
+TEST(CutGlossWordsTest, WordCutAtThePieceBoundary) {
+  // A 1023-byte piece that ends inside a word: the letters before the cut
+  // are a word of their own.
+  std::string piece = "\xbf\xe5 /";
+  piece += std::string(1023 - piece.size() - 4, ' ');
+  piece += "WATE";
+  ASSERT_EQ(piece.size(), 1023u);
+  std::vector<std::string> got;
+  char lowered[1024];
+  CutGlossWords(piece, lowered, [&](std::string_view w) { got.emplace_back(w); });
+  EXPECT_EQ(got, std::vector<std::string>{"wate"});
+}
+
+}  // namespace
+}  // namespace glosix
