@@ -15,7 +15,7 @@ build: $(BUILD)/CMakeCache.txt
 
 demo: build
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
-	cd $(BUILD)/demo && ../GLOSIX ../../data/sample.edict GLOSIX.DIC | tr '\r' '\n' | tail -n 4
+	cd $(BUILD)/demo && ../GLOSIX ../../data/sample.edict GLOSIX.DIC
 	@ls -l $(BUILD)/demo
 
 test: build

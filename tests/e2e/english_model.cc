@@ -149,6 +149,17 @@ Build Expect(const std::string& dict, std::size_t budget,
   return b;
 }
 
+Lists OnePassLists(const std::string& dict) {
+  Lists lists(9999);
+  for (const Piece& p : Pieces(dict)) {
+    for (const std::string& w : IndexedWords(p.bytes)) {
+      auto& list = lists[static_cast<std::size_t>(Hash(w))];
+      if (list.empty() || list.back() != p.offset) list.push_back(p.offset);
+    }
+  }
+  return lists;
+}
+
 std::string IndexBytes(const Lists& lists) {
   std::string table, data;
   auto put = [](std::string* s, std::uint32_t v, int n) {

@@ -40,6 +40,10 @@ Build Expect(const std::string& dict, std::size_t budget,
              const std::string& dict_name, const std::string& index_name,
              bool trace = false);
 
+// The lists of a one-pass build, without the console: fast enough for the
+// real dictionary.
+Lists OnePassLists(const std::string& dict);
+
 // The bytes of an English index file holding `lists`.
 std::string IndexBytes(const Lists& lists);
 

@@ -287,3 +287,42 @@ TEST_F(GlosixTest, SizeLimitOfTheIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+class GlosixRealDictionaryTest : public testing_util::TempDirTest {};
+
+TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
+  const std::string& dict = testing_util::RealDictionaryPrefix();
+  if (dict.empty()) GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  WriteFile(Path("EDICT"), dict);
+  auto r = RunProgram(kGlosix, {"EDICT", "one.dic"}, dir_);
+  ASSERT_EQ(r.status, 0);
+  r = RunProgram(Variant(400000), {"EDICT", "spilled.dic"}, dir_);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_NE(r.out.find("Now joining "), std::string::npos);
+
+  const std::string want = english_model::IndexBytes(english_model::OnePassLists(dict));
+  const std::string one = ReadFile(Path("one.dic"));
+  EXPECT_TRUE(one == want) << "one-pass index differs from the scan";
+  // The spilled file may repeat an offset side by side, nothing else.
+  const std::string spilled = ReadFile(Path("spilled.dic"));
+  english_model::Lists lists(9999);
+  ASSERT_GE(spilled.size(), 40000u);
+  for (std::size_t k = 0; k < 9999; ++k) {
+    std::uint32_t begin = testing_util::Entry32(spilled, k) - 0xFFFF0000u;
+    std::uint32_t end = testing_util::Entry32(spilled, k + 1) - 0xFFFF0000u;
+    ASSERT_LE(begin, end);
+    ASSERT_LE(end, spilled.size());
+    ASSERT_EQ((end - begin) % 3, 0u);
+    for (std::uint32_t at = begin; at < end; at += 3) {
+      lists[k].push_back(static_cast<unsigned char>(spilled[at]) |
+                         static_cast<unsigned char>(spilled[at + 1]) << 8 |
+                         static_cast<unsigned char>(spilled[at + 2]) << 16);
+    }
+  }
+  EXPECT_TRUE(english_model::IndexBytes(english_model::WithoutAdjacentRepeats(lists)) == want)
+      << "spilled index differs from the scan by more than repeats";
+}
+
+}  // namespace
