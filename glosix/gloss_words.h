@@ -31,42 +31,59 @@ bool IsStopWord(std::string_view word);
 int WordHash(std::string_view word, int modulus);
 
 inline bool IsIndexedWord(std::string_view word) {
-  return word.size() >= kMinWordLetters && !IsStopWord(word);
+  // Every stop word has 3 or 4 letters.
+  return word.size() >= kMinWordLetters && (word.size() > 4 || !IsStopWord(word));
 }
 
-// 'A'-'Z' lowered; every other byte unchanged.
-inline char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
+// For every byte, the letter a-z it stands for after lower-casing, or 0.
+struct LetterTable {
+  char letter[256];
+  constexpr LetterTable() : letter() {
+    for (int c = 'a'; c <= 'z'; ++c) letter[c] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c) letter[c] = static_cast<char>(c - 'A' + 'a');
+  }
+};
+inline constexpr LetterTable kLetters;
 
 inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-// Cuts one piece into words. Lower-cases the scanned part of the piece into
-// `lowered` (at least piece.size() bytes) and calls on_word(word) for every
-// word found, indexed or not, with `word` pointing into `lowered`. Returns
-// the number of words found.
+// Cuts one piece into words and calls on_word(word, hash) for every word
+// found, indexed or not: `word` is the lower-cased word, written into
+// `lowered` (room for the piece's bytes), `hash` its WordHash modulo
+// `modulus`. Returns the number of words found.
 template <typename OnWord>
-int CutGlossWords(std::string_view piece, char* lowered, OnWord&& on_word) {
+int CutGlossWords(std::string_view piece, char* lowered, int modulus,
+                  OnWord&& on_word) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(piece.data());
   std::size_t len = piece.size();
-  if (const void* nul = std::memchr(piece.data(), '\0', len)) {
-    len = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data());
+  if (len == 0 || p[0] < kFirstScannedByte) return 0;
+  if (const void* nul = std::memchr(p, '\0', len)) {
+    len = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p);
   }
-  if (len == 0 || static_cast<unsigned char>(piece[0]) < kFirstScannedByte) {
-    return 0;
-  }
-  const void* slash = std::memchr(piece.data(), '/', len);
+  const void* slash = std::memchr(p, '/', len);
   if (slash == nullptr) return 0;
   std::size_t i =
-      static_cast<std::size_t>(static_cast<const char*>(slash) - piece.data());
-  for (std::size_t j = i; j < len; ++j) lowered[j] = LowerAscii(piece[j]);
+      static_cast<std::size_t>(static_cast<const unsigned char*>(slash) - p);
   int words = 0;
-  while (true) {
-    while (i < len && !IsWordLetter(lowered[i])) ++i;
-    if (i == len) break;
-    std::size_t start = i;
-    while (i < len && IsWordLetter(lowered[i])) ++i;
+  while (i < len) {
+    char c = kLetters.letter[p[i]];
+    if (c == 0) {
+      ++i;
+      continue;
+    }
+    // The hash fits in 32 bits: a word of 1023 letters sums below 2^27.
+    std::int32_t sum = 0;
+    std::int32_t position = 0;
+    char* word = lowered + i;
+    do {
+      lowered[i] = c;
+      ++position;
+      sum += (position ^ c) * c;
+      ++i;
+    } while (i < len && (c = kLetters.letter[p[i]]) != 0);
     ++words;
-    on_word(std::string_view(lowered + start, i - start));
+    on_word(std::string_view(word, static_cast<std::size_t>(position)),
+            static_cast<int>(sum % modulus));
   }
   return words;
 }

@@ -27,8 +27,7 @@ bool BucketStore::Contains(const Bucket& b, std::uint32_t offset) const {
   return false;
 }
 
-int BucketStore::AddOffset(int bucket, std::uint32_t offset) {
-  Bucket& b = buckets_[static_cast<std::size_t>(bucket)];
+int BucketStore::AddSlow(Bucket& b, std::uint32_t offset) {
   if (Contains(b, offset)) {
     if (!settings_.duplicate_takes_block) return 0;
     // The list is copied into a fresh block of the same size: it must fit

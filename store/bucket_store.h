@@ -66,12 +66,31 @@ class BucketStore {
   };
 
   bool Contains(const Bucket& b, std::uint32_t offset) const;
+  int AddSlow(Bucket& b, std::uint32_t offset);
 
   StoreSettings settings_;
   std::size_t budget_;
   std::size_t held_ = 0;
   std::vector<Bucket> buckets_;
 };
+
+// The common case inline: an offset above every one in the list, with room
+// in the block already allocated.
+inline int BucketStore::AddOffset(int bucket, std::uint32_t offset) {
+  Bucket& b = buckets_[static_cast<std::size_t>(bucket)];
+  if ((b.size == 0 || offset > b.max) && b.size + 3 <= b.capacity &&
+      held_ + b.size + 3 <= budget_) {
+    std::uint8_t* p = b.data + b.size;
+    p[0] = static_cast<std::uint8_t>(offset);
+    p[1] = static_cast<std::uint8_t>(offset >> 8);
+    p[2] = static_cast<std::uint8_t>(offset >> 16);
+    b.size += 3;
+    b.max = offset;
+    held_ += 3;
+    return 0;
+  }
+  return AddSlow(b, offset);
+}
 
 }  // namespace store
 

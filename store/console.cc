@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "store/status.h"
 
@@ -17,89 +19,95 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 constexpr unsigned kCallsPerClockRead = 256;
 constexpr auto kFlushInterval = std::chrono::milliseconds(100);
 
-void AppendV(std::string* dst, const char* format, va_list args) {
+std::string FormatV(const char* format, va_list args) {
   char small[256];
   va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(small, sizeof small, format, copy);
   va_end(copy);
-  if (n < 0) return;
+  if (n < 0) return std::string();
   if (static_cast<std::size_t>(n) < sizeof small) {
-    dst->append(small, static_cast<std::size_t>(n));
-    return;
+    return std::string(small, static_cast<std::size_t>(n));
   }
-  std::size_t old = dst->size();
-  dst->resize(old + static_cast<std::size_t>(n) + 1);
-  std::vsnprintf(dst->data() + old, static_cast<std::size_t>(n) + 1, format,
-                 args);
-  dst->resize(old + static_cast<std::size_t>(n));
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), format, args);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
 }
 
 }  // namespace
 
 std::string Format(const char* format, ...) {
-  std::string out;
   va_list args;
   va_start(args, format);
-  AppendV(&out, format, args);
+  std::string out = FormatV(format, args);
   va_end(args);
   return out;
 }
 
-Console::Console(int fd) : fd_(fd), last_flush_(std::chrono::steady_clock::now()) {
-  buffer_.reserve(kFlushBytes + 4096);
-}
+Console::Console(int fd)
+    : fd_(fd),
+      buffer_(new char[kFlushBytes]),
+      capacity_(kFlushBytes),
+      last_flush_(std::chrono::steady_clock::now()) {}
 
 Console::~Console() { Flush(); }
 
+char* Console::Reserve(std::size_t n) {
+  if (capacity_ - size_ < n) {
+    Flush();
+    if (capacity_ < n) {
+      std::unique_ptr<char[]> bigger(new char[n]);
+      buffer_ = std::move(bigger);
+      capacity_ = n;
+    }
+  }
+  return buffer_.get() + size_;
+}
+
 void Console::Write(std::string_view text) {
-  buffer_.append(text);
+  char* p = Reserve(text.size());
+  std::memcpy(p, text.data(), text.size());
+  size_ += text.size();
   MaybeFlush();
 }
 
 void Console::Printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  AppendV(&buffer_, format, args);
+  std::string text = FormatV(format, args);
   va_end(args);
-  MaybeFlush();
-}
-
-void Console::AppendDecimal(std::int64_t value, int width) {
-  char digits[24];
-  int n = 0;
-  bool negative = value < 0;
-  std::uint64_t v = negative ? 0 - static_cast<std::uint64_t>(value)
-                             : static_cast<std::uint64_t>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (negative) digits[n++] = '-';
-  for (int pad = width - n; pad > 0; --pad) buffer_.push_back(' ');
-  while (n > 0) buffer_.push_back(digits[--n]);
+  Write(text);
 }
 
 void Console::Progress(std::int32_t entry, std::int32_t line) {
-  buffer_.append("entry=", 6);
-  AppendDecimal(entry, 0);
-  buffer_.append(" line=", 6);
-  AppendDecimal(line, 0);
-  buffer_.append(" \r", 2);
+  char* const start = Reserve(64);
+  char* p = start;
+  std::memcpy(p, "entry=", 6);
+  p = std::to_chars(p + 6, start + 64, entry).ptr;
+  std::memcpy(p, " line=", 6);
+  p = std::to_chars(p + 6, start + 64, line).ptr;
+  p[0] = ' ';
+  p[1] = '\r';
+  size_ += static_cast<std::size_t>(p + 2 - start);
   MaybeFlush();
 }
 
 void Console::Counter(int value, int width) {
-  AppendDecimal(value, width);
-  buffer_.push_back('\r');
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  int n = static_cast<int>(end - digits);
+  char* const start = Reserve(32 + static_cast<std::size_t>(width > 0 ? width : 0));
+  char* p = start;
+  for (int pad = width - n; pad > 0; --pad) *p++ = ' ';
+  std::memcpy(p, digits, static_cast<std::size_t>(n));
+  p += n;
+  *p++ = '\r';
+  size_ += static_cast<std::size_t>(p - start);
   MaybeFlush();
 }
 
 void Console::MaybeFlush() {
-  if (buffer_.size() >= kFlushBytes) {
-    Flush();
-    return;
-  }
   if (++calls_since_clock_ < kCallsPerClockRead) return;
   calls_since_clock_ = 0;
   if (std::chrono::steady_clock::now() - last_flush_ >= kFlushInterval) Flush();
@@ -108,8 +116,8 @@ void Console::MaybeFlush() {
 bool Console::Flush() {
   last_flush_ = std::chrono::steady_clock::now();
   calls_since_clock_ = 0;
-  const char* p = buffer_.data();
-  std::size_t left = buffer_.size();
+  const char* p = buffer_.get();
+  std::size_t left = size_;
   bool ok = true;
   while (left > 0) {
     ssize_t n = ::write(fd_, p, left);
@@ -121,7 +129,7 @@ bool Console::Flush() {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  buffer_.clear();
+  size_ = 0;
   return ok;
 }
 

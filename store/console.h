@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,10 +34,13 @@ class Console {
 
  private:
   void MaybeFlush();
-  void AppendDecimal(std::int64_t value, int width);
+  // Room for `n` more bytes at buffer_ + size_.
+  char* Reserve(std::size_t n);
 
   int fd_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t capacity_;
   unsigned calls_since_clock_ = 0;
   std::chrono::steady_clock::time_point last_flush_;
 };
