@@ -16,6 +16,9 @@ build: $(BUILD)/CMakeCache.txt
 demo: build
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	cd $(BUILD)/demo && ../GLOSIX ../../data/sample.edict GLOSIX.DIC
+	@echo
+	cd $(BUILD)/demo && ../KANTIX ../../data/sample.edict KANTIX.DIC
+	@echo
 	@ls -l $(BUILD)/demo
 
 test: build

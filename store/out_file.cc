@@ -2,18 +2,14 @@
 
 namespace store {
 
-namespace {
-constexpr std::size_t kStreamBuffer = 1 << 16;
-}  // namespace
-
 OutFile::~OutFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool OutFile::Open(const std::string& path) {
+bool OutFile::Open(const std::string& path, std::size_t buffer_bytes) {
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+  std::setvbuf(file_, nullptr, _IOFBF, buffer_bytes);
   path_ = path;
   position_ = 0;
   return true;

@@ -25,8 +25,9 @@ class OutFile {
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
-  // Creates or empties the file. False when it cannot be opened.
-  bool Open(const std::string& path);
+  // Creates or empties the file, written through a buffer of
+  // `buffer_bytes`. False when it cannot be opened.
+  bool Open(const std::string& path, std::size_t buffer_bytes = 1 << 16);
   bool is_open() const { return file_ != nullptr; }
 
   Status Write(std::span<const std::uint8_t> bytes);

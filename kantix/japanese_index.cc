@@ -1,0 +1,53 @@
+#include "kantix/japanese_index.h"
+
+#include "store/coding.h"
+#include "store/layout.h"
+
+namespace kantix {
+
+store::Status WriteJapaneseIndex(store::OutFile& index, store::OffsetTable& table,
+                                 const KanjiLeadTable& leads,
+                                 store::ListSource& lists, KanaRuns& kana,
+                                 store::Console& console) {
+  const bool joining = lists.joining();
+  store::Status s = store::WriteTable(index, table);
+  if (!s.ok()) return s;
+  std::int64_t max_len = 0;
+  std::int64_t max_char = 0;
+  for (int k = 0; k < kKanjiRecords; ++k) {
+    table[static_cast<std::size_t>(k)] = store::BiasedOffset(index.position());
+    if (joining) console.Counter(k, 5);
+    std::uint8_t lead[kLeadBytes];
+    store::EncodeFixed24(lead, leads.lead(k));
+    s = index.Write(lead, sizeof lead);
+    if (!s.ok()) return s;
+    if (k > kLastListedKey) continue;
+    std::span<const std::uint8_t> list;
+    s = lists.List(k, &list);
+    if (s.ok()) s = index.Write(list);
+    if (!s.ok()) return s;
+    if (static_cast<std::int64_t>(list.size()) > max_len) {
+      max_len = static_cast<std::int64_t>(list.size());
+      if (joining) max_char = k;
+    }
+  }
+  const std::int64_t kanji_max = max_len;
+  if (joining) {
+    console.Printf("\nKANJI: MAXLEN=%5ld CHAR=%ld\n", static_cast<long>(max_len),
+                   static_cast<long>(max_char));
+  }
+  s = kana.WriteKanaSection(index, table, console, &max_len, &max_char);
+  if (!s.ok()) return s;
+  if (joining) {
+    console.Printf("\nKANA:  MAXLEN=%5ld CHAR=%ld\n************ DONE !",
+                   static_cast<long>(max_len), static_cast<long>(max_char));
+  }
+  s = index.Seek(0);
+  if (s.ok()) s = store::WriteTable(index, table);
+  if (s.ok()) s = index.Flush();
+  if (!s.ok()) return s;
+  if (!joining) console.Printf("\nMAXLEN=%5ld\n", static_cast<long>(kanji_max));
+  return store::Status::Ok();
+}
+
+}  // namespace kantix

@@ -1,0 +1,87 @@
+// Kana reading groups: the stretches of the dictionary whose lines begin
+// their headword or their reading with the same kana.
+//
+// A text begins with a kana key when its first byte is 0xA4 (hiragana) or
+// 0xA5 (katakana) and its second is 0xA1 or above; the key's group is the
+// second byte less 0xA1 (0 to 94), so a hiragana and the katakana of the same
+// cell share a group. A kana run is a longest series of consecutive keys of
+// one group, in scan order; a text without a key neither starts nor ends one.
+//
+// Every finished run is appended at once, as a 6-byte record, to its
+// group's file "EdicKana.%03d" in the current directory:
+//
+//   offset  size  field
+//   0       3     Start: offset of the run's first line (DictOffset24)
+//   3       3     End: offset of the run's last line, plus 2
+//
+// The lines that begin in [Start, End) are exactly the run's lines. A group
+// file is created ("wb", replacing a file left by an earlier run) by its
+// group's first record and stays open, buffered, until the kana section
+// copies it into the index and deletes it; whatever way the program ends,
+// the files on disk hold every record written so far.
+#ifndef KANTIX_KANA_GROUPS_H_
+#define KANTIX_KANA_GROUPS_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "store/console.h"
+#include "store/offset_table.h"
+#include "store/out_file.h"
+#include "store/status.h"
+
+namespace kantix {
+
+inline constexpr int kKanaGroups = 100;       // table entries 6400 to 6499
+inline constexpr int kFirstKanaEntry = 6400;
+inline constexpr int kKanaRecordBytes = 6;
+
+// The 62 bytes that end every Japanese index file.
+inline constexpr char kTrailingNotice[] =
+    "KANTIX.DIC - Kanji/Kana index of EDICT - (c) KANTIX developers";
+static_assert(sizeof kTrailingNotice - 1 == 62);
+
+// The group of a text that begins with b1 b2, or -1 when it has no key.
+inline int KanaGroup(unsigned char b1, unsigned char b2) {
+  if ((b1 != 0xA4 && b1 != 0xA5) || b2 < 0xA1) return -1;
+  return b2 - 0xA1;
+}
+
+class KanaRuns {
+ public:
+  KanaRuns();
+  KanaRuns(const KanaRuns&) = delete;
+  KanaRuns& operator=(const KanaRuns&) = delete;
+
+  // NoteKanaKey: the text at a headword or reading begins with b1 b2; the
+  // line that holds it begins at `line_offset`. Fails when a group file
+  // cannot be created or written.
+  store::Status NoteKanaKey(unsigned char b1, unsigned char b2,
+                            std::uint32_t line_offset);
+
+  // WriteKanaSection: closes the run in progress, appends every group's
+  // records to `index` (group 0 first) and then the trailing notice, sets
+  // table entries 6400 to 6499 to where each group begins, and deletes the
+  // group files it copied. Leaves the largest group's size in bytes and its
+  // number in *max_len and *max_char (*max_char unchanged without records).
+  store::Status WriteKanaSection(store::OutFile& index, store::OffsetTable& table,
+                                 store::Console& console, std::int64_t* max_len,
+                                 std::int64_t* max_char);
+
+  // Bytes written so far to the group's file.
+  std::uint32_t byte_count(int group) const { return byte_count_[group]; }
+
+ private:
+  store::Status CloseKanaRun();
+
+  int current_group_ = -1;
+  std::uint32_t run_start_ = 0;
+  std::uint32_t run_end_ = 0;
+  std::array<std::uint32_t, kKanaGroups> byte_count_{};
+  std::array<std::unique_ptr<store::OutFile>, kKanaGroups> files_;
+};
+
+}  // namespace kantix
+
+#endif  // KANTIX_KANA_GROUPS_H_

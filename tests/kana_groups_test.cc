@@ -1,0 +1,193 @@
+#include "kantix/kana_groups.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "store/coding.h"
+#include "store/layout.h"
+
+namespace kantix {
+namespace {
+
+struct Key {
+  unsigned char b1, b2;
+  std::uint32_t offset;
+};
+struct Record {
+  std::uint32_t start, end;
+  bool operator==(const Record&) const = default;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class KanaGroupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    char tmpl[] = "/tmp/kana_groups_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+    console_file_ = std::tmpfile();
+    console_ = std::make_unique<store::Console>(fileno(console_file_));
+  }
+  void TearDown() override {
+    console_.reset();
+    std::fclose(console_file_);
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Runs `keys` through a fresh KanaRuns and writes the kana section into
+  // a file; returns the records of every group as the section holds them.
+  std::vector<std::vector<Record>> Section(const std::vector<Key>& keys,
+                                           store::OffsetTable* table,
+                                           std::int64_t* max_len, std::int64_t* max_char) {
+    KanaRuns runs;
+    for (const Key& k : keys) EXPECT_TRUE(runs.NoteKanaKey(k.b1, k.b2, k.offset).ok());
+    store::OutFile out;
+    EXPECT_TRUE(out.Open("section"));
+    EXPECT_TRUE(out.Write("0123456789", 10).ok());  // the section starts at 10
+    EXPECT_TRUE(runs.WriteKanaSection(out, *table, *console_, max_len, max_char).ok());
+    EXPECT_TRUE(out.Close().ok());
+    std::string bytes = Slurp("section");
+    std::vector<std::vector<Record>> groups(kKanaGroups);
+    for (int g = 0; g < kKanaGroups; ++g) {
+      std::uint32_t begin = store::UnbiasedOffset((*table)[6400 + static_cast<std::size_t>(g)]);
+      std::uint32_t end = g + 1 < kKanaGroups
+                              ? store::UnbiasedOffset((*table)[6401 + static_cast<std::size_t>(g)])
+                              : static_cast<std::uint32_t>(bytes.size() - 62);
+      EXPECT_EQ((end - begin) % 6, 0u);
+      for (std::uint32_t at = begin; at < end; at += 6) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
+        groups[static_cast<std::size_t>(g)].push_back(
+            {store::DecodeFixed24(p), store::DecodeFixed24(p + 3)});
+      }
+    }
+    EXPECT_EQ(bytes.substr(bytes.size() - 62), kTrailingNotice);
+    return groups;
+  }
+
+  std::filesystem::path old_;
+  std::string dir_;
+  std::FILE* console_file_ = nullptr;
+  std::unique_ptr<store::Console> console_;
+};
+
+TEST(KanaGroupTest, SecondByteLessA1) {
+  EXPECT_EQ(KanaGroup(0xA4, 0xA2), 1);   // a
+  EXPECT_EQ(KanaGroup(0xA5, 0xA2), 1);   // katakana a
+  EXPECT_EQ(KanaGroup(0xA4, 0xAB), 10);  // ka
+  EXPECT_EQ(KanaGroup(0xA4, 0xAC), 11);  // ga
+  EXPECT_EQ(KanaGroup(0xA4, 0xA1), 0);   // small a
+  EXPECT_EQ(KanaGroup(0xA5, 0xF6), 85);  // small ke
+  EXPECT_EQ(KanaGroup(0xA4, 0xFF), 94);
+  EXPECT_EQ(KanaGroup(0xA4, 0xA0), -1);
+  EXPECT_EQ(KanaGroup(0xA6, 0xA2), -1);
+  EXPECT_EQ(KanaGroup(0xA4, 0x00), -1);
+}
+
+TEST_F(KanaGroupsTest, RunsOfKeySequences) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::vector<std::pair<int, std::vector<Record>>> groups;  // the others are empty
+  };
+  const Case cases[] = {
+      {"a run then another group",
+       {{0xA4, 0xA2, 100}, {0xA4, 0xA2, 120}, {0xA4, 0xA2, 150}, {0xA4, 0xAB, 170}},
+       {{1, {{100, 152}}}, {10, {{170, 172}}}}},
+      {"headword ka, reading a, after a run of ka",
+       {{0xA4, 0xAB, 250}, {0xA4, 0xAB, 300}, {0xA4, 0xA2, 300}},
+       {{1, {{300, 302}}}, {10, {{250, 302}}}}},
+      {"hiragana and katakana alternating make one run",
+       {{0xA4, 0xA2, 0}, {0xA5, 0xA2, 10}, {0xA4, 0xA2, 20}, {0xA5, 0xA2, 30}},
+       {{1, {{0, 32}}}}},
+      {"texts without a key go on the run",
+       {{0xA4, 0xA2, 0}, {0xA6, 0xA2, 10}, {0xA4, 0xA0, 20}, {0xA1, 0xA1, 25},
+        {0xA4, 0xA2, 30}},
+       {{1, {{0, 32}}}}},
+      {"a group comes back: two records", 
+       {{0xA4, 0xA2, 0}, {0xA4, 0xAB, 10}, {0xA4, 0xA2, 20}},
+       {{1, {{0, 2}, {20, 22}}}, {10, {{10, 12}}}}},
+      {"one key at offset 0", {{0xA5, 0xF3, 0}}, {{82, {{0, 2}}}}},
+      {"groups 84 to 94", {{0xA5, 0xF5, 0}, {0xA5, 0xF6, 5}, {0xA4, 0xF7, 9}, {0xA4, 0xFF, 13}},
+       {{84, {{0, 2}}}, {85, {{5, 7}}}, {86, {{9, 11}}}, {94, {{13, 15}}}}},
+      {"no keys at all", {{0xA6, 0xA2, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    store::OffsetTable table(6500, 0);
+    std::int64_t max_len = -1, max_char = 77;
+    auto groups = Section(c.keys, &table, &max_len, &max_char);
+    std::vector<std::vector<Record>> want(kKanaGroups);
+    std::int64_t want_len = 0, want_char = 77;
+    for (const auto& [g, records] : c.groups) {
+      want[static_cast<std::size_t>(g)] = records;
+      if (static_cast<std::int64_t>(records.size() * 6) > want_len) {
+        want_len = static_cast<std::int64_t>(records.size() * 6);
+        want_char = g;
+      }
+    }
+    EXPECT_EQ(groups, want) << c.name;
+    EXPECT_EQ(max_len, want_len) << c.name;
+    EXPECT_EQ(max_char, want_char) << c.name;
+    EXPECT_EQ(store::UnbiasedOffset(table[6400]), 10u) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1)
+        << c.name << ": group files left";
+  }
+}
+
+TEST_F(KanaGroupsTest, GroupFilesHoldEveryRecordWrittenAndReplaceOldOnes) {
+  { std::ofstream("EdicKana.001") << "left by an earlier run, longer than one record"; }
+  {
+    KanaRuns runs;
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0x010203).ok());
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xAB, 0x20).ok());
+    EXPECT_EQ(runs.byte_count(1), 6u);
+  }  // ends without a kana section, as a failed build does
+  EXPECT_EQ(Slurp("EdicKana.001"), std::string("\x03\x02\x01\x05\x02\x01", 6));
+  EXPECT_FALSE(std::filesystem::exists("EdicKana.010"));  // the open run
+}
+
+TEST_F(KanaGroupsTest, Failures) {
+  {
+    ASSERT_EQ(::mkdir("EdicKana.001", 0755), 0);
+    KanaRuns runs;
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0).ok());
+    EXPECT_EQ(runs.NoteKanaKey(0xA4, 0xAB, 9).message(), "Can not open file: EdicKana.001\n");
+    std::filesystem::remove("EdicKana.001");
+  }
+  {
+    // A group file that is shorter than its count when it is copied.
+    KanaRuns runs;
+    for (std::uint32_t off : {0u, 10u, 20u, 30u}) {
+      ASSERT_TRUE(runs.NoteKanaKey(0xA4, off % 20 == 0 ? 0xA2 : 0xAB, off).ok());
+    }
+    std::filesystem::remove("EdicKana.001");
+    { std::ofstream("EdicKana.001") << "short"; }
+    store::OutFile out;
+    ASSERT_TRUE(out.Open("section"));
+    store::OffsetTable table(6500, 0);
+    std::int64_t max_len = 0, max_char = 0;
+    EXPECT_EQ(runs.WriteKanaSection(out, table, *console_, &max_len, &max_char).message(),
+              "ERROR: File [EdicKana.001] Length [12]\n");
+    EXPECT_TRUE(std::filesystem::exists("EdicKana.010"));  // left for a look
+  }
+}
+
+}  // namespace
+}  // namespace kantix
