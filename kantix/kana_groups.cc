@@ -20,40 +20,51 @@ std::string GroupFileName(int group) {
 
 KanaRuns::KanaRuns() = default;
 
-store::Status KanaRuns::NoteKanaKey(unsigned char b1, unsigned char b2,
-                                    std::uint32_t line_offset) {
+bool KanaRunTracker::Note(unsigned char b1, unsigned char b2,
+                          std::uint32_t line_offset, KanaRun* finished) {
   int group = KanaGroup(b1, b2);
-  if (group < 0) return store::Status::Ok();
-  if (group == current_group_) {
-    run_end_ = line_offset + 2;
-    return store::Status::Ok();
+  if (group < 0) return false;
+  if (group == current_.group) {
+    current_.end = line_offset + 2;
+    return false;
   }
-  if (current_group_ >= 0) {
-    store::Status s = CloseKanaRun();
-    if (!s.ok()) return s;
-  }
-  current_group_ = group;
-  run_start_ = line_offset;
-  run_end_ = line_offset + 2;
-  return store::Status::Ok();
+  bool ended = current_.group >= 0;
+  if (ended) *finished = current_;
+  current_ = {group, line_offset, line_offset + 2};
+  return ended;
 }
 
-store::Status KanaRuns::CloseKanaRun() {
-  std::unique_ptr<store::OutFile>& file = files_[static_cast<std::size_t>(current_group_)];
+bool KanaRunTracker::Finish(KanaRun* finished) {
+  if (current_.group < 0) return false;
+  *finished = current_;
+  current_.group = -1;
+  return true;
+}
+
+store::Status KanaRuns::NoteKanaKey(unsigned char b1, unsigned char b2,
+                                    std::uint32_t line_offset) {
+  KanaRun finished;
+  if (!tracker_.Note(b1, b2, line_offset, &finished)) return store::Status::Ok();
+  return CloseKanaRun(finished);
+}
+
+store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
+  const std::size_t slot = static_cast<std::size_t>(run.group);
+  std::unique_ptr<store::OutFile>& file = files_[slot];
   if (file == nullptr) {
     file = std::make_unique<store::OutFile>();
-    std::string name = GroupFileName(current_group_);
+    std::string name = GroupFileName(run.group);
     if (!file->Open(name, kGroupFileBuffer)) {
       file.reset();
       return store::Status::Error(store::Format("Can not open file: %s\n", name.c_str()));
     }
   }
   std::uint8_t record[kKanaRecordBytes];
-  store::EncodeFixed24(record, run_start_);
-  store::EncodeFixed24(record + 3, run_end_);
+  store::EncodeFixed24(record, run.start);
+  store::EncodeFixed24(record + 3, run.end);
   store::Status s = file->Write(record, sizeof record);
   if (!s.ok()) return s;
-  byte_count_[static_cast<std::size_t>(current_group_)] += kKanaRecordBytes;
+  byte_count_[slot] += kKanaRecordBytes;
   return store::Status::Ok();
 }
 
@@ -62,10 +73,10 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
                                          store::Console& console,
                                          std::int64_t* max_len,
                                          std::int64_t* max_char) {
-  if (current_group_ >= 0) {
-    store::Status s = CloseKanaRun();
+  KanaRun last;
+  if (tracker_.Finish(&last)) {
+    store::Status s = CloseKanaRun(last);
     if (!s.ok()) return s;
-    current_group_ = -1;
   }
   *max_len = 0;
   std::vector<std::uint8_t> records;

@@ -48,6 +48,29 @@ inline int KanaGroup(unsigned char b1, unsigned char b2) {
   return b2 - 0xA1;
 }
 
+// A finished kana run: the group, Start and End of its record.
+struct KanaRun {
+  int group;
+  std::uint32_t start;
+  std::uint32_t end;
+};
+
+// The kana run in progress, fed key by key in scan order.
+class KanaRunTracker {
+ public:
+  // Takes the text b1 b2 of a line at `line_offset`. True, with the run in
+  // *finished, when it ends the run in progress.
+  bool Note(unsigned char b1, unsigned char b2, std::uint32_t line_offset,
+            KanaRun* finished);
+  // True, with the run in *finished, when a run was in progress; afterwards
+  // none is.
+  bool Finish(KanaRun* finished);
+
+ private:
+  KanaRun current_{-1, 0, 0};
+};
+
+// The kana runs of a build and their group files.
 class KanaRuns {
  public:
   KanaRuns();
@@ -73,11 +96,10 @@ class KanaRuns {
   std::uint32_t byte_count(int group) const { return byte_count_[group]; }
 
  private:
-  store::Status CloseKanaRun();
+  // Appends a finished run to its group's file.
+  store::Status CloseKanaRun(const KanaRun& run);
 
-  int current_group_ = -1;
-  std::uint32_t run_start_ = 0;
-  std::uint32_t run_end_ = 0;
+  KanaRunTracker tracker_;
   std::array<std::uint32_t, kKanaGroups> byte_count_{};
   std::array<std::unique_ptr<store::OutFile>, kKanaGroups> files_;
 };

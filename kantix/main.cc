@@ -7,6 +7,7 @@
 #include "kantix/japanese_index.h"
 #include "kantix/kana_groups.h"
 #include "kantix/kanji_keys.h"
+#include "kantix/line_keys.h"
 #include "store/bucket_store.h"
 #include "store/console.h"
 #include "store/dictionary.h"
@@ -19,8 +20,35 @@ namespace kantix {
 namespace {
 
 constexpr store::BuilderTexts kTexts{"EDICT: ", "Kanji/Kana->English Lookup"};
-constexpr unsigned char kFirstKanaHeadByte = 0xA4;
-constexpr unsigned char kLastKanaHeadByte = 0xAF;
+
+// Where the keys of the scan go: the Lead table, the store (spilling when
+// it is full) and the kana runs. The first failure stops the scan.
+class ScanSink {
+ public:
+  ScanSink(KanjiLeadTable& leads, KanaRuns& kana, store::BucketStore& store,
+           store::RunSet& runs, store::OffsetTable& table)
+      : leads_(leads), kana_(kana), store_(store), runs_(runs), table_(table) {}
+
+  void Lead(int key, std::uint32_t offset) { leads_.Record(key, offset); }
+  bool Kana(unsigned char b1, unsigned char b2, std::uint32_t offset) {
+    status_ = kana_.NoteKanaKey(b1, b2, offset);
+    return status_.ok();
+  }
+  bool Kanji(int key, std::uint32_t offset) {
+    if (store_.AddOffset(key, offset) == 0) return true;
+    status_ = store::SpillAndAdd(store_, runs_, table_, key, offset);
+    return status_.ok();
+  }
+  const store::Status& status() const { return status_; }
+
+ private:
+  KanjiLeadTable& leads_;
+  KanaRuns& kana_;
+  store::BucketStore& store_;
+  store::RunSet& runs_;
+  store::OffsetTable& table_;
+  store::Status status_ = store::Status::Ok();
+};
 
 store::Status Build(const std::string& dict_path, const std::string& index_path,
                     store::Console& console) {
@@ -35,6 +63,7 @@ store::Status Build(const std::string& dict_path, const std::string& index_path,
   store::BucketStore store(kJapaneseStore, store::kDefaultStoreBudget);
   store::OffsetTable table(kJapaneseTableEntries, 0);
   store::RunSet runs(kJapaneseRuns, console);
+  ScanSink sink(leads, kana, store, runs, table);
   std::uint32_t entries = 0;
   std::uint32_t lines = 0;
   store::LinePiece piece;
@@ -42,29 +71,9 @@ store::Status Build(const std::string& dict_path, const std::string& index_path,
     console.Progress(static_cast<std::int32_t>(entries),
                      static_cast<std::int32_t>(lines));
     ++lines;
-    const std::string_view line = piece.bytes;
-    const std::uint32_t offset = piece.offset;
-    const unsigned char b0 = ByteAt(line, 0);
-    if (b0 >= kFirstKanjiByte) {
-      leads.Record(KanjiIndex(b0, ByteAt(line, 1)), offset);
-    } else if (b0 >= kFirstKanaHeadByte && b0 <= kLastKanaHeadByte) {
-      s = kana.NoteKanaKey(b0, ByteAt(line, 1), offset);
-      if (!s.ok()) return s;
-    }
-    if (b0 <= kKeyThreshold) continue;
-    const std::size_t reading = FindReading(line);
-    WalkHeadwordKanji(line, [&](int key) {
-      if (!s.ok() || !IsListedKanji(key)) return;
-      if (store.AddOffset(key, offset) == 0) return;
-      s = store::SpillAndAdd(store, runs, table, key, offset);
-    });
-    if (!s.ok()) return s;
-    ++entries;
-    if (reading != kNoReading) {
-      s = kana.NoteKanaKey(ByteAt(line, reading), ByteAt(line, reading + 1), offset);
-      if (!s.ok()) return s;
-      ++entries;
-    }
+    int keys = TakeJapaneseKeys(piece.bytes, piece.offset, sink);
+    if (keys < 0) return sink.status();
+    entries += static_cast<std::uint32_t>(keys);
   }
   s = store::DictionaryEnd(reader, dict_path, kTexts);
   if (!s.ok()) return s;
