@@ -19,6 +19,10 @@ demo: build
 	@echo
 	cd $(BUILD)/demo && ../KANTIX ../../data/sample.edict KANTIX.DIC
 	@echo
+	cd $(BUILD)/demo && ../LOOKIX -d ../../data/sample.edict water cat
+	cd $(BUILD)/demo && ../LOOKIX -d ../../data/sample.edict 日本 ねこ
+	cd $(BUILD)/demo && ../LOOKIX -d ../../data/sample.edict --contains 本
+	cd $(BUILD)/demo && ../LOOKIX check -d ../../data/sample.edict
 	@ls -l $(BUILD)/demo
 
 test: build

@@ -1,0 +1,25 @@
+// LOOKIX check: the dictionary and both index files compared against each
+// other and against their layouts.
+#ifndef LOOKIX_CHECK_H_
+#define LOOKIX_CHECK_H_
+
+#include <cstdio>
+#include <string>
+
+namespace lookix {
+
+struct CheckFiles {
+  std::string dictionary;
+  std::string english;
+  std::string japanese;
+};
+
+// Writes each problem found (up to a limit per file) to `out`, or one line
+// saying what was checked and that all is well. Returns 0 when all is well,
+// 1 when a problem was found, 2 when a file cannot be read (its message goes
+// to `err`).
+int Check(const CheckFiles& files, std::FILE* out, std::FILE* err);
+
+}  // namespace lookix
+
+#endif  // LOOKIX_CHECK_H_

@@ -1,0 +1,20 @@
+// Conversions between the UTF-8 of the command line and the terminal and the
+// EUC-JP of the dictionary.
+#ifndef LOOKIX_ENCODING_H_
+#define LOOKIX_ENCODING_H_
+
+#include <string>
+#include <string_view>
+
+namespace lookix {
+
+// False when `utf8` is not UTF-8 or holds a character that EUC-JP lacks;
+// *bad is then that character (or the bytes that are not UTF-8).
+bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad);
+
+// Bytes that are not EUC-JP come out as U+FFFD, one per byte.
+std::string EucJpToUtf8(std::string_view euc);
+
+}  // namespace lookix
+
+#endif  // LOOKIX_ENCODING_H_

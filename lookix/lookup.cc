@@ -1,0 +1,141 @@
+#include "lookix/lookup.h"
+
+#include <algorithm>
+
+#include "glosix/english_index.h"
+#include "glosix/gloss_words.h"
+#include "kantix/kana_groups.h"
+#include "kantix/kanji_keys.h"
+
+namespace lookix {
+
+namespace {
+
+// Bytes of the EUC-JP character that begins with `b`.
+std::size_t CharLength(unsigned char b) {
+  if (b == 0x8F) return 3;
+  return b >= 0x80 ? 2 : 1;
+}
+
+store::Status PastTheEnd(const MappedFile& index, std::uint32_t offset, std::size_t dict_size) {
+  return store::Status::Error(store::Format(
+      "LOOKIX: %s: lists offset %u, past the end of the dictionary (%zu bytes): "
+      "the index was not built from it\n",
+      index.path().c_str(), offset, dict_size));
+}
+
+void SortUnique(std::vector<std::uint32_t>* v) {
+  std::sort(v->begin(), v->end());
+  v->erase(std::unique(v->begin(), v->end()), v->end());
+}
+
+// Calls f(offset, piece) for each piece that begins in [from, until).
+template <typename F>
+void ForEachPiece(std::string_view dict, std::uint32_t from, std::uint32_t until, F&& f) {
+  until = std::min<std::uint32_t>(until, static_cast<std::uint32_t>(dict.size()));
+  for (std::uint32_t at = from; at < until;) {
+    std::string_view piece = PieceAt(dict, at);
+    f(at, piece);
+    at += static_cast<std::uint32_t>(piece.size());
+  }
+}
+
+}  // namespace
+
+std::string FoldKana(std::string_view euc) {
+  std::string out(euc);
+  for (std::size_t i = 0; i < out.size();) {
+    unsigned char b = static_cast<unsigned char>(out[i]);
+    if (b == 0xA5 && i + 1 < out.size()) out[i] = static_cast<char>(0xA4);
+    i += CharLength(b);
+  }
+  return out;
+}
+
+bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
+  for (std::size_t i = 0; i + query.size() <= text.size();) {
+    if (text.compare(i, query.size(), query) == 0) return true;
+    if (!anywhere) return false;
+    i += CharLength(static_cast<unsigned char>(text[i]));
+  }
+  return false;
+}
+
+store::Status LookUpEnglish(std::string_view word, std::string_view dict,
+                            const EnglishIndexFile& index, LookupResult* result) {
+  result->offsets.clear();
+  std::string lower(word);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (!std::all_of(lower.begin(), lower.end(), glosix::IsWordLetter)) {
+    result->not_indexed = "only words of the letters a to z are indexed";
+    return store::Status::Ok();
+  }
+  if (lower.size() < glosix::kMinWordLetters) {
+    result->not_indexed = "words of fewer than 3 letters are not indexed";
+    return store::Status::Ok();
+  }
+  if (glosix::IsStopWord(lower)) {
+    result->not_indexed = "it is one of the words that are never indexed";
+    return store::Status::Ok();
+  }
+  std::vector<std::uint32_t> listed;
+  store::Status s = index.Bucket(glosix::WordHash(lower, glosix::kEnglishBuckets), &listed);
+  if (!s.ok()) return s;
+  char lowered[1024];
+  for (std::uint32_t offset : listed) {
+    if (offset >= dict.size()) return PastTheEnd(index.file(), offset, dict.size());
+    if (!result->offsets.empty() && result->offsets.back() == offset) continue;
+    bool found = false;
+    glosix::CutGlossWords(PieceAt(dict, offset), lowered, glosix::kEnglishBuckets,
+                          [&](std::string_view w, int) { found = found || w == lower; });
+    if (found) result->offsets.push_back(offset);
+  }
+  SortUnique(&result->offsets);
+  return store::Status::Ok();
+}
+
+store::Status LookUpJapanese(std::string_view query, bool contains, std::string_view dict,
+                             const JapaneseIndexFile& index, LookupResult* result) {
+  result->offsets.clear();
+  const unsigned char b1 = static_cast<unsigned char>(query[0]);
+  const unsigned char b2 = query.size() > 1 ? static_cast<unsigned char>(query[1]) : 0;
+  const int key = kantix::KanjiIndex(b1, b2);
+  const int group = kantix::KanaGroup(b1, b2);
+  if (key >= 0 && key < kantix::kLastListedKey && b2 >= 0xA1) {
+    KanjiRecord record;
+    store::Status s = index.Kanji(key, &record);
+    if (!s.ok()) return s;
+    if (record.lead > dict.size()) return PastTheEnd(index.file(), record.lead, dict.size());
+    ForEachPiece(dict, record.lead, record.next_lead, [&](std::uint32_t at, std::string_view p) {
+      if (HoldsAt(Headword(p), query, contains)) result->offsets.push_back(at);
+    });
+    if (contains) {
+      for (std::uint32_t at : record.lines) {
+        if (at >= dict.size()) return PastTheEnd(index.file(), at, dict.size());
+        if (HoldsAt(Headword(PieceAt(dict, at)), query, true)) result->offsets.push_back(at);
+      }
+    }
+  } else if (group >= 0) {
+    std::vector<KanaRange> ranges;
+    store::Status s = index.Kana(group, &ranges);
+    if (!s.ok()) return s;
+    const std::string folded = FoldKana(query);
+    for (const KanaRange& r : ranges) {
+      if (r.start >= dict.size()) return PastTheEnd(index.file(), r.start, dict.size());
+      ForEachPiece(dict, r.start, r.end, [&](std::uint32_t at, std::string_view p) {
+        if (HoldsAt(FoldKana(Headword(p)), folded, false) ||
+            HoldsAt(FoldKana(Reading(p)), folded, false)) {
+          result->offsets.push_back(at);
+        }
+      });
+    }
+  } else {
+    result->not_indexed = "no index covers words that begin with this character";
+  }
+  SortUnique(&result->offsets);
+  return store::Status::Ok();
+}
+
+}  // namespace lookix

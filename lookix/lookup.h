@@ -1,0 +1,49 @@
+// Looking words up through the index files.
+//
+// English: the lines of the word's bucket in which the word really occurs
+// as an indexed gloss word, cut as the English index cuts them. Kanji: the
+// lines from the kanji's Lead up to the next record's Lead whose headword
+// begins with the query (with `contains`, whose headword holds it anywhere,
+// the record's Lines included). Kana: the lines inside the kana runs of the
+// query's group whose headword or reading begins with the query, katakana
+// and hiragana compared alike. Results are line offsets, ascending, each
+// once.
+#ifndef LOOKIX_LOOKUP_H_
+#define LOOKIX_LOOKUP_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookix/index_files.h"
+#include "store/status.h"
+
+namespace lookix {
+
+struct LookupResult {
+  std::vector<std::uint32_t> offsets;
+  // Why nothing can be found, when the query cannot have been indexed.
+  std::string not_indexed;
+};
+
+// `word`: ASCII. Fails on a damaged index or one that lists offsets past
+// the end of the dictionary.
+store::Status LookUpEnglish(std::string_view word, std::string_view dict,
+                            const EnglishIndexFile& index, LookupResult* result);
+
+// `query`: EUC-JP, not empty.
+store::Status LookUpJapanese(std::string_view query, bool contains, std::string_view dict,
+                             const JapaneseIndexFile& index, LookupResult* result);
+
+// The query's text with every katakana turned into the hiragana of the
+// same cell, character by character.
+std::string FoldKana(std::string_view euc);
+
+// Whether the EUC-JP `text` holds `query` at a character boundary; at its
+// start only, unless `anywhere`.
+bool HoldsAt(std::string_view text, std::string_view query, bool anywhere);
+
+}  // namespace lookix
+
+#endif  // LOOKIX_LOOKUP_H_

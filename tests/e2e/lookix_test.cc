@@ -1,0 +1,398 @@
+// LOOKIX against a plain scan of the dictionary, and its check against
+// damaged files.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/english_model.h"
+#include "tests/e2e/test_util.h"
+
+namespace {
+
+using testing_util::ReadFile;
+using testing_util::RunProgram;
+using testing_util::WriteFile;
+
+const std::string kGlosix = GLOSIX_BIN;
+const std::string kKantix = KANTIX_BIN;
+const std::string kLookix = LOOKIX_BIN;
+const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
+
+std::string Convert(const std::string& in, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(in.size() * 4 + 4, '\0');
+  char* src = const_cast<char*>(in.data());
+  std::size_t src_left = in.size();
+  char* dst = out.data();
+  std::size_t dst_left = out.size();
+  std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  EXPECT_NE(r, static_cast<std::size_t>(-1)) << in;
+  out.resize(out.size() - dst_left);
+  return out;
+}
+std::string ToEuc(const std::string& utf8) { return Convert(utf8, "EUC-JP", "UTF-8"); }
+
+// The plain scan: what a look-up must give, read straight off the pieces
+// of the dictionary. The dictionaries here are ordered by headword, so the
+// lines of a kanji's Lead range are all lines that begin with it.
+std::string Headword(const std::string& piece) {
+  return piece.substr(0, piece.find_first_of(" \n"));
+}
+std::string Reading(const std::string& piece) {
+  std::size_t blank = piece.find(' ');
+  if (blank == std::string::npos) return "";
+  std::size_t at = piece.find_first_not_of(' ', blank);
+  if (at == std::string::npos || piece[at] != '[') return "";
+  std::string r = piece.substr(at + 1);
+  return r.substr(0, r.find_first_of("]\n"));
+}
+std::string Fold(std::string s) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b == 0xA5 && i + 1 < s.size()) s[i] = static_cast<char>(0xA4);
+    i += b == 0x8F ? 3 : (b >= 0x80 ? 2 : 1);
+  }
+  return s;
+}
+bool Holds(const std::string& text, const std::string& q, bool anywhere) {
+  for (std::size_t i = 0; i + q.size() <= text.size();) {
+    if (text.compare(i, q.size(), q) == 0) return true;
+    if (!anywhere) return false;
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    i += b == 0x8F ? 3 : (b >= 0x80 ? 2 : 1);
+  }
+  return false;
+}
+
+std::vector<std::uint32_t> Scan(const std::string& dict, const std::string& query, bool contains) {
+  std::vector<std::uint32_t> out;
+  unsigned char b1 = static_cast<unsigned char>(query[0]);
+  for (const auto& p : english_model::Pieces(dict)) {
+    if (b1 < 0x80) {
+      std::string lower = query;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      auto words = english_model::IndexedWords(p.bytes);
+      if (std::find(words.begin(), words.end(), lower) != words.end()) out.push_back(p.offset);
+      continue;
+    }
+    std::string q = ToEuc(query);
+    if (static_cast<unsigned char>(p.bytes[0]) <= 0xA0) continue;
+    if (b1 >= 0xE4) {  // UTF-8 of a kanji: E4 to E9
+      if (Holds(Headword(p.bytes), q, contains)) out.push_back(p.offset);
+    } else if (Holds(Fold(Headword(p.bytes)), Fold(q), false) ||
+               Holds(Fold(Reading(p.bytes)), Fold(q), false)) {
+      out.push_back(p.offset);
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint32_t> ParseOffsets(const std::string& line, const std::string& query) {
+  std::vector<std::uint32_t> out;
+  EXPECT_EQ(line.rfind(query + ":", 0), 0u) << line;
+  std::istringstream in(line.substr(query.size() + 1));
+  std::uint32_t v;
+  while (in >> v) out.push_back(v);
+  return out;
+}
+
+class LookixTest : public testing_util::TempDirTest {
+ protected:
+  void Build(const std::string& dict, const std::string& glosix = kGlosix,
+             const std::string& kantix = kKantix) {
+    WriteFile(Path("EDICT"), dict);
+    ASSERT_EQ(RunProgram(glosix, {}, dir_).status, 0);
+    ASSERT_EQ(RunProgram(kantix, {}, dir_).status, 0);
+  }
+  testing_util::RunResult Lookix(const std::vector<std::string>& args) {
+    return RunProgram(kLookix, args, dir_);
+  }
+  void ExpectLikeTheScan(const std::string& dict) {
+    struct Query {
+      std::string text;
+      bool contains;
+    };
+    const Query queries[] = {
+        {"water", false}, {"cat", false},  {"CAT", false},   {"bat", false},  {"caw", false},
+        {"sake", false},  {"language", false}, {"Japan", false}, {"reactor", false},
+        {"日本", false},  {"日", false},   {"本", true},     {"語", true},    {"人々", false},
+        {"木", true},     {"水曜日", false}, {"熙", false},   {"ねこ", false}, {"ネコ", false},
+        {"が", false},    {"ガ", false},   {"に", false},    {"にほん", false}, {"あいさつ", false},
+        {"か", false},    {"ニホン", false}, {"ア", false},   {"ん", false},
+    };
+    for (const Query& q : queries) {
+      std::vector<std::string> args = {"--offsets"};
+      if (q.contains) args.push_back("-c");
+      args.push_back(q.text);
+      auto r = Lookix(args);
+      std::vector<std::uint32_t> want = Scan(dict, q.text, q.contains);
+      EXPECT_EQ(r.status, want.empty() ? 1 : 0) << q.text << r.err;
+      EXPECT_EQ(ParseOffsets(r.out, q.text), want) << q.text;
+    }
+  }
+};
+
+TEST_F(LookixTest, SampleLookUpsEqualAPlainScan) {
+  Build(ReadFile(kSample));
+  ExpectLikeTheScan(ReadFile(kSample));
+}
+
+TEST_F(LookixTest, SpilledFilesGiveTheSameAnswers) {
+  Build(ReadFile(kSample), std::string(TEST_BIN_DIR) + "/GLOSIX_12",
+        std::string(TEST_BIN_DIR) + "/KANTIX_12");
+  ExpectLikeTheScan(ReadFile(kSample));
+}
+
+TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
+  const std::string& dict = testing_util::RealDictionaryPrefix();
+  if (dict.empty()) GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  Build(dict);
+  ExpectLikeTheScan(dict);
+}
+
+TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
+  Build(ReadFile(kSample));
+  struct Case {
+    std::string query;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"the", "it is one of the words that are never indexed"},
+      {"ox", "words of fewer than 3 letters are not indexed"},
+      {"don't", "only words of the letters a to z are indexed"},
+      {"々", "no index covers words that begin with this character"},
+      {"ｶﾀｶﾅ", "no index covers words that begin with this character"},
+  };
+  for (const Case& c : cases) {
+    auto r = Lookix({c.query});
+    EXPECT_EQ(r.status, 1) << c.query;
+    EXPECT_EQ(r.out, "") << c.query;
+    EXPECT_EQ(r.err, "LOOKIX: \"" + c.query + "\" is not indexed: " + c.why + "\n") << c.query;
+  }
+}
+
+TEST_F(LookixTest, OutputForms) {
+  Build(ReadFile(kSample));
+  auto r = Lookix({"water"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "水 [みず] /(n) water/\n");
+  r = Lookix({"--raw", "water"});
+  EXPECT_EQ(r.out, "\xbf\xe5 [\xa4\xdf\xa4\xba] /(n) water/\n");
+  r = Lookix({"--count", "cat", "ネコ", "zebra"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "cat: 3\nネコ: 3\nzebra: 0\n");
+  r = Lookix({"water", "zebra", "水"});
+  EXPECT_EQ(r.out, "==> water <==\n水 [みず] /(n) water/\n==> zebra <==\n==> 水 <==\n"
+                   "水 [みず] /(n) water/\n水曜日 [すいようび] /(n-adv,n-t) Wednesday/\n");
+  r = Lookix({"zebra"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  // The long line is printed whole.
+  r = Lookix({"gloss"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GT(r.out.size(), 1023u);
+  EXPECT_EQ(r.out.rfind("長文", 0), 0u);
+  r = Lookix({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Usage: LOOKIX"), std::string::npos);
+}
+
+TEST_F(LookixTest, Errors) {
+  Build(ReadFile(kSample));
+  WriteFile(Path("short.dic"), std::string(39999, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-d", "nothere", "water"}, "LOOKIX: nothere: No such file or directory\n"},
+      {{"-e", "nothere", "water"}, "LOOKIX: nothere: No such file or directory\n"},
+      {{"-j", "nothere", "水"}, "LOOKIX: nothere: No such file or directory\n"},
+      {{"-e", "short.dic", "water"},
+       "LOOKIX: short.dic: too short for an English index: 39999 bytes, its table alone is 40000\n"},
+      {{"-e", "KANTIX.DIC", "water"},
+       "LOOKIX: KANTIX.DIC: not an English index: its table does not begin with the offset 40000\n"},
+      {{"-j", "GLOSIX.DIC", "水"},
+       "LOOKIX: GLOSIX.DIC: not a Japanese index: its table does not begin with the offset 26000\n"},
+      {{"한국"}, "LOOKIX: \"한국\": the character \"한\" has no EUC-JP form, so no dictionary line holds it\n"},
+      {{"--frobnicate", "x"}, "LOOKIX: unknown option --frobnicate\nTry 'LOOKIX --help'.\n"},
+      {{}, "LOOKIX: no query given\nTry 'LOOKIX --help'.\n"},
+      {{"-d"}, "LOOKIX: option -d needs a file name\nTry 'LOOKIX --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = Lookix(c.args);
+    EXPECT_EQ(r.status, 2) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  // An index built from another dictionary.
+  WriteFile(Path("small"), "\xbf\xe5 /x/\n");
+  auto r = Lookix({"-d", "small", "water"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("past the end of the dictionary"), std::string::npos) << r.err;
+}
+
+// Check: good files pass; every corruption of a table of them is reported.
+class LookixCheckTest : public LookixTest {
+ protected:
+  std::uint32_t Entry(const std::string& f, std::size_t i) {
+    return testing_util::Entry32(f, i) - 0xFFFF0000u;
+  }
+  void SetEntry(std::string* f, std::size_t i, std::uint32_t v) {
+    f->replace(4 * i, 4, testing_util::Le32(v + 0xFFFF0000u));
+  }
+  // Removes the 3 bytes at `at` from a list whose table entries are
+  // `first_entry` on, fixing up the entries after it.
+  void RemoveOffset(std::string* f, std::uint32_t at, std::size_t after_entry, std::size_t entries) {
+    f->erase(at, 3);
+    for (std::size_t i = after_entry; i < entries; ++i) SetEntry(f, i, Entry(*f, i) - 3);
+  }
+  testing_util::RunResult Check(const std::string& english, const std::string& japanese) {
+    WriteFile(Path("e.dic"), english);
+    WriteFile(Path("j.dic"), japanese);
+    return Lookix({"check", "-e", "e.dic", "-j", "j.dic"});
+  }
+};
+
+TEST_F(LookixCheckTest, GoodFilesOfBothWriters) {
+  for (int budget : {0, 12}) {
+    std::string suffix = budget ? "_" + std::to_string(budget) : "";
+    Build(ReadFile(kSample),
+          budget ? std::string(TEST_BIN_DIR) + "/GLOSIX" + suffix : kGlosix,
+          budget ? std::string(TEST_BIN_DIR) + "/KANTIX" + suffix : kKantix);
+    auto r = Lookix({"check"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("checked: all is well\n"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(LookixCheckTest, EveryCorruptionIsReported) {
+  const std::string dict = ReadFile(kSample);
+  Build(dict);
+  const std::string e = ReadFile(Path("GLOSIX.DIC"));
+  const std::string j = ReadFile(Path("KANTIX.DIC"));
+  // A non-empty English bucket and kanji record, and a kana group.
+  const std::size_t water = 818;
+  const std::size_t hon = 2597;  // 本, listed by 日本, 日本語, 日本酒
+  const std::size_t group_a = 6400 + 1;
+  ASSERT_GT(Entry(e, water + 1), Entry(e, water));
+  ASSERT_GT(Entry(j, hon + 1) - Entry(j, hon), 6u);
+  ASSERT_GT(Entry(j, group_a + 1), Entry(j, group_a));
+
+  struct Case {
+    const char* name;
+    std::function<void(std::string* e, std::string* j)> damage;
+    std::string report;  // a part of what check must print
+  };
+  const Case cases[] = {
+      {"two English table entries swapped",
+       [&](std::string* e, std::string*) {
+         std::uint32_t a = Entry(*e, water), b = Entry(*e, water + 1);
+         SetEntry(e, water, b);
+         SetEntry(e, water + 1, a);
+       },
+       "e.dic: table entry 819 is"},
+      {"an English list cut short",
+       [&](std::string* e, std::string*) {
+         RemoveOffset(e, Entry(*e, water + 1) - 3, water + 1, 10000);
+       },
+       "e.dic: bucket 818: lacks the line at"},
+      {"an offset moved one byte into a line",
+       [&](std::string* e, std::string*) { (*e)[Entry(*e, water)] += 1; },
+       "is not the start of a line of the dictionary"},
+      {"a line removed from a kanji list",
+       [&](std::string*, std::string* j) {
+         RemoveOffset(j, Entry(*j, hon) + 3, hon + 1, 6500);
+       },
+       "j.dic: kanji record 2597: lacks the line at"},
+      {"a wrong Lead",
+       [&](std::string*, std::string* j) { (*j)[Entry(*j, hon)] += 1; },
+       "j.dic: kanji record 2597, byte"},
+      {"a kana record off by one",
+       [&](std::string*, std::string* j) { (*j)[Entry(*j, group_a) + 3] += 1; },
+       "j.dic: kana group 1, byte"},
+      {"a kanji list out of order",
+       [&](std::string*, std::string* j) {
+         std::uint32_t at = Entry(*j, hon) + 3;
+         std::string first = j->substr(at, 3);
+         j->replace(at, 3, j->substr(at + 3, 3));
+         j->replace(at + 3, 3, first);
+       },
+       "the list is out of order"},
+      {"a line listed under a key it does not carry",
+       [&](std::string* e, std::string*) {
+         std::uint32_t at = Entry(*e, water);
+         (*e)[at] = 0;  // the first line of the dictionary
+         (*e)[at + 1] = 0;
+         (*e)[at + 2] = 0;
+       },
+       "which does not carry its key"},
+      {"the English index given as the Japanese", [](std::string* e, std::string* j) { *j = *e; },
+       "j.dic: not a Japanese index"},
+      {"the Japanese index given as the English", [](std::string* e, std::string* j) { *e = *j; },
+       "e.dic: not an English index"},
+      {"a file written only up to its placeholder",
+       [](std::string* e, std::string*) { e->replace(0, 40000, std::string(40000, '\0')); },
+       "written only up to its placeholder"},
+      {"the notice cut off", [](std::string*, std::string* j) { j->resize(j->size() - 1); },
+       "does not end with its 62-byte notice"},
+  };
+  for (const Case& c : cases) {
+    std::string e2 = e, j2 = j;
+    c.damage(&e2, &j2);
+    auto r = Check(e2, j2);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << c.name << ":\n" << r.out;
+  }
+  EXPECT_EQ(Check(e, j).status, 0);
+}
+
+TEST_F(LookixCheckTest, FilesCutShort) {
+  Build(ReadFile(kSample));
+  const std::string e = ReadFile(Path("GLOSIX.DIC"));
+  const std::string j = ReadFile(Path("KANTIX.DIC"));
+  std::vector<std::size_t> lengths = {0, 1, 2, 3, 4, 5, 7, 8};
+  for (std::size_t n = 9; n < e.size(); n += 1013) lengths.push_back(n);
+  for (std::size_t n : {25999u, 26000u, 26003u, 39996u, 39999u, 40000u}) lengths.push_back(n);
+  for (std::size_t n : lengths) {
+    if (n < e.size()) {
+      auto r = Check(e.substr(0, n), j);
+      EXPECT_EQ(r.status, 1) << "English cut at " << n;
+      EXPECT_EQ(r.out.rfind("e.dic: ", 0), 0u) << n << r.out;
+    }
+    if (n < j.size()) {
+      auto r = Check(e, j.substr(0, n));
+      EXPECT_EQ(r.status, 1) << "Japanese cut at " << n;
+      EXPECT_EQ(r.out.rfind("j.dic: ", 0), 0u) << n << r.out;
+    }
+  }
+}
+
+TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
+  std::string dict = ReadFile(kSample);
+  Build(dict);
+  // One gloss changed: the same length, another word.
+  std::size_t at = dict.find("/(n) water/");
+  ASSERT_NE(at, std::string::npos);
+  dict.replace(at, 11, "/(n) fluid/");
+  WriteFile(Path("EDICT"), dict);
+  auto r = Lookix({"check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("GLOSIX.DIC: bucket 818: lists the line at"), std::string::npos) << r.out;
+  // One line removed: the offsets move.
+  dict = ReadFile(kSample);
+  dict.erase(dict.find("\xbf\xe5 ["), dict.find('\n', dict.find("\xbf\xe5 [")) + 1 - dict.find("\xbf\xe5 ["));
+  WriteFile(Path("EDICT"), dict);
+  r = Lookix({"check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("KANTIX.DIC: "), std::string::npos) << r.out;
+  EXPECT_EQ(Lookix({"check", "-d", "nothere"}).status, 2);
+}
+
+}  // namespace
