@@ -14,6 +14,7 @@ bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad);
 
 // Bytes that are not EUC-JP come out as U+FFFD, one per byte.
 std::string EucJpToUtf8(std::string_view euc);
+void AppendEucJpAsUtf8(std::string_view euc, std::string* out);
 
 }  // namespace lookix
 

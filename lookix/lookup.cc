@@ -84,8 +84,16 @@ store::Status LookUpEnglish(std::string_view word, std::string_view dict,
   store::Status s = index.Bucket(glosix::WordHash(lower, glosix::kEnglishBuckets), &listed);
   if (!s.ok()) return s;
   char lowered[1024];
-  for (std::uint32_t offset : listed) {
+  // The listed lines lie all over the dictionary: ask for the next ones
+  // while this one is cut.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const std::uint32_t offset = listed[i];
     if (offset >= dict.size()) return PastTheEnd(index.file(), offset, dict.size());
+    if (i + kAhead < listed.size() && listed[i + kAhead] < dict.size()) {
+      __builtin_prefetch(dict.data() + listed[i + kAhead]);
+      __builtin_prefetch(dict.data() + listed[i + kAhead] + 64);
+    }
     if (!result->offsets.empty() && result->offsets.back() == offset) continue;
     bool found = false;
     glosix::CutGlossWords(PieceAt(dict, offset), lowered, glosix::kEnglishBuckets,

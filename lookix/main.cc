@@ -197,12 +197,17 @@ int Main(int argc, char** argv) {
     if (o.queries.size() > 1) std::printf("==> %s <==\n", query.c_str());
     std::string_view dict;
     (void)files.Dictionary(&dict);
+    std::string text;
     for (std::uint32_t off : result.offsets) {
       std::string_view line = LineAt(dict, off);
-      std::string text = o.output == Output::kRaw ? std::string(line) : EucJpToUtf8(line);
+      if (o.output == Output::kRaw) {
+        text.append(line);
+      } else {
+        AppendEucJpAsUtf8(line, &text);
+      }
       if (text.empty() || text.back() != '\n') text += '\n';
-      std::fwrite(text.data(), 1, text.size(), stdout);
     }
+    std::fwrite(text.data(), 1, text.size(), stdout);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("LOOKIX: cannot write to standard output\n", stderr);
