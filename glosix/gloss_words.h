@@ -30,6 +30,10 @@ bool IsStopWord(std::string_view word);
 // `word` (positions from 1), modulo `modulus`.
 int WordHash(std::string_view word, int modulus);
 
+// The bucket of a word of the English index, from the sum that
+// CutGlossWords gives.
+inline int EnglishBucket(std::int32_t sum) { return sum % 9999; }
+
 inline bool IsIndexedWord(std::string_view word) {
   // Every stop word has 3 or 4 letters.
   return word.size() >= kMinWordLetters && (word.size() > 4 || !IsStopWord(word));
@@ -47,13 +51,13 @@ inline constexpr LetterTable kLetters;
 
 inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-// Cuts one piece into words and calls on_word(word, hash) for every word
+// Cuts one piece into words and calls on_word(word, sum) for every word
 // found, indexed or not: `word` is the lower-cased word, written into
-// `lowered` (room for the piece's bytes), `hash` its WordHash modulo
-// `modulus`. Returns the number of words found.
+// `lowered` (room for the piece's bytes), `sum` the sum of WordHash before
+// the modulo (which the caller takes with a constant, far cheaper than a
+// division by a variable). Returns the number of words found.
 template <typename OnWord>
-int CutGlossWords(std::string_view piece, char* lowered, int modulus,
-                  OnWord&& on_word) {
+int CutGlossWords(std::string_view piece, char* lowered, OnWord&& on_word) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(piece.data());
   std::size_t len = piece.size();
   if (len == 0 || p[0] < kFirstScannedByte) return 0;
@@ -82,8 +86,7 @@ int CutGlossWords(std::string_view piece, char* lowered, int modulus,
       ++i;
     } while (i < len && (c = kLetters.letter[p[i]]) != 0);
     ++words;
-    on_word(std::string_view(word, static_cast<std::size_t>(position)),
-            static_cast<int>(sum % modulus));
+    on_word(std::string_view(word, static_cast<std::size_t>(position)), sum);
   }
   return words;
 }

@@ -43,9 +43,9 @@ store::Status Build(const std::string& dict_path, const std::string& index_path,
     ++lines;
     const std::uint32_t offset = piece.offset;
     entries += static_cast<std::uint32_t>(
-        CutGlossWords(piece.bytes, lowered, kEnglishBuckets,
-                      [&](std::string_view word, int hash) {
+        CutGlossWords(piece.bytes, lowered, [&](std::string_view word, std::int32_t sum) {
           if (!s.ok() || !IsIndexedWord(word)) return;
+          const int hash = EnglishBucket(sum);
           if (trace && store.Length(hash) > kTraceAboveBytes) {
             console.Printf("Add: os=%ld Hash=%d Len=%d -> %.*s\n",
                            static_cast<long>(offset), hash,

@@ -88,9 +88,9 @@ void Expect(std::string_view dict, Expected* e) {
     std::string_view piece = PieceAt(dict, at);
     e->piece_start[at] = true;
     ++e->pieces;
-    glosix::CutGlossWords(piece, lowered, glosix::kEnglishBuckets, [&](std::string_view w, int h) {
+    glosix::CutGlossWords(piece, lowered, [&](std::string_view w, std::int32_t sum) {
       if (!glosix::IsIndexedWord(w)) return;
-      auto& list = e->english[static_cast<std::size_t>(h)];
+      auto& list = e->english[static_cast<std::size_t>(glosix::EnglishBucket(sum))];
       if (list.empty() || list.back() != at) list.push_back(at);
     });
     kantix::TakeJapaneseKeys(piece, at, sink);

@@ -96,8 +96,8 @@ store::Status LookUpEnglish(std::string_view word, std::string_view dict,
     }
     if (!result->offsets.empty() && result->offsets.back() == offset) continue;
     bool found = false;
-    glosix::CutGlossWords(PieceAt(dict, offset), lowered, glosix::kEnglishBuckets,
-                          [&](std::string_view w, int) { found = found || w == lower; });
+    glosix::CutGlossWords(PieceAt(dict, offset), lowered,
+                          [&](std::string_view w, std::int32_t) { found = found || w == lower; });
     if (found) result->offsets.push_back(offset);
   }
   SortUnique(&result->offsets);

@@ -63,11 +63,10 @@ TEST(CutGlossWordsTest, TableOfGlossParts) {
   for (const CutCase& c : cases) {
     std::vector<std::string> got;
     char lowered[1024];
-    int n = CutGlossWords(c.piece, lowered, kEnglishBuckets,
-                          [&](std::string_view w, int hash) {
-                            got.emplace_back(w);
-                            EXPECT_EQ(hash, WordHash(w, kEnglishBuckets)) << w;
-                          });
+    int n = CutGlossWords(c.piece, lowered, [&](std::string_view w, std::int32_t sum) {
+      got.emplace_back(w);
+      EXPECT_EQ(EnglishBucket(sum), WordHash(w, kEnglishBuckets)) << w;
+    });
     EXPECT_EQ(got, c.words) << c.name;
     EXPECT_EQ(n, static_cast<int>(c.words.size())) << c.name;
   }
@@ -82,8 +81,7 @@ TEST(CutGlossWordsTest, WordCutAtThePieceBoundary) {
   ASSERT_EQ(piece.size(), 1023u);
   std::vector<std::string> got;
   char lowered[1024];
-  CutGlossWords(piece, lowered, kEnglishBuckets,
-                [&](std::string_view w, int) { got.emplace_back(w); });
+  CutGlossWords(piece, lowered, [&](std::string_view w, std::int32_t) { got.emplace_back(w); });
   EXPECT_EQ(got, std::vector<std::string>{"wate"});
 }
 
