@@ -3,7 +3,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test clean
+.PHONY: all build demo test test-sanitize test-valgrind fuzz clean
+
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = glosix kantix lookix spill_diff
 
 all: build
 
@@ -28,5 +33,42 @@ demo: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# a report makes a program exit with 86, which no test expects.
+test-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=exitcode=86:detect_leaks=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The end-to-end tests with every program run under valgrind's memcheck.
+test-valgrind: build
+	cd $(BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87" \
+	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix)'
+
+# Each libFuzzer target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=30), from
+# seeds made of the test fixtures; a finding stops with its input saved in
+# $(FUZZ_BUILD)/findings/.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DFUZZ=ON -DBUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; root=$(CURDIR); b=$$root/$(FUZZ_BUILD); mkdir -p $$b/findings $$b/lookix-seeds; \
+	for d in $$root/fuzz/seeds/dictionaries/*; do \
+	  n=$$(basename $$d); w=$$(mktemp -d); \
+	  (cd $$w && $$b/GLOSIX $$d e.dic >/dev/null && $$b/KANTIX $$d j.dic >/dev/null && \
+	   $$b/fuzz/lookix_seed $$d e.dic j.dic $$b/lookix-seeds/$$n); rm -rf $$w; \
+	done; \
+	for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $$b/corpus/$$t; seeds=$$root/fuzz/seeds/dictionaries; \
+	  [ $$t = lookix ] && seeds=$$b/lookix-seeds; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  $$b/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=120000 -timeout=20 \
+	    -artifact_prefix=$$b/findings/$$t- -print_final_stats=1 $$b/corpus/$$t $$seeds 2>$$b/$$t.log \
+	    || { tail -n 40 $$b/$$t.log; exit 1; }; \
+	  grep -E '^stat::number_of_executed_units|^Done' $$b/$$t.log; \
+	done
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

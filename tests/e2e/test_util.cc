@@ -57,11 +57,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }
+    // TEST_PROGRAM_WRAPPER runs every program under a tool (valgrind, say).
+    std::vector<std::string> words;
+    if (const char* wrapper = std::getenv("TEST_PROGRAM_WRAPPER")) {
+      std::istringstream in(wrapper);
+      for (std::string w; in >> w;) words.push_back(w);
+    }
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out_pipe[1]);
