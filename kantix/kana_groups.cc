@@ -78,8 +78,13 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
     store::Status s = CloseKanaRun(last);
     if (!s.ok()) return s;
   }
+  // Group files go only once the index holds their records on disk: the
+  // kanji section first, then the kana section, each flushed.
+  store::Status flushed = index.Flush();
+  if (!flushed.ok()) return flushed;
   *max_len = 0;
   std::vector<std::uint8_t> records;
+  std::vector<std::string> copied;
   for (int g = 0; g < kKanaGroups; ++g) {
     const std::size_t slot = static_cast<std::size_t>(g);
     const std::int64_t bytes = byte_count_[slot];
@@ -110,9 +115,13 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
     }
     s = index.Write(records);
     if (!s.ok()) return s;
-    std::remove(name.c_str());
+    copied.push_back(name);
   }
-  return index.Write(kTrailingNotice, sizeof kTrailingNotice - 1);
+  store::Status s = index.Write(kTrailingNotice, sizeof kTrailingNotice - 1);
+  if (s.ok()) s = index.Flush();
+  if (!s.ok()) return s;
+  for (const std::string& name : copied) std::remove(name.c_str());
+  return store::Status::Ok();
 }
 
 }  // namespace kantix

@@ -85,8 +85,9 @@ class KanaRuns {
 
   // WriteKanaSection: closes the run in progress, appends every group's
   // records to `index` (group 0 first) and then the trailing notice, sets
-  // table entries 6400 to 6499 to where each group begins, and deletes the
-  // group files it copied. Leaves the largest group's size in bytes and its
+  // table entries 6400 to 6499 to where each group begins, and, once all of
+  // it is flushed to the file, deletes the group files it copied; on a
+  // failure they all stay. Leaves the largest group's size in bytes and its
   // number in *max_len and *max_char (*max_char unchanged without records).
   store::Status WriteKanaSection(store::OutFile& index, store::OffsetTable& table,
                                  store::Console& console, std::int64_t* max_len,

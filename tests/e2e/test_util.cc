@@ -74,13 +74,19 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   ::close(in_pipe[0]);
-  std::string input = options.input;
-  std::thread writer([fd = in_pipe[1], input] {
-    std::size_t done = 0;
-    while (done < input.size()) {
-      ssize_t n = ::write(fd, input.data() + done, input.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+  std::thread writer([fd = in_pipe[1], &options] {
+    auto write_all = [fd](const std::string& bytes) {
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+    };
+    if (options.feed) {
+      options.feed(write_all);
+    } else {
+      write_all(options.input);
     }
     ::close(fd);
   });

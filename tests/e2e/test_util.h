@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct RunResult {
 struct RunOptions {
   std::string input;           // standard input
   long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  // When set, writes standard input in its own time instead of `input`,
+  // through `write_all(bytes)`, and returns when done.
+  std::function<void(const std::function<void(const std::string&)>& write_all)> feed;
 };
 
 // Runs `program` with `args` in directory `dir`.
