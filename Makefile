@@ -42,9 +42,10 @@ test-sanitize:
 	  UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The end-to-end tests with every program run under valgrind's memcheck.
+# The end-to-end tests with every program run under valgrind's memcheck (the
+# fault tests set a file-size limit, under which valgrind itself cannot run).
 test-valgrind: build
-	cd $(BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87" \
+	cd $(BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87 --suppressions=$(CURDIR)/tests/valgrind.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix)'
 
 # Each libFuzzer target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=30), from
