@@ -17,12 +17,15 @@ void EnterScratchDirectory() {
   if (done) return;
   done = true;
   char tmpl[] = "/tmp/edix-fuzz.XXXXXX";
-  Require(::mkdtemp(tmpl) != nullptr && ::chdir(tmpl) == 0, "no scratch directory");
+  Require(::mkdtemp(tmpl) != nullptr && ::chdir(tmpl) == 0,
+          "no scratch directory");
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+void WriteFile(const std::string& path, const std::uint8_t* data,
+               std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.write(reinterpret_cast<const char*>(data),
+            static_cast<std::streamsize>(size));
   Require(out.good(), "cannot write a scratch file");
 }
 
@@ -34,24 +37,31 @@ std::string ReadFile(const std::string& path) {
 }
 
 store::Console& Silent() {
-  static store::Console* console = new store::Console(::open("/dev/null", O_WRONLY));
+  static store::Console* console =
+      new store::Console(::open("/dev/null", O_WRONLY));
   return *console;
 }
 
-std::vector<Record> Records(const std::string& file, std::size_t entries, std::size_t records,
-                            std::size_t prefix_bytes) {
+std::vector<Record> Records(const std::string& file, std::size_t entries,
+                            std::size_t records, std::size_t prefix_bytes) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(file.data());
   Require(file.size() >= 4 * entries, "index shorter than its table");
   std::vector<Record> out(records);
   for (std::size_t k = 0; k < records; ++k) {
-    std::uint32_t begin = store::UnbiasedOffset(store::DecodeFixed32(p + 4 * k));
-    std::uint32_t end = k + 1 < entries ? store::UnbiasedOffset(store::DecodeFixed32(p + 4 * k + 4))
-                                        : static_cast<std::uint32_t>(file.size());
-    Require(begin >= 4 * entries && begin <= end && end <= file.size(), "table out of order");
-    Require(end - begin >= prefix_bytes && (end - begin - prefix_bytes) % 3 == 0,
-            "record of a wrong size");
+    std::uint32_t begin =
+        store::UnbiasedOffset(store::DecodeFixed32(p + 4 * k));
+    std::uint32_t end =
+        k + 1 < entries
+            ? store::UnbiasedOffset(store::DecodeFixed32(p + 4 * k + 4))
+            : static_cast<std::uint32_t>(file.size());
+    Require(begin >= 4 * entries && begin <= end && end <= file.size(),
+            "table out of order");
+    Require(
+        end - begin >= prefix_bytes && (end - begin - prefix_bytes) % 3 == 0,
+        "record of a wrong size");
     out[k].prefix = file.substr(begin, prefix_bytes);
-    for (std::uint32_t at = begin + static_cast<std::uint32_t>(prefix_bytes); at < end; at += 3) {
+    for (std::uint32_t at = begin + static_cast<std::uint32_t>(prefix_bytes);
+         at < end; at += 3) {
       out[k].offsets.push_back(store::DecodeFixed24(p + at));
     }
   }

@@ -17,7 +17,8 @@ namespace fuzz_util {
 // write their run and group files into the current directory.
 void EnterScratchDirectory();
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+void WriteFile(const std::string& path, const std::uint8_t* data,
+               std::size_t size);
 std::string ReadFile(const std::string& path);
 
 // A console whose output goes nowhere.
@@ -32,15 +33,15 @@ inline void Require(bool ok, const char* what) {
 }
 
 struct Record {
-  std::string prefix;                 // the Lead of a kanji record
+  std::string prefix;                  // the Lead of a kanji record
   std::vector<std::uint32_t> offsets;  // the list
 };
 
 // The records of an index file whose table has `entries` entries, of which
 // the first `records` are records with a `prefix_bytes` prefix. Requires the
 // table to ascend inside the file.
-std::vector<Record> Records(const std::string& file, std::size_t entries, std::size_t records,
-                            std::size_t prefix_bytes);
+std::vector<Record> Records(const std::string& file, std::size_t entries,
+                            std::size_t records, std::size_t prefix_bytes);
 
 // The offsets with repeats side by side taken out.
 std::vector<std::uint32_t> WithoutRepeats(std::vector<std::uint32_t> v);

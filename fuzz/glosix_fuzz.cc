@@ -7,18 +7,22 @@
 #include "glosix/english_index.h"
 #include "store/bucket_store.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   fuzz_util::EnterScratchDirectory();
   fuzz_util::WriteFile("EDICT", data, size);
-  store::Status s = glosix::BuildEnglishIndex("EDICT", "GLOSIX.DIC", size % 2 == 1,
-                                              store::kDefaultStoreBudget, fuzz_util::Silent());
+  store::Status s = glosix::BuildEnglishIndex(
+      "EDICT", "GLOSIX.DIC", size % 2 == 1, store::kDefaultStoreBudget,
+      fuzz_util::Silent());
   fuzz_util::Require(s.ok(), "a one-pass build failed");
   std::string file = fuzz_util::ReadFile("GLOSIX.DIC");
-  auto records = fuzz_util::Records(file, glosix::kEnglishTableEntries, glosix::kEnglishBuckets, 0);
+  auto records = fuzz_util::Records(file, glosix::kEnglishTableEntries,
+                                    glosix::kEnglishBuckets, 0);
   for (const auto& r : records) {
     for (std::size_t i = 0; i < r.offsets.size(); ++i) {
       fuzz_util::Require(r.offsets[i] < size, "offset past the dictionary");
-      fuzz_util::Require(i == 0 || r.offsets[i] > r.offsets[i - 1], "list not ascending");
+      fuzz_util::Require(i == 0 || r.offsets[i] > r.offsets[i - 1],
+                         "list not ascending");
     }
   }
   return 0;

@@ -16,13 +16,15 @@ namespace {
 
 const char* const kEnglish[] = {"water", "cat", "japan", "zzz", "Sake"};
 // 水, 日本, ねこ, ネコ, が, に, 熙, ａ (no index), a lone lead byte
-const char* const kJapanese[] = {"\xbf\xe5", "\xc6\xfc\xcb\xdc", "\xa4\xcd\xa4\xb3",
-                                 "\xa5\xcd\xa5\xb3", "\xa4\xac", "\xa4\xcb",
-                                 "\xf4\xa6", "\xa3\xe1", "\xc6"};
+const char* const kJapanese[] = {
+    "\xbf\xe5",         "\xc6\xfc\xcb\xdc", "\xa4\xcd\xa4\xb3",
+    "\xa5\xcd\xa5\xb3", "\xa4\xac",         "\xa4\xcb",
+    "\xf4\xa6",         "\xa3\xe1",         "\xc6"};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   fuzz_util::EnterScratchDirectory();
   if (size < 8) return 0;
   std::size_t dict_len = store::DecodeFixed32(data) % (size - 8 + 1);

@@ -15,10 +15,12 @@
 
 namespace {
 
-bool TooManyRuns(const store::Status& s) { return s.message() == "Too many temporary files!"; }
+bool TooManyRuns(const store::Status& s) {
+  return s.message() == "Too many temporary files!";
+}
 
-void Compare(const std::string& one_pass, const std::string& spilled, std::size_t entries,
-             std::size_t records, std::size_t prefix) {
+void Compare(const std::string& one_pass, const std::string& spilled,
+             std::size_t entries, std::size_t records, std::size_t prefix) {
   auto a = fuzz_util::Records(one_pass, entries, records, prefix);
   auto b = fuzz_util::Records(spilled, entries, records, prefix);
   for (std::size_t k = 0; k < records; ++k) {
@@ -30,15 +32,16 @@ void Compare(const std::string& one_pass, const std::string& spilled, std::size_
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   fuzz_util::EnterScratchDirectory();
   if (size == 0) return 0;
   const std::size_t budget = 3 + 3 * static_cast<std::size_t>(data[0]);
   fuzz_util::WriteFile("EDICT", data + 1, size - 1);
   store::Console& console = fuzz_util::Silent();
 
-  store::Status s = glosix::BuildEnglishIndex("EDICT", "one.e", false, store::kDefaultStoreBudget,
-                                              console);
+  store::Status s = glosix::BuildEnglishIndex(
+      "EDICT", "one.e", false, store::kDefaultStoreBudget, console);
   fuzz_util::Require(s.ok(), "one-pass English build failed");
   s = glosix::BuildEnglishIndex("EDICT", "spilled.e", false, budget, console);
   if (s.ok()) {
@@ -48,19 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_util::Require(TooManyRuns(s), "spilled English build failed");
   }
 
-  s = kantix::BuildJapaneseIndex("EDICT", "one.j", store::kDefaultStoreBudget, console);
+  s = kantix::BuildJapaneseIndex("EDICT", "one.j", store::kDefaultStoreBudget,
+                                 console);
   fuzz_util::Require(s.ok(), "one-pass Japanese build failed");
   s = kantix::BuildJapaneseIndex("EDICT", "spilled.j", budget, console);
   if (s.ok()) {
-    std::string a = fuzz_util::ReadFile("one.j"), b = fuzz_util::ReadFile("spilled.j");
-    Compare(a, b, kantix::kJapaneseTableEntries, kantix::kKanjiRecords, kantix::kLeadBytes);
+    std::string a = fuzz_util::ReadFile("one.j"),
+                b = fuzz_util::ReadFile("spilled.j");
+    Compare(a, b, kantix::kJapaneseTableEntries, kantix::kKanjiRecords,
+            kantix::kLeadBytes);
     // Past the kanji records the two files hold the same kana section and
     // notice.
     auto kana_section = [](const std::string& f) {
       const auto* p = reinterpret_cast<const std::uint8_t*>(f.data());
-      return f.substr(store::UnbiasedOffset(store::DecodeFixed32(p + 4 * kantix::kFirstKanaEntry)));
+      return f.substr(store::UnbiasedOffset(
+          store::DecodeFixed32(p + 4 * kantix::kFirstKanaEntry)));
     };
-    fuzz_util::Require(kana_section(a) == kana_section(b), "kana sections differ");
+    fuzz_util::Require(kana_section(a) == kana_section(b),
+                       "kana sections differ");
   } else {
     fuzz_util::Require(TooManyRuns(s), "spilled Japanese build failed");
   }

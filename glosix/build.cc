@@ -22,13 +22,15 @@ constexpr std::size_t kTraceAboveBytes = 400;
 
 }  // namespace
 
-store::Status BuildEnglishIndex(const std::string& dict_path, const std::string& index_path,
-                                bool trace, std::size_t budget, store::Console& console) {
+store::Status BuildEnglishIndex(const std::string& dict_path,
+                                const std::string& index_path, bool trace,
+                                std::size_t budget, store::Console& console) {
   store::LineReader reader;
   store::Status s = store::OpenDictionary(reader, dict_path, kTexts);
   if (!s.ok()) return s;
-  console.Printf("GLOSIX: Generating English->Kana/Kanji Index File %s for %s..\n",
-                 index_path.c_str(), dict_path.c_str());
+  console.Printf(
+      "GLOSIX: Generating English->Kana/Kanji Index File %s for %s..\n",
+      index_path.c_str(), dict_path.c_str());
 
   store::BucketStore store(kEnglishStore, budget);
   store::OffsetTable table(kEnglishTableEntries, 0);
@@ -42,8 +44,8 @@ store::Status BuildEnglishIndex(const std::string& dict_path, const std::string&
                      static_cast<std::int32_t>(lines));
     ++lines;
     const std::uint32_t offset = piece.offset;
-    entries += static_cast<std::uint32_t>(
-        CutGlossWords(piece.bytes, lowered, [&](std::string_view word, std::int32_t sum) {
+    entries += static_cast<std::uint32_t>(CutGlossWords(
+        piece.bytes, lowered, [&](std::string_view word, std::int32_t sum) {
           if (!s.ok() || !IsIndexedWord(word)) return;
           const int hash = EnglishBucket(sum);
           if (trace && store.Length(hash) > kTraceAboveBytes) {
@@ -83,4 +85,3 @@ store::Status BuildEnglishIndex(const std::string& dict_path, const std::string&
 }
 
 }  // namespace glosix
-

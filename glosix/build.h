@@ -16,8 +16,9 @@ namespace glosix {
 // and closing lines go to `console`. `trace` prints a line for every add to
 // a bucket of more than 400 bytes. A failure leaves every file written so
 // far on disk and returns its message.
-store::Status BuildEnglishIndex(const std::string& dict_path, const std::string& index_path,
-                                bool trace, std::size_t budget, store::Console& console);
+store::Status BuildEnglishIndex(const std::string& dict_path,
+                                const std::string& index_path, bool trace,
+                                std::size_t budget, store::Console& console);
 
 }  // namespace glosix
 

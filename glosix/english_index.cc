@@ -4,7 +4,8 @@
 
 namespace glosix {
 
-store::Status WriteEnglishIndex(store::OutFile& index, store::OffsetTable& table,
+store::Status WriteEnglishIndex(store::OutFile& index,
+                                store::OffsetTable& table,
                                 store::ListSource& lists,
                                 store::Console& console) {
   const bool joining = lists.joining();
@@ -19,7 +20,8 @@ store::Status WriteEnglishIndex(store::OutFile& index, store::OffsetTable& table
     if (s.ok()) s = index.Write(list);
     if (!s.ok()) return s;
     table[static_cast<std::size_t>(k) + 1] =
-        table[static_cast<std::size_t>(k)] + static_cast<std::uint32_t>(list.size());
+        table[static_cast<std::size_t>(k)] +
+        static_cast<std::uint32_t>(list.size());
     if (static_cast<std::int64_t>(list.size()) > max_len) {
       max_len = static_cast<std::int64_t>(list.size());
     }

@@ -33,15 +33,15 @@ inline constexpr std::uint32_t kEnglishDataStart = 4 * kEnglishTableEntries;
 
 inline constexpr store::StoreSettings kEnglishStore{kEnglishBuckets,
                                                     kEnglishBuckets, false};
-inline constexpr store::RunSettings kEnglishRuns{"GLOSIX.%03d",
-                                                 kEnglishTableEntries,
-                                                 kEnglishBuckets};
+inline constexpr store::RunSettings kEnglishRuns{
+    "GLOSIX.%03d", kEnglishTableEntries, kEnglishBuckets};
 
 // Writes the whole index into `index`, just opened and empty, taking the
 // lists from `lists`, and prints the closing MAXLEN lines. `table` is the
 // program's in-memory table; its contents are the placeholder. On a failure
 // the file holds what was written, with the placeholder at its head.
-store::Status WriteEnglishIndex(store::OutFile& index, store::OffsetTable& table,
+store::Status WriteEnglishIndex(store::OutFile& index,
+                                store::OffsetTable& table,
                                 store::ListSource& lists,
                                 store::Console& console);
 

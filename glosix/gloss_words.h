@@ -36,7 +36,8 @@ inline int EnglishBucket(std::int32_t sum) { return sum % 9999; }
 
 inline bool IsIndexedWord(std::string_view word) {
   // Every stop word has 3 or 4 letters.
-  return word.size() >= kMinWordLetters && (word.size() > 4 || !IsStopWord(word));
+  return word.size() >= kMinWordLetters &&
+         (word.size() > 4 || !IsStopWord(word));
 }
 
 // For every byte, the letter a-z it stands for after lower-casing, or 0.
@@ -44,7 +45,8 @@ struct LetterTable {
   char letter[256];
   constexpr LetterTable() : letter() {
     for (int c = 'a'; c <= 'z'; ++c) letter[c] = static_cast<char>(c);
-    for (int c = 'A'; c <= 'Z'; ++c) letter[c] = static_cast<char>(c - 'A' + 'a');
+    for (int c = 'A'; c <= 'Z'; ++c)
+      letter[c] = static_cast<char>(c - 'A' + 'a');
   }
 };
 inline constexpr LetterTable kLetters;

@@ -7,9 +7,9 @@
 
 int main(int argc, char** argv) {
   store::Console console;
-  store::Status s = glosix::BuildEnglishIndex(argc > 1 ? argv[1] : "EDICT",
-                                              argc > 2 ? argv[2] : "GLOSIX.DIC", argc > 3,
-                                              store::kDefaultStoreBudget, console);
+  store::Status s = glosix::BuildEnglishIndex(
+      argc > 1 ? argv[1] : "EDICT", argc > 2 ? argv[2] : "GLOSIX.DIC", argc > 3,
+      store::kDefaultStoreBudget, console);
   if (!s.ok()) console.Write(s.message());
   console.Flush();
   return s.ok() ? 0 : 1;

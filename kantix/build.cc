@@ -50,13 +50,14 @@ class ScanSink {
 
 }  // namespace
 
-store::Status BuildJapaneseIndex(const std::string& dict_path, const std::string& index_path,
+store::Status BuildJapaneseIndex(const std::string& dict_path,
+                                 const std::string& index_path,
                                  std::size_t budget, store::Console& console) {
   store::LineReader reader;
   store::Status s = store::OpenDictionary(reader, dict_path, kTexts);
   if (!s.ok()) return s;
-  console.Printf("EDICT: Generating Index File %s for %s ...\n", index_path.c_str(),
-                 dict_path.c_str());
+  console.Printf("EDICT: Generating Index File %s for %s ...\n",
+                 index_path.c_str(), dict_path.c_str());
 
   KanjiLeadTable leads;
   KanaRuns kana;
@@ -102,4 +103,3 @@ store::Status BuildJapaneseIndex(const std::string& dict_path, const std::string
 }
 
 }  // namespace kantix
-

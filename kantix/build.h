@@ -15,7 +15,8 @@ namespace kantix {
 // group files in the current directory; the store spills once its `budget`
 // (bytes) is used up. Progress and closing lines go to `console`. A failure
 // leaves every file written so far on disk and returns its message.
-store::Status BuildJapaneseIndex(const std::string& dict_path, const std::string& index_path,
+store::Status BuildJapaneseIndex(const std::string& dict_path,
+                                 const std::string& index_path,
                                  std::size_t budget, store::Console& console);
 
 }  // namespace kantix

@@ -5,7 +5,8 @@
 
 namespace kantix {
 
-store::Status WriteJapaneseIndex(store::OutFile& index, store::OffsetTable& table,
+store::Status WriteJapaneseIndex(store::OutFile& index,
+                                 store::OffsetTable& table,
                                  const KanjiLeadTable& leads,
                                  store::ListSource& lists, KanaRuns& kana,
                                  store::Console& console) {
@@ -33,8 +34,8 @@ store::Status WriteJapaneseIndex(store::OutFile& index, store::OffsetTable& tabl
   }
   const std::int64_t kanji_max = max_len;
   if (joining) {
-    console.Printf("\nKANJI: MAXLEN=%5ld CHAR=%ld\n", static_cast<long>(max_len),
-                   static_cast<long>(max_char));
+    console.Printf("\nKANJI: MAXLEN=%5ld CHAR=%ld\n",
+                   static_cast<long>(max_len), static_cast<long>(max_char));
   }
   s = kana.WriteKanaSection(index, table, console, &max_len, &max_char);
   if (!s.ok()) return s;

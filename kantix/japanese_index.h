@@ -47,16 +47,18 @@ inline constexpr int kLeadBytes = 3;
 
 // Bucket 6399 exists but never gets an add, and is neither spilled nor
 // written; a duplicate add still copies the list to a fresh block.
-inline constexpr store::StoreSettings kJapaneseStore{kKanjiRecords, kEndSlot, true};
-inline constexpr store::RunSettings kJapaneseRuns{"EDICT.%03d", kJapaneseTableEntries,
-                                                  kEndSlot};
+inline constexpr store::StoreSettings kJapaneseStore{kKanjiRecords, kEndSlot,
+                                                     true};
+inline constexpr store::RunSettings kJapaneseRuns{
+    "EDICT.%03d", kJapaneseTableEntries, kEndSlot};
 
 // Writes the whole index into `index`, just opened and empty: the kanji
 // records with their Leads from `leads` (completed) and Lines from `lists`,
 // then the kana section, then the table over the placeholder; prints the
 // closing lines of the one-pass or the joined build. On a failure the file
 // has the placeholder at its head.
-store::Status WriteJapaneseIndex(store::OutFile& index, store::OffsetTable& table,
+store::Status WriteJapaneseIndex(store::OutFile& index,
+                                 store::OffsetTable& table,
                                  const KanjiLeadTable& leads,
                                  store::ListSource& lists, KanaRuns& kana,
                                  store::Console& console);

@@ -44,7 +44,8 @@ bool KanaRunTracker::Finish(KanaRun* finished) {
 store::Status KanaRuns::NoteKanaKey(unsigned char b1, unsigned char b2,
                                     std::uint32_t line_offset) {
   KanaRun finished;
-  if (!tracker_.Note(b1, b2, line_offset, &finished)) return store::Status::Ok();
+  if (!tracker_.Note(b1, b2, line_offset, &finished))
+    return store::Status::Ok();
   return CloseKanaRun(finished);
 }
 
@@ -56,7 +57,8 @@ store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
     std::string name = GroupFileName(run.group);
     if (!file->Open(name, kGroupFileBuffer)) {
       file.reset();
-      return store::Status::Error(store::Format("Can not open file: %s\n", name.c_str()));
+      return store::Status::Error(
+          store::Format("Can not open file: %s\n", name.c_str()));
     }
   }
   std::uint8_t record[kKanaRecordBytes];
@@ -104,14 +106,16 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
     // be read back is a fault, never an empty group.
     std::FILE* in = std::fopen(name.c_str(), "rb");
     if (in == nullptr) {
-      return store::Status::Error(store::Format("Can not open file: %s\n", name.c_str()));
+      return store::Status::Error(
+          store::Format("Can not open file: %s\n", name.c_str()));
     }
     records.resize(static_cast<std::size_t>(bytes));
     std::size_t got = std::fread(records.data(), 1, records.size(), in);
     std::fclose(in);
     if (got != records.size()) {
-      return store::Status::Error(store::Format("ERROR: File [%s] Length [%ld]\n",
-                                                name.c_str(), static_cast<long>(bytes)));
+      return store::Status::Error(
+          store::Format("ERROR: File [%s] Length [%ld]\n", name.c_str(),
+                        static_cast<long>(bytes)));
     }
     s = index.Write(records);
     if (!s.ok()) return s;

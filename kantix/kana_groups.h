@@ -33,7 +33,7 @@
 
 namespace kantix {
 
-inline constexpr int kKanaGroups = 100;       // table entries 6400 to 6499
+inline constexpr int kKanaGroups = 100;  // table entries 6400 to 6499
 inline constexpr int kFirstKanaEntry = 6400;
 inline constexpr int kKanaRecordBytes = 6;
 
@@ -89,7 +89,8 @@ class KanaRuns {
   // it is flushed to the file, deletes the group files it copied; on a
   // failure they all stay. Leaves the largest group's size in bytes and its
   // number in *max_len and *max_char (*max_char unchanged without records).
-  store::Status WriteKanaSection(store::OutFile& index, store::OffsetTable& table,
+  store::Status WriteKanaSection(store::OutFile& index,
+                                 store::OffsetTable& table,
                                  store::Console& console, std::int64_t* max_len,
                                  std::int64_t* max_char);
 

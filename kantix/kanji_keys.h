@@ -19,12 +19,14 @@
 
 namespace kantix {
 
-inline constexpr unsigned char kKeyThreshold = 0xA0;   // bytes above begin a character
+inline constexpr unsigned char kKeyThreshold =
+    0xA0;  // bytes above begin a character
 inline constexpr unsigned char kFirstKanjiByte = 0xB0;
 inline constexpr unsigned char kCellBase = 0xA1;
 inline constexpr int kRowWidth = 94;
 inline constexpr int kKanjiRecords = 6400;  // keys 0 to 6399
-inline constexpr int kEndSlot = 6399;       // the Lead of key 6399 is the dictionary length
+inline constexpr int kEndSlot =
+    6399;  // the Lead of key 6399 is the dictionary length
 inline constexpr int kLastListedKey = 6398;  // keys above it have no list
 inline constexpr std::size_t kNoReading = static_cast<std::size_t>(-1);
 

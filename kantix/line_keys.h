@@ -39,7 +39,8 @@ int TakeJapaneseKeys(std::string_view line, std::uint32_t offset, Sink& sink) {
   });
   if (!go_on) return -1;
   if (reading == kNoReading) return 1;
-  if (!sink.Kana(ByteAt(line, reading), ByteAt(line, reading + 1), offset)) return -1;
+  if (!sink.Kana(ByteAt(line, reading), ByteAt(line, reading + 1), offset))
+    return -1;
   return 2;
 }
 

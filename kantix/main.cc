@@ -6,9 +6,9 @@
 
 int main(int argc, char** argv) {
   store::Console console;
-  store::Status s = kantix::BuildJapaneseIndex(argc > 1 ? argv[1] : "EDICT",
-                                               argc > 2 ? argv[2] : "KANTIX.DIC",
-                                               store::kDefaultStoreBudget, console);
+  store::Status s = kantix::BuildJapaneseIndex(
+      argc > 1 ? argv[1] : "EDICT", argc > 2 ? argv[2] : "KANTIX.DIC",
+      store::kDefaultStoreBudget, console);
   if (!s.ok()) console.Write(s.message());
   console.Flush();
   return s.ok() ? 0 : 1;

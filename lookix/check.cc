@@ -28,7 +28,8 @@ class Problems {
   Problems(std::FILE* out, const std::string& file) : out_(out), file_(file) {}
   ~Problems() {
     if (count_ > kReportsPerFile) {
-      std::fprintf(out_, "%s: %d more problems\n", file_.c_str(), count_ - kReportsPerFile);
+      std::fprintf(out_, "%s: %d more problems\n", file_.c_str(),
+                   count_ - kReportsPerFile);
     }
   }
   void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
@@ -59,7 +60,8 @@ struct Expected {
   Lists english = Lists(glosix::kEnglishBuckets);
   Lists kanji = Lists(kantix::kLastListedKey + 1);
   kantix::KanjiLeadTable leads;
-  std::vector<std::vector<KanaRange>> kana = std::vector<std::vector<KanaRange>>(kantix::kKanaGroups);
+  std::vector<std::vector<KanaRange>> kana =
+      std::vector<std::vector<KanaRange>>(kantix::kKanaGroups);
 };
 
 struct ExpectSink {
@@ -69,7 +71,8 @@ struct ExpectSink {
   bool Kana(unsigned char b1, unsigned char b2, std::uint32_t offset) {
     kantix::KanaRun run;
     if (tracker.Note(b1, b2, offset, &run)) {
-      e->kana[static_cast<std::size_t>(run.group)].push_back({run.start, run.end});
+      e->kana[static_cast<std::size_t>(run.group)].push_back(
+          {run.start, run.end});
     }
     return true;
   }
@@ -88,17 +91,20 @@ void Expect(std::string_view dict, Expected* e) {
     std::string_view piece = PieceAt(dict, at);
     e->piece_start[at] = true;
     ++e->pieces;
-    glosix::CutGlossWords(piece, lowered, [&](std::string_view w, std::int32_t sum) {
-      if (!glosix::IsIndexedWord(w)) return;
-      auto& list = e->english[static_cast<std::size_t>(glosix::EnglishBucket(sum))];
-      if (list.empty() || list.back() != at) list.push_back(at);
-    });
+    glosix::CutGlossWords(
+        piece, lowered, [&](std::string_view w, std::int32_t sum) {
+          if (!glosix::IsIndexedWord(w)) return;
+          auto& list =
+              e->english[static_cast<std::size_t>(glosix::EnglishBucket(sum))];
+          if (list.empty() || list.back() != at) list.push_back(at);
+        });
     kantix::TakeJapaneseKeys(piece, at, sink);
     at += static_cast<std::uint32_t>(piece.size());
   }
   kantix::KanaRun run;
   if (sink.tracker.Finish(&run)) {
-    e->kana[static_cast<std::size_t>(run.group)].push_back({run.start, run.end});
+    e->kana[static_cast<std::size_t>(run.group)].push_back(
+        {run.start, run.end});
   }
   e->leads.Complete(static_cast<std::uint32_t>(dict.size()));
 }
@@ -114,13 +120,16 @@ void CheckList(std::string_view file, std::uint32_t begin, std::uint32_t end,
     std::uint32_t off = store::DecodeFixed24(Bytes(file) + at);
     ++*offsets;
     if (off >= e.piece_start.size() || !e.piece_start[off]) {
-      p.Add("%s %d, byte %u: offset %u is not the start of a line of the dictionary",
-            what, key, at, off);
+      p.Add(
+          "%s %d, byte %u: offset %u is not the start of a line of the "
+          "dictionary",
+          what, key, at, off);
       continue;
     }
     if (!got.empty() && off < got.back()) {
-      p.Add("%s %d, byte %u: offset %u comes after %u: the list is out of order",
-            what, key, at, off, got.back());
+      p.Add(
+          "%s %d, byte %u: offset %u comes after %u: the list is out of order",
+          what, key, at, off, got.back());
       continue;
     }
     if (got.empty() || got.back() != off) got.push_back(off);
@@ -128,10 +137,12 @@ void CheckList(std::string_view file, std::uint32_t begin, std::uint32_t end,
   std::size_t i = 0, j = 0;
   while (i < got.size() || j < want.size()) {
     if (j == want.size() || (i < got.size() && got[i] < want[j])) {
-      p.Add("%s %d: lists the line at %u, which does not carry its key", what, key, got[i]);
+      p.Add("%s %d: lists the line at %u, which does not carry its key", what,
+            key, got[i]);
       ++i;
     } else if (i == got.size() || want[j] < got[i]) {
-      p.Add("%s %d: lacks the line at %u, which carries its key", what, key, want[j]);
+      p.Add("%s %d: lacks the line at %u, which carries its key", what, key,
+            want[j]);
       ++j;
     } else {
       ++i;
@@ -141,52 +152,62 @@ void CheckList(std::string_view file, std::uint32_t begin, std::uint32_t end,
 }
 
 // The table must begin just past itself, ascend, and stay inside the file.
-bool CheckTable(std::string_view file, std::size_t entries, const char* kind, Problems& p) {
+bool CheckTable(std::string_view file, std::size_t entries, const char* kind,
+                Problems& p) {
   const std::size_t table = 4 * entries;
   if (file.size() < table) {
-    p.Add("too short for %s index: %zu bytes, its table alone is %zu", kind, file.size(), table);
+    p.Add("too short for %s index: %zu bytes, its table alone is %zu", kind,
+          file.size(), table);
     return false;
   }
   if (TableEntry(file, 0) != table) {
-    p.Add("not %s index: table entry 0 is %u, not %zu (another kind of index, or a file "
-          "written only up to its placeholder)",
-          kind, TableEntry(file, 0), table);
+    p.Add(
+        "not %s index: table entry 0 is %u, not %zu (another kind of index, or "
+        "a file "
+        "written only up to its placeholder)",
+        kind, TableEntry(file, 0), table);
     return false;
   }
   bool ok = true;
   for (std::size_t i = 1; i < entries; ++i) {
     std::uint32_t prev = TableEntry(file, i - 1), cur = TableEntry(file, i);
     if (cur < prev || cur > file.size()) {
-      p.Add("table entry %zu is %u: %s", i, cur,
-            cur > file.size() ? "outside the file" : "below the entry before it");
+      p.Add(
+          "table entry %zu is %u: %s", i, cur,
+          cur > file.size() ? "outside the file" : "below the entry before it");
       ok = false;
     }
   }
   return ok;
 }
 
-void CheckEnglish(std::string_view f, const Expected& e, Problems& p, std::size_t* offsets) {
+void CheckEnglish(std::string_view f, const Expected& e, Problems& p,
+                  std::size_t* offsets) {
   if (!CheckTable(f, glosix::kEnglishTableEntries, "an English", p)) return;
   if (TableEntry(f, glosix::kEnglishBuckets) != f.size()) {
-    p.Add("table entry %d is %u, not the end of the file (%zu)", glosix::kEnglishBuckets,
-          TableEntry(f, glosix::kEnglishBuckets), f.size());
+    p.Add("table entry %d is %u, not the end of the file (%zu)",
+          glosix::kEnglishBuckets, TableEntry(f, glosix::kEnglishBuckets),
+          f.size());
   }
   for (int k = 0; k < glosix::kEnglishBuckets; ++k) {
     std::uint32_t begin = TableEntry(f, static_cast<std::size_t>(k));
     std::uint32_t end = TableEntry(f, static_cast<std::size_t>(k) + 1);
     if ((end - begin) % 3 != 0) {
-      p.Add("bucket %d, byte %u: %u bytes, not a whole number of offsets", k, begin, end - begin);
+      p.Add("bucket %d, byte %u: %u bytes, not a whole number of offsets", k,
+            begin, end - begin);
       continue;
     }
-    CheckList(f, begin, end, e.english[static_cast<std::size_t>(k)], e, "bucket", k, p, offsets);
+    CheckList(f, begin, end, e.english[static_cast<std::size_t>(k)], e,
+              "bucket", k, p, offsets);
   }
 }
 
-void CheckJapanese(std::string_view f, const Expected& e, Problems& p, std::size_t* offsets,
-                   std::size_t* kana_records) {
+void CheckJapanese(std::string_view f, const Expected& e, Problems& p,
+                   std::size_t* offsets, std::size_t* kana_records) {
   if (!CheckTable(f, kantix::kJapaneseTableEntries, "a Japanese", p)) return;
   const std::uint32_t notice = TableEntry(f, kantix::kJapaneseTableEntries - 1);
-  const std::string_view want_notice(kantix::kTrailingNotice, sizeof kantix::kTrailingNotice - 1);
+  const std::string_view want_notice(kantix::kTrailingNotice,
+                                     sizeof kantix::kTrailingNotice - 1);
   if (f.substr(notice) != want_notice) {
     p.Add("byte %u: the file does not end with its 62-byte notice", notice);
   }
@@ -195,41 +216,53 @@ void CheckJapanese(std::string_view f, const Expected& e, Problems& p, std::size
     std::uint32_t end = TableEntry(f, static_cast<std::size_t>(k) + 1);
     if (end - begin < kantix::kLeadBytes || (end - begin) % 3 != 0 ||
         (k == kantix::kEndSlot && end - begin != kantix::kLeadBytes)) {
-      p.Add("kanji record %d, byte %u: %u bytes, not a Lead and whole offsets", k, begin, end - begin);
+      p.Add("kanji record %d, byte %u: %u bytes, not a Lead and whole offsets",
+            k, begin, end - begin);
       continue;
     }
     std::uint32_t lead = store::DecodeFixed24(Bytes(f) + begin);
     if (lead != e.leads.lead(k)) {
-      p.Add("kanji record %d, byte %u: Lead %u, the dictionary gives %u", k, begin, lead,
-            e.leads.lead(k));
+      p.Add("kanji record %d, byte %u: Lead %u, the dictionary gives %u", k,
+            begin, lead, e.leads.lead(k));
     }
     if (k == kantix::kEndSlot) continue;
-    CheckList(f, begin + kantix::kLeadBytes, end, e.kanji[static_cast<std::size_t>(k)], e,
-              "kanji record", k, p, offsets);
+    CheckList(f, begin + kantix::kLeadBytes, end,
+              e.kanji[static_cast<std::size_t>(k)], e, "kanji record", k, p,
+              offsets);
   }
   for (int g = 0; g + 1 < kantix::kKanaGroups; ++g) {
-    std::uint32_t begin = TableEntry(f, static_cast<std::size_t>(kantix::kFirstKanaEntry + g));
-    std::uint32_t end = TableEntry(f, static_cast<std::size_t>(kantix::kFirstKanaEntry + g) + 1);
+    std::uint32_t begin =
+        TableEntry(f, static_cast<std::size_t>(kantix::kFirstKanaEntry + g));
+    std::uint32_t end = TableEntry(
+        f, static_cast<std::size_t>(kantix::kFirstKanaEntry + g) + 1);
     if ((end - begin) % kantix::kKanaRecordBytes != 0) {
-      p.Add("kana group %d, byte %u: %u bytes, not whole 6-byte records", g, begin, end - begin);
+      p.Add("kana group %d, byte %u: %u bytes, not whole 6-byte records", g,
+            begin, end - begin);
       continue;
     }
     const auto& want = e.kana[static_cast<std::size_t>(g)];
     std::size_t n = (end - begin) / kantix::kKanaRecordBytes;
     *kana_records += n;
     for (std::size_t i = 0; i < std::max(n, want.size()); ++i) {
-      std::uint32_t at = begin + static_cast<std::uint32_t>(i * kantix::kKanaRecordBytes);
+      std::uint32_t at =
+          begin + static_cast<std::uint32_t>(i * kantix::kKanaRecordBytes);
       if (i >= n) {
-        p.Add("kana group %d: lacks the run from %u to %u", g, want[i].start, want[i].end);
+        p.Add("kana group %d: lacks the run from %u to %u", g, want[i].start,
+              want[i].end);
         continue;
       }
       std::uint32_t s = store::DecodeFixed24(Bytes(f) + at);
       std::uint32_t t = store::DecodeFixed24(Bytes(f) + at + 3);
       if (i >= want.size()) {
-        p.Add("kana group %d, byte %u: the run from %u to %u is not in the dictionary", g, at, s, t);
+        p.Add(
+            "kana group %d, byte %u: the run from %u to %u is not in the "
+            "dictionary",
+            g, at, s, t);
       } else if (s != want[i].start || t != want[i].end) {
-        p.Add("kana group %d, byte %u: the run from %u to %u, the dictionary gives %u to %u", g,
-              at, s, t, want[i].start, want[i].end);
+        p.Add(
+            "kana group %d, byte %u: the run from %u to %u, the dictionary "
+            "gives %u to %u",
+            g, at, s, t, want[i].start, want[i].end);
       }
     }
   }
@@ -239,7 +272,8 @@ void CheckJapanese(std::string_view f, const Expected& e, Problems& p, std::size
 
 int Check(const CheckFiles& files, std::FILE* out, std::FILE* err) {
   MappedFile dict, english, japanese;
-  for (auto [file, path] : {std::pair{&dict, &files.dictionary}, std::pair{&english, &files.english},
+  for (auto [file, path] : {std::pair{&dict, &files.dictionary},
+                            std::pair{&english, &files.english},
                             std::pair{&japanese, &files.japanese}}) {
     store::Status s = file->Open(*path);
     if (!s.ok()) {
@@ -250,7 +284,8 @@ int Check(const CheckFiles& files, std::FILE* out, std::FILE* err) {
   int problems = 0;
   if (dict.size() > static_cast<std::size_t>(store::kMaxDictionaryBytes)) {
     std::fprintf(out, "%s: %zu bytes, more than an index can address (%ld)\n",
-                 files.dictionary.c_str(), dict.size(), static_cast<long>(store::kMaxDictionaryBytes));
+                 files.dictionary.c_str(), dict.size(),
+                 static_cast<long>(store::kMaxDictionaryBytes));
     return 1;
   }
   Expected e;
@@ -268,11 +303,12 @@ int Check(const CheckFiles& files, std::FILE* out, std::FILE* err) {
   }
   if (problems > 0) return 1;
   std::fprintf(out,
-               "%s (%zu lines), %s (%d buckets, %zu offsets) and %s (%d kanji records, %zu "
+               "%s (%zu lines), %s (%d buckets, %zu offsets) and %s (%d kanji "
+               "records, %zu "
                "offsets, %zu kana runs) checked: all is well\n",
-               files.dictionary.c_str(), e.pieces, files.english.c_str(), glosix::kEnglishBuckets,
-               english_offsets, files.japanese.c_str(), kantix::kKanjiRecords, japanese_offsets,
-               kana_records);
+               files.dictionary.c_str(), e.pieces, files.english.c_str(),
+               glosix::kEnglishBuckets, english_offsets, files.japanese.c_str(),
+               kantix::kKanjiRecords, japanese_offsets, kana_records);
   return 0;
 }
 

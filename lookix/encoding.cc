@@ -71,7 +71,8 @@ bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad) {
   }
   std::string_view in = utf8;
   if (ToEuc().Convert(&in, euc)) return true;
-  *bad = std::string(in.substr(0, Utf8CharLength(static_cast<unsigned char>(in[0]))));
+  *bad = std::string(
+      in.substr(0, Utf8CharLength(static_cast<unsigned char>(in[0]))));
   return false;
 }
 
@@ -123,7 +124,9 @@ class TwoByteTable {
       bool whole = ToUtf8().Convert(&src, &utf8);
       for (std::size_t i = 0; i < utf8.size() && cell < 94; ++cell) {
         std::size_t len = 1;
-        while (i + len < utf8.size() && (static_cast<unsigned char>(utf8[i + len]) & 0xC0) == 0x80) ++len;
+        while (i + len < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + len]) & 0xC0) == 0x80)
+          ++len;
         Cell& c = cells_[row][cell];
         if (len <= sizeof c.bytes) {
           std::memcpy(c.bytes, utf8.data() + i, len);
@@ -132,7 +135,8 @@ class TwoByteTable {
         i += len;
       }
       if (whole) break;
-      src.remove_prefix(src.size() >= 2 ? 2 : src.size());  // the cell without a character
+      src.remove_prefix(
+          src.size() >= 2 ? 2 : src.size());  // the cell without a character
     }
   }
 
@@ -157,7 +161,8 @@ void AppendEucJpAsUtf8(std::string_view euc, std::string* out) {
   char* o = out->data() + old;
   for (std::size_t i = 0; i < n;) {
     std::uint64_t eight;
-    if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+    if (i + 8 <= n &&
+        (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) {
       std::memcpy(o, p + i, 8);
       o += 8;
       i += 8;
@@ -180,7 +185,8 @@ void AppendEucJpAsUtf8(std::string_view euc, std::string* out) {
     std::size_t len = b1 == 0x8F ? 3 : 2;
     std::string_view in = euc.substr(i, len);
     std::string utf8;
-    if (len <= n - i && ToUtf8().ok() && ToUtf8().Convert(&in, &utf8) && utf8.size() <= 3 * len) {
+    if (len <= n - i && ToUtf8().ok() && ToUtf8().Convert(&in, &utf8) &&
+        utf8.size() <= 3 * len) {
       std::memcpy(o, utf8.data(), utf8.size());
       o += utf8.size();
       i += len;

@@ -30,18 +30,22 @@ void Offsets(std::string_view file, std::uint32_t begin, std::uint32_t end,
 
 // Checks what every look-up relies on: the table is there and its first
 // entry points just past it.
-store::Status OpenIndex(MappedFile& file, const std::string& path, std::size_t entries,
-                        const char* kind) {
+store::Status OpenIndex(MappedFile& file, const std::string& path,
+                        std::size_t entries, const char* kind) {
   store::Status s = file.Open(path);
   if (!s.ok()) return s;
   const std::size_t table = 4 * entries;
   if (file.size() < table) {
-    return Damaged(path, store::Format("too short for %s index: %zu bytes, its table alone is %zu",
-                                       kind, file.size(), table));
+    return Damaged(
+        path, store::Format(
+                  "too short for %s index: %zu bytes, its table alone is %zu",
+                  kind, file.size(), table));
   }
   if (TableEntry(file.bytes(), 0) != table) {
-    return Damaged(path, store::Format("not %s index: its table does not begin with the offset %zu",
-                                       kind, table));
+    return Damaged(
+        path, store::Format(
+                  "not %s index: its table does not begin with the offset %zu",
+                  kind, table));
   }
   return store::Status::Ok();
 }
@@ -83,14 +87,17 @@ store::Status EnglishIndexFile::Open(const std::string& path) {
   return OpenIndex(file_, path, glosix::kEnglishTableEntries, "an English");
 }
 
-store::Status EnglishIndexFile::Bucket(int bucket, std::vector<std::uint32_t>* offsets) const {
+store::Status EnglishIndexFile::Bucket(
+    int bucket, std::vector<std::uint32_t>* offsets) const {
   std::string_view f = file_.bytes();
   std::uint32_t begin = TableEntry(f, static_cast<std::size_t>(bucket));
   std::uint32_t end = TableEntry(f, static_cast<std::size_t>(bucket) + 1);
   if (begin > end || end > f.size() || begin < glosix::kEnglishDataStart ||
       (end - begin) % 3 != 0) {
-    return Damaged(file_.path(), store::Format("damaged: table entries %d and %d do not bound a list",
-                                               bucket, bucket + 1));
+    return Damaged(
+        file_.path(),
+        store::Format("damaged: table entries %d and %d do not bound a list",
+                      bucket, bucket + 1));
   }
   Offsets(f, begin, end, offsets);
   return store::Status::Ok();
@@ -106,8 +113,11 @@ store::Status JapaneseIndexFile::Span(std::size_t entry, std::uint32_t* begin,
   *begin = TableEntry(f, entry);
   *end = TableEntry(f, entry + 1);
   if (*begin > *end || *end > f.size() || *begin < kantix::kKanjiSectionStart) {
-    return Damaged(file_.path(), store::Format("damaged: table entries %zu and %zu do not bound a record",
-                                               entry, entry + 1));
+    return Damaged(
+        file_.path(),
+        store::Format(
+            "damaged: table entries %zu and %zu do not bound a record", entry,
+            entry + 1));
   }
   return store::Status::Ok();
 }
@@ -115,10 +125,14 @@ store::Status JapaneseIndexFile::Span(std::size_t entry, std::uint32_t* begin,
 store::Status JapaneseIndexFile::Kanji(int key, KanjiRecord* record) const {
   std::uint32_t begin, end, next_begin, next_end;
   store::Status s = Span(static_cast<std::size_t>(key), &begin, &end);
-  if (s.ok()) s = Span(static_cast<std::size_t>(key) + 1, &next_begin, &next_end);
+  if (s.ok())
+    s = Span(static_cast<std::size_t>(key) + 1, &next_begin, &next_end);
   if (!s.ok()) return s;
   if (end - begin < 3 || (end - begin) % 3 != 0 || next_end - next_begin < 3) {
-    return Damaged(file_.path(), store::Format("damaged: kanji record %d is not a Lead and a list", key));
+    return Damaged(
+        file_.path(),
+        store::Format("damaged: kanji record %d is not a Lead and a list",
+                      key));
   }
   std::string_view f = file_.bytes();
   record->lead = store::DecodeFixed24(Bytes(f) + begin);
@@ -127,19 +141,24 @@ store::Status JapaneseIndexFile::Kanji(int key, KanjiRecord* record) const {
   return store::Status::Ok();
 }
 
-store::Status JapaneseIndexFile::Kana(int group, std::vector<KanaRange>* ranges) const {
+store::Status JapaneseIndexFile::Kana(int group,
+                                      std::vector<KanaRange>* ranges) const {
   ranges->clear();
   // The last group has no end entry; it never has records.
   if (group + 1 >= kantix::kKanaGroups) return store::Status::Ok();
   std::uint32_t begin, end;
-  store::Status s = Span(static_cast<std::size_t>(kantix::kFirstKanaEntry + group), &begin, &end);
+  store::Status s = Span(
+      static_cast<std::size_t>(kantix::kFirstKanaEntry + group), &begin, &end);
   if (!s.ok()) return s;
   if ((end - begin) % kantix::kKanaRecordBytes != 0) {
-    return Damaged(file_.path(), store::Format("damaged: kana group %d is not whole records", group));
+    return Damaged(
+        file_.path(),
+        store::Format("damaged: kana group %d is not whole records", group));
   }
   std::string_view f = file_.bytes();
   for (std::uint32_t at = begin; at < end; at += kantix::kKanaRecordBytes) {
-    ranges->push_back({store::DecodeFixed24(Bytes(f) + at), store::DecodeFixed24(Bytes(f) + at + 3)});
+    ranges->push_back({store::DecodeFixed24(Bytes(f) + at),
+                       store::DecodeFixed24(Bytes(f) + at + 3)});
   }
   return store::Status::Ok();
 }

@@ -58,7 +58,8 @@ class JapaneseIndexFile {
   const MappedFile& file() const { return file_; }
 
  private:
-  store::Status Span(std::size_t entry, std::uint32_t* begin, std::uint32_t* end) const;
+  store::Status Span(std::size_t entry, std::uint32_t* begin,
+                     std::uint32_t* end) const;
   MappedFile file_;
 };
 

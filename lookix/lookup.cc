@@ -17,11 +17,13 @@ std::size_t CharLength(unsigned char b) {
   return b >= 0x80 ? 2 : 1;
 }
 
-store::Status PastTheEnd(const MappedFile& index, std::uint32_t offset, std::size_t dict_size) {
-  return store::Status::Error(store::Format(
-      "LOOKIX: %s: lists offset %u, past the end of the dictionary (%zu bytes): "
-      "the index was not built from it\n",
-      index.path().c_str(), offset, dict_size));
+store::Status PastTheEnd(const MappedFile& index, std::uint32_t offset,
+                         std::size_t dict_size) {
+  return store::Status::Error(
+      store::Format("LOOKIX: %s: lists offset %u, past the end of the "
+                    "dictionary (%zu bytes): "
+                    "the index was not built from it\n",
+                    index.path().c_str(), offset, dict_size));
 }
 
 void SortUnique(std::vector<std::uint32_t>* v) {
@@ -31,8 +33,10 @@ void SortUnique(std::vector<std::uint32_t>* v) {
 
 // Calls f(offset, piece) for each piece that begins in [from, until).
 template <typename F>
-void ForEachPiece(std::string_view dict, std::uint32_t from, std::uint32_t until, F&& f) {
-  until = std::min<std::uint32_t>(until, static_cast<std::uint32_t>(dict.size()));
+void ForEachPiece(std::string_view dict, std::uint32_t from,
+                  std::uint32_t until, F&& f) {
+  until =
+      std::min<std::uint32_t>(until, static_cast<std::uint32_t>(dict.size()));
   for (std::uint32_t at = from; at < until;) {
     std::string_view piece = PieceAt(dict, at);
     f(at, piece);
@@ -62,7 +66,8 @@ bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
 }
 
 store::Status LookUpEnglish(std::string_view word, std::string_view dict,
-                            const EnglishIndexFile& index, LookupResult* result) {
+                            const EnglishIndexFile& index,
+                            LookupResult* result) {
   result->offsets.clear();
   std::string lower(word);
   for (char& c : lower) {
@@ -81,7 +86,8 @@ store::Status LookUpEnglish(std::string_view word, std::string_view dict,
     return store::Status::Ok();
   }
   std::vector<std::uint32_t> listed;
-  store::Status s = index.Bucket(glosix::WordHash(lower, glosix::kEnglishBuckets), &listed);
+  store::Status s =
+      index.Bucket(glosix::WordHash(lower, glosix::kEnglishBuckets), &listed);
   if (!s.ok()) return s;
   char lowered[1024];
   // The listed lines lie all over the dictionary: ask for the next ones
@@ -89,40 +95,49 @@ store::Status LookUpEnglish(std::string_view word, std::string_view dict,
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const std::uint32_t offset = listed[i];
-    if (offset >= dict.size()) return PastTheEnd(index.file(), offset, dict.size());
+    if (offset >= dict.size())
+      return PastTheEnd(index.file(), offset, dict.size());
     if (i + kAhead < listed.size() && listed[i + kAhead] < dict.size()) {
       __builtin_prefetch(dict.data() + listed[i + kAhead]);
       __builtin_prefetch(dict.data() + listed[i + kAhead] + 64);
     }
     if (!result->offsets.empty() && result->offsets.back() == offset) continue;
     bool found = false;
-    glosix::CutGlossWords(PieceAt(dict, offset), lowered,
-                          [&](std::string_view w, std::int32_t) { found = found || w == lower; });
+    glosix::CutGlossWords(
+        PieceAt(dict, offset), lowered,
+        [&](std::string_view w, std::int32_t) { found = found || w == lower; });
     if (found) result->offsets.push_back(offset);
   }
   SortUnique(&result->offsets);
   return store::Status::Ok();
 }
 
-store::Status LookUpJapanese(std::string_view query, bool contains, std::string_view dict,
-                             const JapaneseIndexFile& index, LookupResult* result) {
+store::Status LookUpJapanese(std::string_view query, bool contains,
+                             std::string_view dict,
+                             const JapaneseIndexFile& index,
+                             LookupResult* result) {
   result->offsets.clear();
   const unsigned char b1 = static_cast<unsigned char>(query[0]);
-  const unsigned char b2 = query.size() > 1 ? static_cast<unsigned char>(query[1]) : 0;
+  const unsigned char b2 =
+      query.size() > 1 ? static_cast<unsigned char>(query[1]) : 0;
   const int key = kantix::KanjiIndex(b1, b2);
   const int group = kantix::KanaGroup(b1, b2);
   if (key >= 0 && key < kantix::kLastListedKey && b2 >= 0xA1) {
     KanjiRecord record;
     store::Status s = index.Kanji(key, &record);
     if (!s.ok()) return s;
-    if (record.lead > dict.size()) return PastTheEnd(index.file(), record.lead, dict.size());
-    ForEachPiece(dict, record.lead, record.next_lead, [&](std::uint32_t at, std::string_view p) {
-      if (HoldsAt(Headword(p), query, contains)) result->offsets.push_back(at);
-    });
+    if (record.lead > dict.size())
+      return PastTheEnd(index.file(), record.lead, dict.size());
+    ForEachPiece(dict, record.lead, record.next_lead,
+                 [&](std::uint32_t at, std::string_view p) {
+                   if (HoldsAt(Headword(p), query, contains))
+                     result->offsets.push_back(at);
+                 });
     if (contains) {
       for (std::uint32_t at : record.lines) {
         if (at >= dict.size()) return PastTheEnd(index.file(), at, dict.size());
-        if (HoldsAt(Headword(PieceAt(dict, at)), query, true)) result->offsets.push_back(at);
+        if (HoldsAt(Headword(PieceAt(dict, at)), query, true))
+          result->offsets.push_back(at);
       }
     }
   } else if (group >= 0) {
@@ -131,16 +146,19 @@ store::Status LookUpJapanese(std::string_view query, bool contains, std::string_
     if (!s.ok()) return s;
     const std::string folded = FoldKana(query);
     for (const KanaRange& r : ranges) {
-      if (r.start >= dict.size()) return PastTheEnd(index.file(), r.start, dict.size());
-      ForEachPiece(dict, r.start, r.end, [&](std::uint32_t at, std::string_view p) {
-        if (HoldsAt(FoldKana(Headword(p)), folded, false) ||
-            HoldsAt(FoldKana(Reading(p)), folded, false)) {
-          result->offsets.push_back(at);
-        }
-      });
+      if (r.start >= dict.size())
+        return PastTheEnd(index.file(), r.start, dict.size());
+      ForEachPiece(dict, r.start, r.end,
+                   [&](std::uint32_t at, std::string_view p) {
+                     if (HoldsAt(FoldKana(Headword(p)), folded, false) ||
+                         HoldsAt(FoldKana(Reading(p)), folded, false)) {
+                       result->offsets.push_back(at);
+                     }
+                   });
     }
   } else {
-    result->not_indexed = "no index covers words that begin with this character";
+    result->not_indexed =
+        "no index covers words that begin with this character";
   }
   SortUnique(&result->offsets);
   return store::Status::Ok();

@@ -30,11 +30,14 @@ struct LookupResult {
 // `word`: ASCII. Fails on a damaged index or one that lists offsets past
 // the end of the dictionary.
 store::Status LookUpEnglish(std::string_view word, std::string_view dict,
-                            const EnglishIndexFile& index, LookupResult* result);
+                            const EnglishIndexFile& index,
+                            LookupResult* result);
 
 // `query`: EUC-JP, not empty.
-store::Status LookUpJapanese(std::string_view query, bool contains, std::string_view dict,
-                             const JapaneseIndexFile& index, LookupResult* result);
+store::Status LookUpJapanese(std::string_view query, bool contains,
+                             std::string_view dict,
+                             const JapaneseIndexFile& index,
+                             LookupResult* result);
 
 // The query's text with every katakana turned into the hiragana of the
 // same cell, character by character.

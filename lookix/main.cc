@@ -28,7 +28,8 @@ constexpr char kUsage[] =
     "  -d DICT        the dictionary (default EDICT)\n"
     "  -e FILE        the English index (default GLOSIX.DIC)\n"
     "  -j FILE        the Japanese index (default KANTIX.DIC)\n"
-    "  -c, --contains kanji queries: the headwords that hold the query anywhere\n"
+    "  -c, --contains kanji queries: the headwords that hold the query "
+    "anywhere\n"
     "      --raw      print the lines as their EUC-JP bytes\n"
     "      --offsets  print the line offsets found, one line per query\n"
     "      --count    print the number of lines found, one line per query\n"
@@ -84,8 +85,9 @@ int Parse(int argc, char** argv, Options* o) {
     } else if (a == "--count") {
       o->output = Output::kCount;
     } else if (a == "-d" || a == "-e" || a == "-j") {
-      if (i + 1 >= argc) return UsageError("option " + std::string(a) + " needs a file name");
-      std::string* target = a == "-d" ? &o->files.dictionary
+      if (i + 1 >= argc)
+        return UsageError("option " + std::string(a) + " needs a file name");
+      std::string* target = a == "-d"   ? &o->files.dictionary
                             : a == "-e" ? &o->files.english
                                         : &o->files.japanese;
       *target = argv[++i];
@@ -93,7 +95,8 @@ int Parse(int argc, char** argv, Options* o) {
       return UsageError("unknown option " + std::string(a));
     }
   }
-  if (o->check && !o->queries.empty()) return UsageError("check takes no query");
+  if (o->check && !o->queries.empty())
+    return UsageError("check takes no query");
   if (!o->check && o->queries.empty()) return UsageError("no query given");
   return -1;
 }
@@ -153,9 +156,10 @@ store::Status LookUp(const std::string& query, const Options& o, Files& files,
   }
   std::string euc, bad;
   if (!Utf8ToEucJp(query, &euc, &bad)) {
-    return store::Status::Error(store::Format(
-        "LOOKIX: \"%s\": the character \"%s\" has no EUC-JP form, so no dictionary line holds it\n",
-        query.c_str(), bad.c_str()));
+    return store::Status::Error(
+        store::Format("LOOKIX: \"%s\": the character \"%s\" has no EUC-JP "
+                      "form, so no dictionary line holds it\n",
+                      query.c_str(), bad.c_str()));
   }
   const JapaneseIndexFile* index;
   s = files.Japanese(&index);

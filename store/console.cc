@@ -97,7 +97,8 @@ void Console::Counter(int value, int width) {
   char digits[16];
   char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   int n = static_cast<int>(end - digits);
-  char* const start = Reserve(32 + static_cast<std::size_t>(width > 0 ? width : 0));
+  char* const start =
+      Reserve(32 + static_cast<std::size_t>(width > 0 ? width : 0));
   char* p = start;
   for (int pad = width - n; pad > 0; --pad) *p++ = ' ';
   std::memcpy(p, digits, static_cast<std::size_t>(n));

@@ -17,7 +17,7 @@
 namespace store {
 
 struct LinePiece {
-  std::uint32_t offset;   // where the piece begins in the file
+  std::uint32_t offset;    // where the piece begins in the file
   std::string_view bytes;  // 1 to 1023 bytes; valid until the next Next()
 };
 
@@ -53,8 +53,8 @@ class LineReader {
   int fd_ = -1;
   std::string path_;
   std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;  // first unread byte in buffer_
-  std::size_t end_ = 0;    // one past the last byte read into buffer_
+  std::size_t begin_ = 0;       // first unread byte in buffer_
+  std::size_t end_ = 0;         // one past the last byte read into buffer_
   std::uint64_t consumed_ = 0;  // file offset of buffer_[begin_]
   bool eof_ = false;
   bool too_large_ = false;

@@ -28,7 +28,8 @@ Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
   // The table's final values are known only once the lists are written.
   Status s = WriteTable(out, table);
   if (!s.ok()) return s;
-  const std::uint32_t first = static_cast<std::uint32_t>(4 * settings_.table_entries);
+  const std::uint32_t first =
+      static_cast<std::uint32_t>(4 * settings_.table_entries);
   table[0] = first;
   for (int i = 0; i < settings_.buckets; ++i) {
     console_.Counter(i, 0);
@@ -36,7 +37,8 @@ Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
     s = out.Write(list);
     if (!s.ok()) return s;
     table[static_cast<std::size_t>(i) + 1] =
-        table[static_cast<std::size_t>(i)] + static_cast<std::uint32_t>(list.size());
+        table[static_cast<std::size_t>(i)] +
+        static_cast<std::uint32_t>(list.size());
   }
   store.Clear();
   s = out.Seek(0);
@@ -48,10 +50,12 @@ Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
   run.name = name;
   run.in = std::fopen(name.c_str(), "rb");
   if (run.in == nullptr) {
-    return Status::Error(Format("Can't read temporary file: %s\n", name.c_str()));
+    return Status::Error(
+        Format("Can't read temporary file: %s\n", name.c_str()));
   }
   runs_.push_back(std::move(run));
-  if (count() == kMaxRunFiles) return Status::Error("Too many temporary files!");
+  if (count() == kMaxRunFiles)
+    return Status::Error("Too many temporary files!");
   return Status::Ok();
 }
 
@@ -60,8 +64,8 @@ Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
 Status RunSet::LoadTable(Run& run) {
   const std::size_t entries = static_cast<std::size_t>(settings_.table_entries);
   std::vector<std::uint8_t> bytes(entries * 4);
-  Status damaged =
-      Status::Error(Format("Can't read temporary file: %s\n", run.name.c_str()));
+  Status damaged = Status::Error(
+      Format("Can't read temporary file: %s\n", run.name.c_str()));
   if (std::fread(bytes.data(), 1, bytes.size(), run.in) != bytes.size()) {
     return damaged;
   }
@@ -103,7 +107,8 @@ Status RunSet::List(int bucket, std::span<const std::uint8_t>* list) {
     }
     std::size_t old = joined_.size();
     joined_.resize(old + (end - start));
-    if (std::fread(joined_.data() + old, 1, end - start, run.in) != end - start) {
+    if (std::fread(joined_.data() + old, 1, end - start, run.in) !=
+        end - start) {
       return Status::Error(
           Format("Can't read temporary file: %s\n", run.name.c_str()));
     }
@@ -126,7 +131,8 @@ Status SpillAndAdd(BucketStore& store, RunSet& runs, OffsetTable& table,
                    int bucket, std::uint32_t offset) {
   Status s = runs.Spill(store, table);
   if (!s.ok()) return s;
-  if (store.AddOffset(bucket, offset) != 0) return Status::Error("Out of memory!\n");
+  if (store.AddOffset(bucket, offset) != 0)
+    return Status::Error("Out of memory!\n");
   return Status::Ok();
 }
 

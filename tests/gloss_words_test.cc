@@ -23,7 +23,8 @@ TEST(WordHashTest, WorkedExamples) {
 
 TEST(StopListTest, WholeWordsOnly) {
   for (std::string_view w : kStopList) EXPECT_TRUE(IsStopWord(w)) << w;
-  for (const char* w : {"adverb", "then", "theme", "therefore", "th", "an", "ab"}) {
+  for (const char* w :
+       {"adverb", "then", "theme", "therefore", "th", "an", "ab"}) {
     EXPECT_FALSE(IsStopWord(w)) << w;
   }
   EXPECT_FALSE(IsIndexedWord("na"));
@@ -43,19 +44,25 @@ TEST(CutGlossWordsTest, TableOfGlossParts) {
       {"part of speech", kanji + " /(adj-na) quiet/\n", {"adj", "na", "quiet"}},
       {"apostrophe", kanji + " /don't/\n", {"don", "t"}},
       {"hyphen and upper case", kanji + " /CD-ROM/\n", {"cd", "rom"}},
-      {"stop words are found, only not indexed", kanji + " /(adv) the one/\n",
+      {"stop words are found, only not indexed",
+       kanji + " /(adv) the one/\n",
        {"adv", "the", "one"}},
-      {"headword and reading are not read",
-       "abc [xyz] /ok/\n", {}},
+      {"headword and reading are not read", "abc [xyz] /ok/\n", {}},
       {"ASCII first byte: not scanned", "A /water/\n", {}},
       {"0xA0 first byte: not scanned", "\xa0\xa1 /water/\n", {}},
       {"no slash", kanji + " water\n", {}},
-      {"text before the first slash is skipped", kanji + "abc /def/\n", {"def"}},
+      {"text before the first slash is skipped",
+       kanji + "abc /def/\n",
+       {"def"}},
       {"bytes of 0x80 and above split words",
-       kanji + " /wa\xa4\xa2ter caf\xe9s/\n", {"wa", "ter", "caf", "s"}},
-      {"a NUL ends the line", kanji + std::string(" /cat\0dog/\n", 11), {"cat"}},
+       kanji + " /wa\xa4\xa2ter caf\xe9s/\n",
+       {"wa", "ter", "caf", "s"}},
+      {"a NUL ends the line",
+       kanji + std::string(" /cat\0dog/\n", 11),
+       {"cat"}},
       {"a NUL before the slash leaves nothing",
-       kanji + std::string("\0 /cat/\n", 8), {}},
+       kanji + std::string("\0 /cat/\n", 8),
+       {}},
       {"carriage return separates", kanji + " /cat\r\n", {"cat"}},
       {"last line without a line feed", kanji + " /cat", {"cat"}},
       {"digits separate", kanji + " /mp3player/", {"mp", "player"}},
@@ -63,10 +70,11 @@ TEST(CutGlossWordsTest, TableOfGlossParts) {
   for (const CutCase& c : cases) {
     std::vector<std::string> got;
     char lowered[1024];
-    int n = CutGlossWords(c.piece, lowered, [&](std::string_view w, std::int32_t sum) {
-      got.emplace_back(w);
-      EXPECT_EQ(EnglishBucket(sum), WordHash(w, kEnglishBuckets)) << w;
-    });
+    int n = CutGlossWords(
+        c.piece, lowered, [&](std::string_view w, std::int32_t sum) {
+          got.emplace_back(w);
+          EXPECT_EQ(EnglishBucket(sum), WordHash(w, kEnglishBuckets)) << w;
+        });
     EXPECT_EQ(got, c.words) << c.name;
     EXPECT_EQ(n, static_cast<int>(c.words.size())) << c.name;
   }
@@ -81,7 +89,8 @@ TEST(CutGlossWordsTest, WordCutAtThePieceBoundary) {
   ASSERT_EQ(piece.size(), 1023u);
   std::vector<std::string> got;
   char lowered[1024];
-  CutGlossWords(piece, lowered, [&](std::string_view w, std::int32_t) { got.emplace_back(w); });
+  CutGlossWords(piece, lowered,
+                [&](std::string_view w, std::int32_t) { got.emplace_back(w); });
   EXPECT_EQ(got, std::vector<std::string>{"wate"});
 }
 

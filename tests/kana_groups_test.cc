@@ -54,24 +54,30 @@ class KanaGroupsTest : public ::testing::Test {
   // a file; returns the records of every group as the section holds them.
   std::vector<std::vector<Record>> Section(const std::vector<Key>& keys,
                                            store::OffsetTable* table,
-                                           std::int64_t* max_len, std::int64_t* max_char) {
+                                           std::int64_t* max_len,
+                                           std::int64_t* max_char) {
     KanaRuns runs;
-    for (const Key& k : keys) EXPECT_TRUE(runs.NoteKanaKey(k.b1, k.b2, k.offset).ok());
+    for (const Key& k : keys)
+      EXPECT_TRUE(runs.NoteKanaKey(k.b1, k.b2, k.offset).ok());
     store::OutFile out;
     EXPECT_TRUE(out.Open("section"));
     EXPECT_TRUE(out.Write("0123456789", 10).ok());  // the section starts at 10
-    EXPECT_TRUE(runs.WriteKanaSection(out, *table, *console_, max_len, max_char).ok());
+    EXPECT_TRUE(
+        runs.WriteKanaSection(out, *table, *console_, max_len, max_char).ok());
     EXPECT_TRUE(out.Close().ok());
     std::string bytes = Slurp("section");
     std::vector<std::vector<Record>> groups(kKanaGroups);
     for (int g = 0; g < kKanaGroups; ++g) {
-      std::uint32_t begin = store::UnbiasedOffset((*table)[6400 + static_cast<std::size_t>(g)]);
+      std::uint32_t begin =
+          store::UnbiasedOffset((*table)[6400 + static_cast<std::size_t>(g)]);
       std::uint32_t end = g + 1 < kKanaGroups
-                              ? store::UnbiasedOffset((*table)[6401 + static_cast<std::size_t>(g)])
+                              ? store::UnbiasedOffset((
+                                    *table)[6401 + static_cast<std::size_t>(g)])
                               : static_cast<std::uint32_t>(bytes.size() - 62);
       EXPECT_EQ((end - begin) % 6, 0u);
       for (std::uint32_t at = begin; at < end; at += 6) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
+        const auto* p =
+            reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
         groups[static_cast<std::size_t>(g)].push_back(
             {store::DecodeFixed24(p), store::DecodeFixed24(p + 3)});
       }
@@ -103,11 +109,15 @@ TEST_F(KanaGroupsTest, RunsOfKeySequences) {
   struct Case {
     const char* name;
     std::vector<Key> keys;
-    std::vector<std::pair<int, std::vector<Record>>> groups;  // the others are empty
+    std::vector<std::pair<int, std::vector<Record>>>
+        groups;  // the others are empty
   };
   const Case cases[] = {
       {"a run then another group",
-       {{0xA4, 0xA2, 100}, {0xA4, 0xA2, 120}, {0xA4, 0xA2, 150}, {0xA4, 0xAB, 170}},
+       {{0xA4, 0xA2, 100},
+        {0xA4, 0xA2, 120},
+        {0xA4, 0xA2, 150},
+        {0xA4, 0xAB, 170}},
        {{1, {{100, 152}}}, {10, {{170, 172}}}}},
       {"headword ka, reading a, after a run of ka",
        {{0xA4, 0xAB, 250}, {0xA4, 0xAB, 300}, {0xA4, 0xA2, 300}},
@@ -116,14 +126,18 @@ TEST_F(KanaGroupsTest, RunsOfKeySequences) {
        {{0xA4, 0xA2, 0}, {0xA5, 0xA2, 10}, {0xA4, 0xA2, 20}, {0xA5, 0xA2, 30}},
        {{1, {{0, 32}}}}},
       {"texts without a key go on the run",
-       {{0xA4, 0xA2, 0}, {0xA6, 0xA2, 10}, {0xA4, 0xA0, 20}, {0xA1, 0xA1, 25},
+       {{0xA4, 0xA2, 0},
+        {0xA6, 0xA2, 10},
+        {0xA4, 0xA0, 20},
+        {0xA1, 0xA1, 25},
         {0xA4, 0xA2, 30}},
        {{1, {{0, 32}}}}},
-      {"a group comes back: two records", 
+      {"a group comes back: two records",
        {{0xA4, 0xA2, 0}, {0xA4, 0xAB, 10}, {0xA4, 0xA2, 20}},
        {{1, {{0, 2}, {20, 22}}}, {10, {{10, 12}}}}},
       {"one key at offset 0", {{0xA5, 0xF3, 0}}, {{82, {{0, 2}}}}},
-      {"groups 84 to 94", {{0xA5, 0xF5, 0}, {0xA5, 0xF6, 5}, {0xA4, 0xF7, 9}, {0xA4, 0xFF, 13}},
+      {"groups 84 to 94",
+       {{0xA5, 0xF5, 0}, {0xA5, 0xF6, 5}, {0xA4, 0xF7, 9}, {0xA4, 0xFF, 13}},
        {{84, {{0, 2}}}, {85, {{5, 7}}}, {86, {{9, 11}}}, {94, {{13, 15}}}}},
       {"no keys at all", {{0xA6, 0xA2, 0}}, {}},
   };
@@ -152,7 +166,10 @@ TEST_F(KanaGroupsTest, RunsOfKeySequences) {
 }
 
 TEST_F(KanaGroupsTest, GroupFilesHoldEveryRecordWrittenAndReplaceOldOnes) {
-  { std::ofstream("EdicKana.001") << "left by an earlier run, longer than one record"; }
+  {
+    std::ofstream("EdicKana.001")
+        << "left by an earlier run, longer than one record";
+  }
   {
     KanaRuns runs;
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0x010203).ok());
@@ -168,14 +185,16 @@ TEST_F(KanaGroupsTest, Failures) {
     ASSERT_EQ(::mkdir("EdicKana.001", 0755), 0);
     KanaRuns runs;
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0).ok());
-    EXPECT_EQ(runs.NoteKanaKey(0xA4, 0xAB, 9).message(), "Can not open file: EdicKana.001\n");
+    EXPECT_EQ(runs.NoteKanaKey(0xA4, 0xAB, 9).message(),
+              "Can not open file: EdicKana.001\n");
     std::filesystem::remove("EdicKana.001");
   }
   {
     // A group file that is shorter than its count when it is copied.
     KanaRuns runs;
     for (std::uint32_t off : {0u, 10u, 20u, 30u}) {
-      ASSERT_TRUE(runs.NoteKanaKey(0xA4, off % 20 == 0 ? 0xA2 : 0xAB, off).ok());
+      ASSERT_TRUE(
+          runs.NoteKanaKey(0xA4, off % 20 == 0 ? 0xA2 : 0xAB, off).ok());
     }
     std::filesystem::remove("EdicKana.001");
     { std::ofstream("EdicKana.001") << "short"; }
@@ -183,7 +202,8 @@ TEST_F(KanaGroupsTest, Failures) {
     ASSERT_TRUE(out.Open("section"));
     store::OffsetTable table(6500, 0);
     std::int64_t max_len = 0, max_char = 0;
-    EXPECT_EQ(runs.WriteKanaSection(out, table, *console_, &max_len, &max_char).message(),
+    EXPECT_EQ(runs.WriteKanaSection(out, table, *console_, &max_len, &max_char)
+                  .message(),
               "ERROR: File [EdicKana.001] Length [12]\n");
     EXPECT_TRUE(std::filesystem::exists("EdicKana.010"));  // left for a look
   }

@@ -1,7 +1,6 @@
 #include "store/line_reader.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,7 +17,8 @@ struct Piece {
   bool operator==(const Piece&) const = default;
 };
 
-std::vector<Piece> ReadAll(const std::string& content, LineReader::OpenResult* open_result = nullptr) {
+std::vector<Piece> ReadAll(const std::string& content,
+                           LineReader::OpenResult* open_result = nullptr) {
   char name[] = "/tmp/line_reader_test.XXXXXX";
   int fd = ::mkstemp(name);
   EXPECT_GE(fd, 0);
@@ -51,11 +51,16 @@ TEST(LineReaderTest, PiecesOfLines) {
       {"last line without a line feed", "ab\ncd", {{0, "ab\n"}, {3, "cd"}}},
       {"empty lines", "\n\n", {{0, "\n"}, {1, "\n"}}},
       {"NUL and carriage return are bytes like others",
-       std::string("a\0b\r\nc", 6), {{0, std::string("a\0b\r\n", 5)}, {5, "c"}}},
-      {"1022 bytes and a line feed make one piece", std::string(1022, 'a') + "\n",
+       std::string("a\0b\r\nc", 6),
+       {{0, std::string("a\0b\r\n", 5)}, {5, "c"}}},
+      {"1022 bytes and a line feed make one piece",
+       std::string(1022, 'a') + "\n",
        {{0, std::string(1022, 'a') + "\n"}}},
-      {"1023 bytes and a line feed make two", a1023 + "\n", {{0, a1023}, {1023, "\n"}}},
-      {"1500-byte line", std::string(1499, 'b') + "\n",
+      {"1023 bytes and a line feed make two",
+       a1023 + "\n",
+       {{0, a1023}, {1023, "\n"}}},
+      {"1500-byte line",
+       std::string(1499, 'b') + "\n",
        {{0, std::string(1023, 'b')}, {1023, std::string(476, 'b') + "\n"}}},
   };
   for (const Case& c : cases) {
@@ -83,7 +88,8 @@ TEST(LineReaderTest, PiecesAcrossTheReadBuffer) {
 
 TEST(LineReaderTest, MissingFile) {
   LineReader reader;
-  EXPECT_EQ(reader.Open("/nonexistent/dictionary"), LineReader::OpenResult::kCantOpen);
+  EXPECT_EQ(reader.Open("/nonexistent/dictionary"),
+            LineReader::OpenResult::kCantOpen);
 }
 
 }  // namespace

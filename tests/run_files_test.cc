@@ -84,7 +84,8 @@ TEST_F(RunFilesTest, SpillWritesTheLayoutAndTheJoinConcatenatesRuns) {
   EXPECT_EQ(store.Length(4), 3u);
 
   std::string want;
-  for (std::uint32_t e : {24u, 30u, 30u, 33u, 33u, 0xABCDu}) PutFixed32(&want, e);
+  for (std::uint32_t e : {24u, 30u, 30u, 33u, 33u, 0xABCDu})
+    PutFixed32(&want, e);
   PutFixed24(&want, 1);
   PutFixed24(&want, 0x020100);
   PutFixed24(&want, 5);
@@ -121,8 +122,9 @@ TEST_F(RunFilesTest, DamagedRunFileIsReportedByName) {
     std::size_t keep;  // bytes of RUN.001 left
   };
   // RUN.001 is 24 bytes of table and 6 of data.
-  for (Damage d : {Damage{"cut inside the data", 27}, Damage{"cut after the table", 24},
-                   Damage{"cut inside the table", 10}, Damage{"empty", 0}}) {
+  for (Damage d :
+       {Damage{"cut inside the data", 27}, Damage{"cut after the table", 24},
+        Damage{"cut inside the table", 10}, Damage{"empty", 0}}) {
     BucketStore store(kSmallStore, 1000);
     OffsetTable table(6, 0);
     RunSet runs(kSmallRuns, *console_);

@@ -48,7 +48,8 @@ std::vector<Piece> Pieces(const std::string& dict) {
     std::size_t lf = dict.find('\n', at);
     std::size_t end = lf == std::string::npos ? dict.size() : lf + 1;
     end = std::min(end, at + 1023);
-    pieces.push_back({static_cast<std::uint32_t>(at), dict.substr(at, end - at)});
+    pieces.push_back(
+        {static_cast<std::uint32_t>(at), dict.substr(at, end - at)});
     at = end;
   }
   return pieces;
@@ -62,7 +63,8 @@ std::vector<std::string> IndexedWords(const std::string& piece) {
   std::vector<std::string> out;
   for (const std::string& w : AllWords(piece)) {
     if (w.size() < 3) continue;
-    if (std::find(std::begin(kStops), std::end(kStops), w) != std::end(kStops)) {
+    if (std::find(std::begin(kStops), std::end(kStops), w) !=
+        std::end(kStops)) {
       continue;
     }
     out.push_back(w);
@@ -84,14 +86,15 @@ Build Expect(const std::string& dict, std::size_t budget,
              bool trace) {
   Build b;
   b.lists.assign(9999, {});
-  b.console = "GLOSIX: Generating English->Kana/Kanji Index File " + index_name +
-              " for " + dict_name + "..\n";
+  b.console = "GLOSIX: Generating English->Kana/Kanji Index File " +
+              index_name + " for " + dict_name + "..\n";
   // The lists of the run in progress, and the bytes they hold.
   Lists current(9999);
   std::size_t held = 0;
   std::vector<Lists> runs;
   auto spill = [&] {
-    b.console += "\nWritting to temporary file: GLOSIX." + Printf("%03ld", b.runs) + "\n";
+    b.console += "\nWritting to temporary file: GLOSIX." +
+                 Printf("%03ld", b.runs) + "\n";
     for (int i = 0; i < 9999; ++i) b.console += Printf("%ld\r", i);
     runs.push_back(current);
     current.assign(9999, {});
@@ -100,15 +103,18 @@ Build Expect(const std::string& dict, std::size_t budget,
   };
   long entries = 0, lines = 0;
   for (const Piece& p : Pieces(dict)) {
-    b.console += "entry=" + std::to_string(entries) + " line=" + std::to_string(lines) + " \r";
+    b.console += "entry=" + std::to_string(entries) +
+                 " line=" + std::to_string(lines) + " \r";
     ++lines;
     entries += WordCount(p.bytes);
     for (const std::string& w : IndexedWords(p.bytes)) {
       int h = Hash(w);
       std::vector<std::uint32_t>& list = current[static_cast<std::size_t>(h)];
       if (trace && list.size() * 3 > 400) {
-        b.console += "Add: os=" + std::to_string(p.offset) + " Hash=" + std::to_string(h) +
-                     " Len=" + std::to_string(list.size() * 3) + " -> " + w + "\n";
+        b.console += "Add: os=" + std::to_string(p.offset) +
+                     " Hash=" + std::to_string(h) +
+                     " Len=" + std::to_string(list.size() * 3) + " -> " + w +
+                     "\n";
       }
       if (std::find(list.begin(), list.end(), p.offset) != list.end()) continue;
       if (budget != 0 && held + list.size() * 3 + 3 > budget) {
@@ -133,18 +139,21 @@ Build Expect(const std::string& dict, std::size_t budget,
       b.status = 1;
       return b;
     }
-    b.console += "Now joining " + std::to_string(b.runs) + " temporary files, please wait...\n";
+    b.console += "Now joining " + std::to_string(b.runs) +
+                 " temporary files, please wait...\n";
     for (int i = 0; i < 9999; ++i) {
       b.console += Printf("%5ld\r", i);
       for (const Lists& run : runs) {
         const auto& slice = run[static_cast<std::size_t>(i)];
-        b.lists[static_cast<std::size_t>(i)].insert(b.lists[static_cast<std::size_t>(i)].end(),
-                                                   slice.begin(), slice.end());
+        b.lists[static_cast<std::size_t>(i)].insert(
+            b.lists[static_cast<std::size_t>(i)].end(), slice.begin(),
+            slice.end());
       }
     }
     b.console += "Done! ";
   }
-  for (const auto& l : b.lists) max_len = std::max(max_len, static_cast<long>(l.size() * 3));
+  for (const auto& l : b.lists)
+    max_len = std::max(max_len, static_cast<long>(l.size() * 3));
   b.console += Printf("\nMAXLEN=%5ld\n", max_len);
   return b;
 }
@@ -163,7 +172,8 @@ Lists OnePassLists(const std::string& dict) {
 std::string IndexBytes(const Lists& lists) {
   std::string table, data;
   auto put = [](std::string* s, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < n; ++i)
+      s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
   std::uint32_t pos = 40000;
   for (const auto& list : lists) {

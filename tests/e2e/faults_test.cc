@@ -26,19 +26,17 @@ const std::string kGlosix = GLOSIX_BIN;
 const std::string kKantix = KANTIX_BIN;
 const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
 std::string Variant(const std::string& program, int budget) {
-  return std::string(TEST_BIN_DIR) + "/" + program + "_" + std::to_string(budget);
+  return std::string(TEST_BIN_DIR) + "/" + program + "_" +
+         std::to_string(budget);
 }
 
 class FaultsTest : public testing_util::TempDirTest {
  protected:
-  void Fresh() {
-    TearDown();
-    SetUp();
-  }
   // Runs `program` under a limit of `limit` bytes per file and checks the
   // message, the status and the files left.
-  void ExpectDiskFull(const std::string& program, const std::string& dict, long limit,
-                      const std::vector<std::string>& files, const std::string& what) {
+  void ExpectDiskFull(const std::string& program, const std::string& dict,
+                      long limit, const std::vector<std::string>& files,
+                      const std::string& what) {
     Fresh();
     WriteFile(Path("EDICT"), dict);
     RunOptions options;
@@ -47,8 +45,10 @@ class FaultsTest : public testing_util::TempDirTest {
     EXPECT_EQ(r.status, 1) << what;
     const std::string message = "Writting Error or Disk Full!\n";
     EXPECT_TRUE(r.out.size() >= message.size() &&
-                r.out.compare(r.out.size() - message.size(), message.size(), message) == 0)
-        << what << "\n" << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+                r.out.compare(r.out.size() - message.size(), message.size(),
+                              message) == 0)
+        << what << "\n"
+        << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
     EXPECT_EQ(ListDir(dir_), files) << what;
     for (const std::string& f : ListDir(dir_)) {
       EXPECT_LE(static_cast<long>(std::filesystem::file_size(Path(f))),
@@ -65,7 +65,8 @@ TEST_F(FaultsTest, IndexFileOnAFullDisk) {
                    "GLOSIX index, limit " + std::to_string(limit));
     if (limit >= 40000) {
       // The table at its head is still the placeholder.
-      EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")).substr(0, 40000), std::string(40000, '\0'));
+      EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")).substr(0, 40000),
+                std::string(40000, '\0'));
     }
   }
   // The group files of the sample, as a build that works names them.
@@ -103,7 +104,8 @@ TEST_F(FaultsTest, RunFileOnAFullDisk) {
   // files are still in their buffers then.
   const std::string kanji = "\xc6\xfc\xcb\xdc\xb8\xec [\xa4\xcb] /x/\n";
   for (long limit : {0L, 26000L, 26001L}) {
-    ExpectDiskFull(Variant("KANTIX", 3), kanji + kanji, limit, {"EDICT", "EDICT.000"},
+    ExpectDiskFull(Variant("KANTIX", 3), kanji + kanji, limit,
+                   {"EDICT", "EDICT.000"},
                    "KANTIX run file, limit " + std::to_string(limit));
   }
 }
@@ -112,9 +114,11 @@ TEST_F(FaultsTest, KanaGroupFileOnAFullDisk) {
   // Alternating groups: every line ends a kana run, so the group files fill
   // their buffers and are written during the scan.
   std::string dict;
-  for (int i = 0; i < 1500; ++i) dict += i % 2 ? "\xa4\xab /ka/\n" : "\xa4\xa2 /a/\n";
+  for (int i = 0; i < 1500; ++i)
+    dict += i % 2 ? "\xa4\xab /ka/\n" : "\xa4\xa2 /a/\n";
   for (long limit : {0L, 6L, 1000L}) {
-    ExpectDiskFull(kKantix, dict, limit, {"EDICT", "EdicKana.001", "EdicKana.010"},
+    ExpectDiskFull(kKantix, dict, limit,
+                   {"EDICT", "EdicKana.001", "EdicKana.010"},
                    "group file, limit " + std::to_string(limit));
   }
 }
@@ -138,21 +142,26 @@ TEST_F(FaultsTest, RunFileCutShortBeforeTheJoin) {
     const std::size_t last = c.dict.rfind('\n', c.dict.size() - 2) + 1;
     RunOptions options;
     const std::string dir = dir_;
-    options.feed = [&](const std::function<void(const std::string&)>& write_all) {
-      write_all(c.dict.substr(0, last));
-      const std::string second = dir + "/" + c.run_file.substr(0, c.run_file.size() - 1) + "1";
-      for (int i = 0; i < 1000 && !std::filesystem::exists(second); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      std::filesystem::resize_file(dir + "/" + c.run_file, 26001);
-      write_all(c.dict.substr(last));
-    };
+    options.feed =
+        [&](const std::function<void(const std::string&)>& write_all) {
+          write_all(c.dict.substr(0, last));
+          const std::string second =
+              dir + "/" + c.run_file.substr(0, c.run_file.size() - 1) + "1";
+          for (int i = 0; i < 1000 && !std::filesystem::exists(second); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          std::filesystem::resize_file(dir + "/" + c.run_file, 26001);
+          write_all(c.dict.substr(last));
+        };
     auto r = RunProgram(c.program, {"/dev/stdin", "INDEX"}, dir_, options);
     EXPECT_EQ(r.status, 1) << c.program;
-    const std::string message = "Can't read temporary file: " + c.run_file + "\n";
+    const std::string message =
+        "Can't read temporary file: " + c.run_file + "\n";
     EXPECT_TRUE(r.out.size() >= message.size() &&
-                r.out.compare(r.out.size() - message.size(), message.size(), message) == 0)
-        << c.program << "\n" << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+                r.out.compare(r.out.size() - message.size(), message.size(),
+                              message) == 0)
+        << c.program << "\n"
+        << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     EXPECT_TRUE(std::filesystem::exists(Path(c.run_file))) << c.program;
   }
 }

@@ -25,7 +25,8 @@ std::string Variant(int budget) {
 const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
 
 const std::string kBanner =
-    "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for EDICT..\n";
+    "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for "
+    "EDICT..\n";
 
 // 水 [みず] /water/
 const std::string kWaterLine = "\xbf\xe5 [\xa4\xdf\xa4\xba] /water/\n";
@@ -43,9 +44,11 @@ class GlosixTest : public testing_util::TempDirTest {
     EXPECT_EQ(r.status, want.status) << what;
     EXPECT_EQ(r.out, want.console) << what;
     if (want.status == 0) {
-      EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), english_model::IndexBytes(want.lists))
+      EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")),
+                english_model::IndexBytes(want.lists))
           << what;
-      EXPECT_EQ(ListDir(dir_), (std::vector<std::string>{"EDICT", "GLOSIX.DIC"}))
+      EXPECT_EQ(ListDir(dir_),
+                (std::vector<std::string>{"EDICT", "GLOSIX.DIC"}))
           << what << ": run files left behind";
     }
   }
@@ -57,7 +60,8 @@ TEST_F(GlosixTest, EmptyDictionary) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + "\nMAXLEN=    0\n");
   std::string want;
-  for (int i = 0; i < 10000; ++i) want += testing_util::Le32(0xFFFF0000u + 40000);
+  for (int i = 0; i < 10000; ++i)
+    want += testing_util::Le32(0xFFFF0000u + 40000);
   EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), want);
 }
 
@@ -67,16 +71,18 @@ TEST_F(GlosixTest, OneLineWithWater) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + "entry=0 line=0 \r\nMAXLEN=    3\n");
   std::string want;
-  for (int i = 0; i <= 818; ++i) want += testing_util::Le32(0xFFFF0000u + 40000);
-  for (int i = 819; i < 10000; ++i) want += testing_util::Le32(0xFFFF0000u + 40003);
+  for (int i = 0; i <= 818; ++i)
+    want += testing_util::Le32(0xFFFF0000u + 40000);
+  for (int i = 819; i < 10000; ++i)
+    want += testing_util::Le32(0xFFFF0000u + 40003);
   want += std::string("\0\0\0", 3);
   EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), want);
 }
 
 TEST_F(GlosixTest, SmallDictionariesMatchTheModel) {
   const std::string kanji = "\xbf\xe5";
-  const std::string long_line =
-      kanji + " /" + std::string(1015, ' ') + "catalog " + "\xa4\xa2 /dog/water/\n";
+  const std::string long_line = kanji + " /" + std::string(1015, ' ') +
+                                "catalog " + "\xa4\xa2 /dog/water/\n";
   struct Case {
     const char* name;
     std::string dict;
@@ -100,14 +106,16 @@ TEST_F(GlosixTest, SmallDictionariesMatchTheModel) {
 
 TEST_F(GlosixTest, SpilledBuildsMatchTheModelAndTheOnePassFile) {
   const std::string dict = ReadFile(kSample);
-  english_model::Build one_pass = english_model::Expect(dict, 0, "EDICT", "GLOSIX.DIC");
+  english_model::Build one_pass =
+      english_model::Expect(dict, 0, "EDICT", "GLOSIX.DIC");
   for (int budget : {12, 30}) {
     ExpectBuild(Variant(budget), static_cast<std::size_t>(budget), dict,
                 "budget " + std::to_string(budget));
     english_model::Build spilled = english_model::Expect(
         dict, static_cast<std::size_t>(budget), "EDICT", "GLOSIX.DIC");
     EXPECT_GE(spilled.runs, 2) << budget;
-    EXPECT_EQ(english_model::WithoutAdjacentRepeats(spilled.lists), one_pass.lists)
+    EXPECT_EQ(english_model::WithoutAdjacentRepeats(spilled.lists),
+              one_pass.lists)
         << budget;
   }
 }
@@ -127,14 +135,17 @@ TEST_F(GlosixTest, RunCountsOfOneTwoAndMany) {
       {"a spill between two adds of one line to one bucket",
        // bucket of "cat" gets this line before and after the spill
        kanji + " /cat dog water/\n" + kanji + " /cat water cat/\n", 3},
-      {"many", [&] {
+      {"many",
+       [&] {
          std::string d;
          for (int i = 0; i < 20; ++i) d += kanji + " /cat dog water/\n";
          return d;
-       }(), 0},
+       }(),
+       0},
   };
   for (const Case& c : cases) {
-    english_model::Build want = english_model::Expect(c.dict, 6, "EDICT", "GLOSIX.DIC");
+    english_model::Build want =
+        english_model::Expect(c.dict, 6, "EDICT", "GLOSIX.DIC");
     if (c.runs > 0) {
       EXPECT_EQ(want.runs, c.runs) << c.name;
     }
@@ -146,14 +157,19 @@ TEST_F(GlosixTest, DuplicateAcrossASpillIsListedTwiceInARow) {
   const std::string kanji = "\xbf\xe5";
   // Budget 3: one entry. "cat" and "act"... any two words of one line in one
   // bucket are enough: "cat" twice with a spill between needs another word.
-  const std::string dict = kanji + " /dog cat/\n" + kanji + " /cat water cat/\n";
+  const std::string dict =
+      kanji + " /dog cat/\n" + kanji + " /cat water cat/\n";
   WriteFile(Path("EDICT"), dict);
   auto r = RunProgram(Variant(3), {}, dir_);
   ASSERT_EQ(r.status, 0) << r.out;
-  english_model::Build want = english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
-  EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), english_model::IndexBytes(want.lists));
-  const std::uint32_t second_line = static_cast<std::uint32_t>(dict.find('\n') + 1);
-  EXPECT_EQ(want.lists[3112], (std::vector<std::uint32_t>{0, second_line, second_line}));
+  english_model::Build want =
+      english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
+  EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")),
+            english_model::IndexBytes(want.lists));
+  const std::uint32_t second_line =
+      static_cast<std::uint32_t>(dict.find('\n') + 1);
+  EXPECT_EQ(want.lists[3112],
+            (std::vector<std::uint32_t>{0, second_line, second_line}));
 }
 
 TEST_F(GlosixTest, TraceLinesForLongBuckets) {
@@ -186,7 +202,8 @@ TEST_F(GlosixTest, NamesFromTheCommandLine) {
   auto r = RunProgram(kGlosix, {"my.dict"}, dir_);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-            "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for my.dict..\n");
+            "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for "
+            "my.dict..\n");
   r = RunProgram(kGlosix, {"my.dict", "out.idx"}, dir_);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadFile(Path("out.idx")).size(), 40003u);
@@ -198,7 +215,8 @@ TEST_F(GlosixTest, TooManyRunFiles) {
   for (int i = 0; i < 120; ++i) dict += kanji + " /water/\n";
   WriteFile(Path("EDICT"), dict);
   auto r = RunProgram(Variant(3), {}, dir_);
-  english_model::Build want = english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
+  english_model::Build want =
+      english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, want.console);
   EXPECT_EQ(r.out.substr(r.out.size() - 25), "Too many temporary files!");
@@ -209,55 +227,62 @@ TEST_F(GlosixTest, TooManyRunFiles) {
 }
 
 TEST_F(GlosixTest, Failures) {
-  struct Case {
-    const char* name;
-    std::string program;
-    std::vector<std::string> args;
-    std::function<void(const std::string& dir)> setup;
-    std::string out_ends_with;
-    std::vector<std::string> files_after;
+  auto dict = [](const std::string& dir) {
+    WriteFile(dir + "/EDICT", kWaterLine + kWaterLine);
   };
-  auto dict = [](const std::string& dir) { WriteFile(dir + "/EDICT", kWaterLine + kWaterLine); };
   const std::string missing =
       "GLOSIX: Can't open file nothere for reading\n"
       "       You need to get a copy of EDICT (By Tobrin & others) from:\n\n"
       "       ftp.example.org : pub/nihongo/edict \n\n"
-      "       Otherwise MOJIKA is not able to provide English -> Kanji/KanaLookup\n";
-  const Case cases[] = {
-      {"dictionary missing", kGlosix, {"nothere"}, [](const std::string&) {},
-       missing, {}},
-      {"index is a directory", kGlosix, {}, [&](const std::string& d) {
+      "       Otherwise MOJIKA is not able to provide English -> "
+      "Kanji/KanaLookup\n";
+  ExpectFailures({
+      {"dictionary missing",
+       kGlosix,
+       {"nothere"},
+       [](const std::string&) {},
+       missing,
+       {}},
+      {"index is a directory",
+       kGlosix,
+       {},
+       [&](const std::string& d) {
          dict(d);
          ::mkdir((d + "/GLOSIX.DIC").c_str(), 0755);
        },
-       "GLOSIX: Can't open file GLOSIX.DIC for writting\n", {"EDICT", "GLOSIX.DIC"}},
-      {"index on a full disk", kGlosix, {"EDICT", "/dev/full"}, dict,
-       "Writting Error or Disk Full!\n", {"EDICT"}},
-      {"run file cannot be created", Variant(3), {}, [&](const std::string& d) {
+       "GLOSIX: Can't open file GLOSIX.DIC for writting\n",
+       {"EDICT", "GLOSIX.DIC"}},
+      {"index on a full disk",
+       kGlosix,
+       {"EDICT", "/dev/full"},
+       dict,
+       "Writting Error or Disk Full!\n",
+       {"EDICT"}},
+      {"run file cannot be created",
+       Variant(3),
+       {},
+       [&](const std::string& d) {
          dict(d);
          ::mkdir((d + "/GLOSIX.000").c_str(), 0755);
        },
-       "Can't open file for writting: GLOSIX.000\n", {"EDICT", "GLOSIX.000"}},
-      {"index cannot be created after a spill", Variant(3), {}, [&](const std::string& d) {
+       "Can't open file for writting: GLOSIX.000\n",
+       {"EDICT", "GLOSIX.000"}},
+      {"index cannot be created after a spill",
+       Variant(3),
+       {},
+       [&](const std::string& d) {
          WriteFile(d + "/EDICT", kWaterLine + "\xbf\xe5 /dog/\n");
          ::mkdir((d + "/GLOSIX.DIC").c_str(), 0755);
        },
        "GLOSIX: Can't open file GLOSIX.DIC for writting\n",
        {"EDICT", "GLOSIX.000", "GLOSIX.DIC"}},
-      {"no room for a single entry", Variant(2), {}, dict, "Out of memory!\n",
+      {"no room for a single entry",
+       Variant(2),
+       {},
+       dict,
+       "Out of memory!\n",
        {"EDICT", "GLOSIX.000"}},
-  };
-  for (const Case& c : cases) {
-    testing_util::TempDirTest::TearDown();
-    testing_util::TempDirTest::SetUp();
-    c.setup(dir_);
-    auto r = RunProgram(c.program, c.args, dir_);
-    EXPECT_EQ(r.status, 1) << c.name;
-    ASSERT_GE(r.out.size(), c.out_ends_with.size()) << c.name;
-    EXPECT_EQ(r.out.substr(r.out.size() - c.out_ends_with.size()), c.out_ends_with)
-        << c.name;
-    EXPECT_EQ(ListDir(dir_), c.files_after) << c.name;
-  }
+  });
 }
 
 TEST_F(GlosixTest, DictionaryMissingPrintsOnlyTheFourLines) {
@@ -275,9 +300,10 @@ TEST_F(GlosixTest, SizeLimitOfTheIndex) {
   ASSERT_EQ(::truncate(Path("big").c_str(), 16777216), 0);
   auto r = RunProgram(kGlosix, {"big"}, dir_);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            "GLOSIX: big is too large: 16777216 bytes, the index can address at "
-            "most 16777215\n");
+  EXPECT_EQ(
+      r.out,
+      "GLOSIX: big is too large: 16777216 bytes, the index can address at "
+      "most 16777215\n");
   EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"big"});
 
   ASSERT_EQ(::truncate(Path("big").c_str(), 16777215), 0);
@@ -294,7 +320,8 @@ class GlosixRealDictionaryTest : public testing_util::TempDirTest {};
 
 TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
   const std::string& dict = testing_util::RealDictionaryPrefix();
-  if (dict.empty()) GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  if (dict.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   WriteFile(Path("EDICT"), dict);
   auto r = RunProgram(kGlosix, {"EDICT", "one.dic"}, dir_);
   ASSERT_EQ(r.status, 0);
@@ -302,7 +329,8 @@ TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
   ASSERT_EQ(r.status, 0);
   ASSERT_NE(r.out.find("Now joining "), std::string::npos);
 
-  const std::string want = english_model::IndexBytes(english_model::OnePassLists(dict));
+  const std::string want =
+      english_model::IndexBytes(english_model::OnePassLists(dict));
   const std::string one = ReadFile(Path("one.dic"));
   EXPECT_TRUE(one == want) << "one-pass index differs from the scan";
   // The spilled file may repeat an offset side by side, nothing else.
@@ -321,7 +349,8 @@ TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
                          static_cast<unsigned char>(spilled[at + 2]) << 16);
     }
   }
-  EXPECT_TRUE(english_model::IndexBytes(english_model::WithoutAdjacentRepeats(lists)) == want)
+  EXPECT_TRUE(english_model::IndexBytes(
+                  english_model::WithoutAdjacentRepeats(lists)) == want)
       << "spilled index differs from the scan by more than repeats";
 }
 

@@ -34,13 +34,15 @@ Build Expect(const std::string& dict, std::size_t budget,
   b.index.lines.assign(6400, {});
   b.index.kana.assign(100, {});
   std::vector<bool> recorded(6400, false);
-  b.console = "EDICT: Generating Index File " + index_name + " for " + dict_name + " ...\n";
+  b.console = "EDICT: Generating Index File " + index_name + " for " +
+              dict_name + " ...\n";
 
   std::vector<std::vector<std::uint32_t>> current(6400);
   std::size_t held = 0;
   std::vector<std::vector<std::vector<std::uint32_t>>> runs;
   auto spill = [&] {
-    b.console += "\nWritting to temporary file: EDICT." + Printf("%03ld", b.runs) + "\n";
+    b.console +=
+        "\nWritting to temporary file: EDICT." + Printf("%03ld", b.runs) + "\n";
     for (int i = 0; i < 6399; ++i) b.console += Printf("%ld\r", i);
     runs.push_back(current);
     current.assign(6400, {});
@@ -71,14 +73,16 @@ Build Expect(const std::string& dict, std::size_t budget,
       run.end = offset + 2;
       return;
     }
-    if (group >= 0) b.index.kana[static_cast<std::size_t>(group)].push_back(run);
+    if (group >= 0)
+      b.index.kana[static_cast<std::size_t>(group)].push_back(run);
     group = g;
     run = {offset, offset + 2};
   };
 
   long entries = 0, lines = 0;
   for (const english_model::Piece& p : english_model::Pieces(dict)) {
-    b.console += "entry=" + std::to_string(entries) + " line=" + std::to_string(lines) + " \r";
+    b.console += "entry=" + std::to_string(entries) +
+                 " line=" + std::to_string(lines) + " \r";
     ++lines;
     const std::string& s = p.bytes;
     unsigned char b0 = At(s, 0);
@@ -109,7 +113,8 @@ Build Expect(const std::string& dict, std::size_t budget,
   b.index.leads[6399] = static_cast<std::uint32_t>(dict.size());
   for (int k = 6398; k >= 0; --k) {
     if (!recorded[static_cast<std::size_t>(k)]) {
-      b.index.leads[static_cast<std::size_t>(k)] = b.index.leads[static_cast<std::size_t>(k) + 1];
+      b.index.leads[static_cast<std::size_t>(k)] =
+          b.index.leads[static_cast<std::size_t>(k) + 1];
     }
   }
   if (group >= 0) b.index.kana[static_cast<std::size_t>(group)].push_back(run);
@@ -120,18 +125,21 @@ Build Expect(const std::string& dict, std::size_t budget,
     b.index.lines[6399].clear();
   } else {
     spill();
-    b.console += "Now joining " + std::to_string(b.runs) + " temporary files, please wait...\n";
+    b.console += "Now joining " + std::to_string(b.runs) +
+                 " temporary files, please wait...\n";
     for (int k = 0; k < 6400; ++k) {
       b.console += Printf("%5ld\r", k);
       if (k == 6399) break;
       for (const auto& r : runs) {
         auto& l = b.index.lines[static_cast<std::size_t>(k)];
-        l.insert(l.end(), r[static_cast<std::size_t>(k)].begin(), r[static_cast<std::size_t>(k)].end());
+        l.insert(l.end(), r[static_cast<std::size_t>(k)].begin(),
+                 r[static_cast<std::size_t>(k)].end());
       }
     }
   }
   for (int k = 0; k < 6399; ++k) {
-    long len = static_cast<long>(b.index.lines[static_cast<std::size_t>(k)].size() * 3);
+    long len = static_cast<long>(
+        b.index.lines[static_cast<std::size_t>(k)].size() * 3);
     if (len > kanji_max) {
       kanji_max = len;
       kanji_char = k;
@@ -140,7 +148,8 @@ Build Expect(const std::string& dict, std::size_t budget,
   long kana_max = 0, kana_char = b.runs > 0 ? kanji_char : 0;
   std::string joining;
   for (int g = 0; g < 100; ++g) {
-    long len = static_cast<long>(b.index.kana[static_cast<std::size_t>(g)].size() * 6);
+    long len =
+        static_cast<long>(b.index.kana[static_cast<std::size_t>(g)].size() * 6);
     if (len > kana_max) {
       kana_max = len;
       kana_char = g;
@@ -150,8 +159,11 @@ Build Expect(const std::string& dict, std::size_t budget,
   if (b.runs == 0) {
     b.console += joining + Printf("\nMAXLEN=%5ld\n", kanji_max);
   } else {
-    b.console += Printf("\nKANJI: MAXLEN=%5ld CHAR=%ld\n", kanji_max, kanji_char) + joining +
-                 Printf("\nKANA:  MAXLEN=%5ld CHAR=%ld\n************ DONE !", kana_max, kana_char);
+    b.console +=
+        Printf("\nKANJI: MAXLEN=%5ld CHAR=%ld\n", kanji_max, kanji_char) +
+        joining +
+        Printf("\nKANA:  MAXLEN=%5ld CHAR=%ld\n************ DONE !", kana_max,
+               kana_char);
   }
   return b;
 }
@@ -159,13 +171,15 @@ Build Expect(const std::string& dict, std::size_t budget,
 std::string IndexBytes(const Index& index) {
   std::string table, body;
   auto put = [](std::string* s, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < n; ++i)
+      s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
   std::uint32_t pos = 26000;
   for (int k = 0; k < 6400; ++k) {
     put(&table, pos + 0xFFFF0000u, 4);
     put(&body, index.leads[static_cast<std::size_t>(k)], 3);
-    for (std::uint32_t off : index.lines[static_cast<std::size_t>(k)]) put(&body, off, 3);
+    for (std::uint32_t off : index.lines[static_cast<std::size_t>(k)])
+      put(&body, off, 3);
     pos = 26000 + static_cast<std::uint32_t>(body.size());
   }
   for (int g = 0; g < 100; ++g) {
@@ -176,7 +190,8 @@ std::string IndexBytes(const Index& index) {
     }
     pos = 26000 + static_cast<std::uint32_t>(body.size());
   }
-  return table + body + "KANTIX.DIC - Kanji/Kana index of EDICT - (c) KANTIX developers";
+  return table + body +
+         "KANTIX.DIC - Kanji/Kana index of EDICT - (c) KANTIX developers";
 }
 
 }  // namespace japanese_model

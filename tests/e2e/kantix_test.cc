@@ -27,12 +27,15 @@ std::string Variant(int budget) {
   return std::string(TEST_BIN_DIR) + "/KANTIX_" + std::to_string(budget);
 }
 const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
-const std::string kNotice = "KANTIX.DIC - Kanji/Kana index of EDICT - (c) KANTIX developers";
-const std::string kBanner = "EDICT: Generating Index File KANTIX.DIC for EDICT ...\n";
+const std::string kNotice =
+    "KANTIX.DIC - Kanji/Kana index of EDICT - (c) KANTIX developers";
+const std::string kBanner =
+    "EDICT: Generating Index File KANTIX.DIC for EDICT ...\n";
 constexpr std::uint32_t kBias = 0xFFFF0000u;
 
 // 日本 [にほん] /Japan/
-const std::string kNihon = "\xc6\xfc\xcb\xdc [\xa4\xcb\xa4\xdb\xa4\xf3] /Japan/\n";
+const std::string kNihon =
+    "\xc6\xfc\xcb\xdc [\xa4\xcb\xa4\xdb\xa4\xf3] /Japan/\n";
 
 class KantixTest : public testing_util::TempDirTest {
  protected:
@@ -40,10 +43,12 @@ class KantixTest : public testing_util::TempDirTest {
                    const std::string& dict, const std::string& what) {
     WriteFile(Path("EDICT"), dict);
     auto r = RunProgram(program, {}, dir_);
-    japanese_model::Build want = japanese_model::Expect(dict, budget, "EDICT", "KANTIX.DIC");
+    japanese_model::Build want =
+        japanese_model::Expect(dict, budget, "EDICT", "KANTIX.DIC");
     EXPECT_EQ(r.status, 0) << what;
     EXPECT_EQ(r.out, want.console) << what;
-    EXPECT_TRUE(ReadFile(Path("KANTIX.DIC")) == japanese_model::IndexBytes(want.index))
+    EXPECT_TRUE(ReadFile(Path("KANTIX.DIC")) ==
+                japanese_model::IndexBytes(want.index))
         << what << ": index differs from the model";
     EXPECT_EQ(ListDir(dir_), (std::vector<std::string>{"EDICT", "KANTIX.DIC"}))
         << what << ": temporary files left behind";
@@ -81,14 +86,18 @@ TEST_F(KantixTest, TwoLineExample) {
     }
     EXPECT_EQ(at, 45203u);
     for (int g = 0; g < 100; ++g) {
-      EXPECT_EQ(Entry32(file, 6400 + static_cast<std::size_t>(g)), kBias + (g <= 42 ? 45203 : 45209))
+      EXPECT_EQ(Entry32(file, 6400 + static_cast<std::size_t>(g)),
+                kBias + (g <= 42 ? 45203 : 45209))
           << g;
     }
-    EXPECT_TRUE(file.substr(26000) == body + Le24(2) + Le24(4) + kNotice) << program;
+    EXPECT_TRUE(file.substr(26000) == body + Le24(2) + Le24(4) + kNotice)
+        << program;
   }
   auto r = RunProgram(kKantix, {}, dir_);
-  EXPECT_EQ(r.out, kBanner + "entry=0 line=0 \rentry=0 line=1 \rJoining EdicKana.042\r"
-                             "\nMAXLEN=    3\n");
+  EXPECT_EQ(r.out,
+            kBanner +
+                "entry=0 line=0 \rentry=0 line=1 \rJoining EdicKana.042\r"
+                "\nMAXLEN=    3\n");
 }
 
 TEST_F(KantixTest, LastKanjiAndFirstLine) {
@@ -102,7 +111,9 @@ TEST_F(KantixTest, LastKanjiAndFirstLine) {
     std::uint32_t begin = Entry32(file, 6397) - kBias;
     std::uint32_t end = Entry32(file, 6398) - kBias;
     EXPECT_EQ(file.substr(begin, end - begin), Le24(0)) << program;
-    EXPECT_EQ(file.substr(end, 3), Le24(static_cast<std::uint32_t>(dict.size()))) << program;
+    EXPECT_EQ(file.substr(end, 3),
+              Le24(static_cast<std::uint32_t>(dict.size())))
+        << program;
     EXPECT_EQ(file.substr(Entry32(file, 6396) - kBias, 3), Le24(0)) << program;
   }
 }
@@ -114,7 +125,8 @@ TEST_F(KantixTest, SmallDictionariesMatchTheModel) {
     std::string dict;
   };
   const Case cases[] = {
-      {"a kanji headword that comes back later", hi + you + hi + " [\xa4\xcb\xa4\xc1] /Sunday/\n"},
+      {"a kanji headword that comes back later",
+       hi + you + hi + " [\xa4\xcb\xa4\xc1] /Sunday/\n"},
       {"kana headword and reading of one group",
        "\xa4\xcb\xa4\xdb [\xa4\xcb\xa4\xdb] /x/\n"},
       {"kana headword without a reading", "\xa4\xa2\xa4\xa4 /love/\n"},
@@ -123,12 +135,16 @@ TEST_F(KantixTest, SmallDictionariesMatchTheModel) {
       {"a headword of rows 6 to 15", "\xa6\xa1\xa6\xa2 [\xa4\xa2] /alpha/\n"},
       {"no blank after the headword", hi + hon + "[\xa4\xcb]"},
       {"lone lead byte at the end", hi + "\xcb"},
-      {"codes past the table", hi + "\xf4\xa8\xf5\xa1\xff\xff [\xa4\xa2]\n\xf4\xa8 /x/\n"},
-      {"a long line", hi + hon + " [\xa4\xcb] /" + std::string(1020, 'x') + hi + hon + "/\n"},
-      {"a NUL in the headword", hi + std::string("\0", 1) + hon + " [\xa4\xcb]\n"},
+      {"codes past the table",
+       hi + "\xf4\xa8\xf5\xa1\xff\xff [\xa4\xa2]\n\xf4\xa8 /x/\n"},
+      {"a long line",
+       hi + hon + " [\xa4\xcb] /" + std::string(1020, 'x') + hi + hon + "/\n"},
+      {"a NUL in the headword",
+       hi + std::string("\0", 1) + hon + " [\xa4\xcb]\n"},
       {"last line without a line feed", kNihon + hi + hon + " [\xa4\xcb]"},
       {"two lines of one Lead", kNihon + kNihon},
-      {"ASCII and empty lines", "\n" + std::string("abc [\xa4\xa2]\n") + kNihon + "\n"},
+      {"ASCII and empty lines",
+       "\n" + std::string("abc [\xa4\xa2]\n") + kNihon + "\n"},
       {"the sample dictionary", ReadFile(kSample)},
   };
   for (const Case& c : cases) ExpectBuild(kKantix, 0, c.dict, c.name);
@@ -146,80 +162,94 @@ TEST_F(KantixTest, SpilledBuildsMatchTheModel) {
     int runs;  // what the model must predict
   };
   const Case cases[] = {
-      {"a new add and then a repeated add spill", hi + hon + " /x/\n" + twice, 3, 3},
+      {"a new add and then a repeated add spill", hi + hon + " /x/\n" + twice,
+       3, 3},
       {"a repeated add that fits beside its copy", twice, 6, 0},
       {"a repeated add with no room for its copy", twice, 3, 2},
       {"sample, budget 12", ReadFile(kSample), 12, -1},
       {"sample, budget 30", ReadFile(kSample), 30, -1},
   };
   for (const Case& c : cases) {
-    japanese_model::Build want =
-        japanese_model::Expect(c.dict, static_cast<std::size_t>(c.budget), "EDICT", "KANTIX.DIC");
+    japanese_model::Build want = japanese_model::Expect(
+        c.dict, static_cast<std::size_t>(c.budget), "EDICT", "KANTIX.DIC");
     if (c.runs >= 0) {
       EXPECT_EQ(want.runs, c.runs) << c.name;
     } else {
       EXPECT_GE(want.runs, 2) << c.name;
     }
-    ExpectBuild(Variant(c.budget), static_cast<std::size_t>(c.budget), c.dict, c.name);
+    ExpectBuild(Variant(c.budget), static_cast<std::size_t>(c.budget), c.dict,
+                c.name);
   }
 }
 
 TEST_F(KantixTest, Failures) {
-  struct Case {
-    const char* name;
-    std::string program;
-    std::vector<std::string> args;
-    std::function<void(const std::string& dir)> setup;
-    std::string out_ends_with;
-    std::vector<std::string> files_after;
-  };
   // Lines of groups 10 (ka) and 1 (a): EdicKana.010 is written during the
   // scan, EdicKana.001 at the kana section.
-  const std::string dict = "\xa4\xab /ka/\n\xa4\xa2 /a/\n\xc6\xfc\xcb\xdc /x/\n";
+  const std::string dict =
+      "\xa4\xab /ka/\n\xa4\xa2 /a/\n\xc6\xfc\xcb\xdc /x/\n";
   auto put = [dict](const std::string& d) { WriteFile(d + "/EDICT", dict); };
   const std::string missing =
       "EDICT: Can't open file nothere for reading\n"
       "       You need to get a copy of EDICT (By Tobrin & others) from:\n\n"
       "       ftp.example.org : pub/nihongo/edict \n\n"
-      "       Otherwise MOJIKA is not able to provide Kanji/Kana->English Lookup\n";
-  const Case cases[] = {
-      {"dictionary missing", kKantix, {"nothere"}, [](const std::string&) {}, missing, {}},
-      {"group file in the way during the scan", kKantix, {}, [&](const std::string& d) {
+      "       Otherwise MOJIKA is not able to provide Kanji/Kana->English "
+      "Lookup\n";
+  ExpectFailures({
+      {"dictionary missing",
+       kKantix,
+       {"nothere"},
+       [](const std::string&) {},
+       missing,
+       {}},
+      {"group file in the way during the scan",
+       kKantix,
+       {},
+       [&](const std::string& d) {
          put(d);
          ::mkdir((d + "/EdicKana.010").c_str(), 0755);
        },
-       "Can not open file: EdicKana.010\n", {"EDICT", "EdicKana.010"}},
-      {"group file in the way at the kana section", kKantix, {}, [&](const std::string& d) {
+       "Can not open file: EdicKana.010\n",
+       {"EDICT", "EdicKana.010"}},
+      {"group file in the way at the kana section",
+       kKantix,
+       {},
+       [&](const std::string& d) {
          put(d);
          ::mkdir((d + "/EdicKana.001").c_str(), 0755);
        },
-       "Can not open file: EdicKana.001\n", {"EDICT", "EdicKana.001", "EdicKana.010", "KANTIX.DIC"}},
-      {"index on a full disk", kKantix, {"EDICT", "/dev/full"}, put,
-       "Writting Error or Disk Full!\n", {"EDICT", "EdicKana.010"}},
-      {"index is a directory", kKantix, {}, [&](const std::string& d) {
+       "Can not open file: EdicKana.001\n",
+       {"EDICT", "EdicKana.001", "EdicKana.010", "KANTIX.DIC"}},
+      {"index on a full disk",
+       kKantix,
+       {"EDICT", "/dev/full"},
+       put,
+       "Writting Error or Disk Full!\n",
+       {"EDICT", "EdicKana.010"}},
+      {"index is a directory",
+       kKantix,
+       {},
+       [&](const std::string& d) {
          put(d);
          ::mkdir((d + "/KANTIX.DIC").c_str(), 0755);
        },
-       "EDICT: Can't open file KANTIX.DIC for writting\n", {"EDICT", "EdicKana.010", "KANTIX.DIC"}},
-      {"run file cannot be created", Variant(2), {}, [&](const std::string& d) {
+       "EDICT: Can't open file KANTIX.DIC for writting\n",
+       {"EDICT", "EdicKana.010", "KANTIX.DIC"}},
+      {"run file cannot be created",
+       Variant(2),
+       {},
+       [&](const std::string& d) {
          put(d);
          ::mkdir((d + "/EDICT.000").c_str(), 0755);
        },
-       "Can't open file for writting: EDICT.000\n", {"EDICT", "EDICT.000", "EdicKana.010"}},
-      {"no room for a single entry", Variant(2), {}, put, "Out of memory!\n",
+       "Can't open file for writting: EDICT.000\n",
        {"EDICT", "EDICT.000", "EdicKana.010"}},
-  };
-  for (const Case& c : cases) {
-    testing_util::TempDirTest::TearDown();
-    testing_util::TempDirTest::SetUp();
-    c.setup(dir_);
-    auto r = RunProgram(c.program, c.args, dir_);
-    EXPECT_EQ(r.status, 1) << c.name;
-    ASSERT_GE(r.out.size(), c.out_ends_with.size()) << c.name;
-    EXPECT_EQ(r.out.substr(r.out.size() - c.out_ends_with.size()), c.out_ends_with)
-        << c.name << "\n" << r.out;
-    EXPECT_EQ(ListDir(dir_), c.files_after) << c.name;
-  }
+      {"no room for a single entry",
+       Variant(2),
+       {},
+       put,
+       "Out of memory!\n",
+       {"EDICT", "EDICT.000", "EdicKana.010"}},
+  });
 }
 
 TEST_F(KantixTest, SizeLimitOfTheIndex) {
@@ -238,17 +268,21 @@ class KantixRealDictionaryTest : public testing_util::TempDirTest {};
 
 TEST_F(KantixRealDictionaryTest, OnePassAndSpilledAgreeWithTheModel) {
   const std::string& dict = testing_util::RealDictionaryPrefix();
-  if (dict.empty()) GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  if (dict.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   WriteFile(Path("EDICT"), dict);
   ASSERT_EQ(RunProgram(kKantix, {"EDICT", "one.dic"}, dir_).status, 0);
   auto r = RunProgram(Variant(400000), {"EDICT", "spilled.dic"}, dir_);
   ASSERT_EQ(r.status, 0);
   ASSERT_NE(r.out.find("Now joining "), std::string::npos);
-  japanese_model::Build want = japanese_model::Expect(dict, 0, "EDICT", "one.dic");
+  japanese_model::Build want =
+      japanese_model::Expect(dict, 0, "EDICT", "one.dic");
   const std::string bytes = japanese_model::IndexBytes(want.index);
   EXPECT_TRUE(ReadFile(Path("one.dic")) == bytes);
-  japanese_model::Build spilled = japanese_model::Expect(dict, 400000, "EDICT", "spilled.dic");
-  EXPECT_TRUE(ReadFile(Path("spilled.dic")) == japanese_model::IndexBytes(spilled.index));
+  japanese_model::Build spilled =
+      japanese_model::Expect(dict, 400000, "EDICT", "spilled.dic");
+  EXPECT_TRUE(ReadFile(Path("spilled.dic")) ==
+              japanese_model::IndexBytes(spilled.index));
   EXPECT_EQ(r.out, spilled.console);
 
   // Every Lead is the first line whose headword begins with its kanji, or
@@ -260,14 +294,16 @@ TEST_F(KantixRealDictionaryTest, OnePassAndSpilledAgreeWithTheModel) {
     if (p.bytes.size() < 2) continue;
     int k = japanese_model::Key(static_cast<unsigned char>(p.bytes[0]),
                                 static_cast<unsigned char>(p.bytes[1]));
-    if (k >= 0 && k < 6399 && first[static_cast<std::size_t>(k)] == 0xFFFFFFFF) {
+    if (k >= 0 && k < 6399 &&
+        first[static_cast<std::size_t>(k)] == 0xFFFFFFFF) {
       first[static_cast<std::size_t>(k)] = p.offset;
     }
   }
   std::uint32_t above = static_cast<std::uint32_t>(dict.size());
   for (int k = 6398; k >= 0; --k) {
     std::uint32_t expect = first[static_cast<std::size_t>(k)] != 0xFFFFFFFF
-                               ? first[static_cast<std::size_t>(k)] : above;
+                               ? first[static_cast<std::size_t>(k)]
+                               : above;
     ASSERT_EQ(want.index.leads[static_cast<std::size_t>(k)], expect) << k;
     above = expect;
   }

@@ -37,7 +37,9 @@ std::string Convert(const std::string& in, const char* to, const char* from) {
   out.resize(out.size() - dst_left);
   return out;
 }
-std::string ToEuc(const std::string& utf8) { return Convert(utf8, "EUC-JP", "UTF-8"); }
+std::string ToEuc(const std::string& utf8) {
+  return Convert(utf8, "EUC-JP", "UTF-8");
+}
 
 // The plain scan: what a look-up must give, read straight off the pieces
 // of the dictionary. The dictionaries here are ordered by headword, so the
@@ -71,15 +73,18 @@ bool Holds(const std::string& text, const std::string& q, bool anywhere) {
   return false;
 }
 
-std::vector<std::uint32_t> Scan(const std::string& dict, const std::string& query, bool contains) {
+std::vector<std::uint32_t> Scan(const std::string& dict,
+                                const std::string& query, bool contains) {
   std::vector<std::uint32_t> out;
   unsigned char b1 = static_cast<unsigned char>(query[0]);
   for (const auto& p : english_model::Pieces(dict)) {
     if (b1 < 0x80) {
       std::string lower = query;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       auto words = english_model::IndexedWords(p.bytes);
-      if (std::find(words.begin(), words.end(), lower) != words.end()) out.push_back(p.offset);
+      if (std::find(words.begin(), words.end(), lower) != words.end())
+        out.push_back(p.offset);
       continue;
     }
     std::string q = ToEuc(query);
@@ -94,7 +99,8 @@ std::vector<std::uint32_t> Scan(const std::string& dict, const std::string& quer
   return out;
 }
 
-std::vector<std::uint32_t> ParseOffsets(const std::string& line, const std::string& query) {
+std::vector<std::uint32_t> ParseOffsets(const std::string& line,
+                                        const std::string& query) {
   std::vector<std::uint32_t> out;
   EXPECT_EQ(line.rfind(query + ":", 0), 0u) << line;
   std::istringstream in(line.substr(query.size() + 1));
@@ -120,12 +126,16 @@ class LookixTest : public testing_util::TempDirTest {
       bool contains;
     };
     const Query queries[] = {
-        {"water", false}, {"cat", false},  {"CAT", false},   {"bat", false},  {"caw", false},
-        {"sake", false},  {"language", false}, {"Japan", false}, {"reactor", false},
-        {"日本", false},  {"日", false},   {"本", true},     {"語", true},    {"人々", false},
-        {"木", true},     {"水曜日", false}, {"熙", false},   {"ねこ", false}, {"ネコ", false},
-        {"が", false},    {"ガ", false},   {"に", false},    {"にほん", false}, {"あいさつ", false},
-        {"か", false},    {"ニホン", false}, {"ア", false},   {"ん", false},
+        {"water", false},    {"cat", false},    {"CAT", false},
+        {"bat", false},      {"caw", false},    {"sake", false},
+        {"language", false}, {"Japan", false},  {"reactor", false},
+        {"日本", false},     {"日", false},     {"本", true},
+        {"語", true},        {"人々", false},   {"木", true},
+        {"水曜日", false},   {"熙", false},     {"ねこ", false},
+        {"ネコ", false},     {"が", false},     {"ガ", false},
+        {"に", false},       {"にほん", false}, {"あいさつ", false},
+        {"か", false},       {"ニホン", false}, {"ア", false},
+        {"ん", false},
     };
     for (const Query& q : queries) {
       std::vector<std::string> args = {"--offsets"};
@@ -152,7 +162,8 @@ TEST_F(LookixTest, SpilledFilesGiveTheSameAnswers) {
 
 TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
   const std::string& dict = testing_util::RealDictionaryPrefix();
-  if (dict.empty()) GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  if (dict.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   Build(dict);
   ExpectLikeTheScan(dict);
 }
@@ -174,7 +185,9 @@ TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
     auto r = Lookix({c.query});
     EXPECT_EQ(r.status, 1) << c.query;
     EXPECT_EQ(r.out, "") << c.query;
-    EXPECT_EQ(r.err, "LOOKIX: \"" + c.query + "\" is not indexed: " + c.why + "\n") << c.query;
+    EXPECT_EQ(r.err,
+              "LOOKIX: \"" + c.query + "\" is not indexed: " + c.why + "\n")
+        << c.query;
   }
 }
 
@@ -189,8 +202,10 @@ TEST_F(LookixTest, OutputForms) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "cat: 3\nネコ: 3\nzebra: 0\n");
   r = Lookix({"water", "zebra", "水"});
-  EXPECT_EQ(r.out, "==> water <==\n水 [みず] /(n) water/\n==> zebra <==\n==> 水 <==\n"
-                   "水 [みず] /(n) water/\n水曜日 [すいようび] /(n-adv,n-t) Wednesday/\n");
+  EXPECT_EQ(
+      r.out,
+      "==> water <==\n水 [みず] /(n) water/\n==> zebra <==\n==> 水 <==\n"
+      "水 [みず] /(n) water/\n水曜日 [すいようび] /(n-adv,n-t) Wednesday/\n");
   r = Lookix({"zebra"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -212,17 +227,25 @@ TEST_F(LookixTest, Errors) {
     std::string err;
   };
   const Case cases[] = {
-      {{"-d", "nothere", "water"}, "LOOKIX: nothere: No such file or directory\n"},
-      {{"-e", "nothere", "water"}, "LOOKIX: nothere: No such file or directory\n"},
+      {{"-d", "nothere", "water"},
+       "LOOKIX: nothere: No such file or directory\n"},
+      {{"-e", "nothere", "water"},
+       "LOOKIX: nothere: No such file or directory\n"},
       {{"-j", "nothere", "水"}, "LOOKIX: nothere: No such file or directory\n"},
       {{"-e", "short.dic", "water"},
-       "LOOKIX: short.dic: too short for an English index: 39999 bytes, its table alone is 40000\n"},
+       "LOOKIX: short.dic: too short for an English index: 39999 bytes, its "
+       "table alone is 40000\n"},
       {{"-e", "KANTIX.DIC", "water"},
-       "LOOKIX: KANTIX.DIC: not an English index: its table does not begin with the offset 40000\n"},
+       "LOOKIX: KANTIX.DIC: not an English index: its table does not begin "
+       "with the offset 40000\n"},
       {{"-j", "GLOSIX.DIC", "水"},
-       "LOOKIX: GLOSIX.DIC: not a Japanese index: its table does not begin with the offset 26000\n"},
-      {{"한국"}, "LOOKIX: \"한국\": the character \"한\" has no EUC-JP form, so no dictionary line holds it\n"},
-      {{"--frobnicate", "x"}, "LOOKIX: unknown option --frobnicate\nTry 'LOOKIX --help'.\n"},
+       "LOOKIX: GLOSIX.DIC: not a Japanese index: its table does not begin "
+       "with the offset 26000\n"},
+      {{"한국"},
+       "LOOKIX: \"한국\": the character \"한\" has no EUC-JP form, so no "
+       "dictionary line holds it\n"},
+      {{"--frobnicate", "x"},
+       "LOOKIX: unknown option --frobnicate\nTry 'LOOKIX --help'.\n"},
       {{}, "LOOKIX: no query given\nTry 'LOOKIX --help'.\n"},
       {{"-d"}, "LOOKIX: option -d needs a file name\nTry 'LOOKIX --help'.\n"},
   };
@@ -235,7 +258,8 @@ TEST_F(LookixTest, Errors) {
   WriteFile(Path("small"), "\xbf\xe5 /x/\n");
   auto r = Lookix({"-d", "small", "water"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("past the end of the dictionary"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("past the end of the dictionary"), std::string::npos)
+      << r.err;
 }
 
 // Check: good files pass; every corruption of a table of them is reported.
@@ -249,11 +273,14 @@ class LookixCheckTest : public LookixTest {
   }
   // Removes the 3 bytes at `at` from a list whose table entries are
   // `first_entry` on, fixing up the entries after it.
-  void RemoveOffset(std::string* f, std::uint32_t at, std::size_t after_entry, std::size_t entries) {
+  void RemoveOffset(std::string* f, std::uint32_t at, std::size_t after_entry,
+                    std::size_t entries) {
     f->erase(at, 3);
-    for (std::size_t i = after_entry; i < entries; ++i) SetEntry(f, i, Entry(*f, i) - 3);
+    for (std::size_t i = after_entry; i < entries; ++i)
+      SetEntry(f, i, Entry(*f, i) - 3);
   }
-  testing_util::RunResult Check(const std::string& english, const std::string& japanese) {
+  testing_util::RunResult Check(const std::string& english,
+                                const std::string& japanese) {
     WriteFile(Path("e.dic"), english);
     WriteFile(Path("j.dic"), japanese);
     return Lookix({"check", "-e", "e.dic", "-j", "j.dic"});
@@ -333,14 +360,19 @@ TEST_F(LookixCheckTest, EveryCorruptionIsReported) {
          (*e)[at + 2] = 0;
        },
        "which does not carry its key"},
-      {"the English index given as the Japanese", [](std::string* e, std::string* j) { *j = *e; },
+      {"the English index given as the Japanese",
+       [](std::string* e, std::string* j) { *j = *e; },
        "j.dic: not a Japanese index"},
-      {"the Japanese index given as the English", [](std::string* e, std::string* j) { *e = *j; },
+      {"the Japanese index given as the English",
+       [](std::string* e, std::string* j) { *e = *j; },
        "e.dic: not an English index"},
       {"a file written only up to its placeholder",
-       [](std::string* e, std::string*) { e->replace(0, 40000, std::string(40000, '\0')); },
+       [](std::string* e, std::string*) {
+         e->replace(0, 40000, std::string(40000, '\0'));
+       },
        "written only up to its placeholder"},
-      {"the notice cut off", [](std::string*, std::string* j) { j->resize(j->size() - 1); },
+      {"the notice cut off",
+       [](std::string*, std::string* j) { j->resize(j->size() - 1); },
        "does not end with its 62-byte notice"},
   };
   for (const Case& c : cases) {
@@ -348,7 +380,8 @@ TEST_F(LookixCheckTest, EveryCorruptionIsReported) {
     c.damage(&e2, &j2);
     auto r = Check(e2, j2);
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_NE(r.out.find(c.report), std::string::npos) << c.name << ":\n" << r.out;
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << c.name << ":\n"
+                                                       << r.out;
   }
   EXPECT_EQ(Check(e, j).status, 0);
 }
@@ -359,7 +392,8 @@ TEST_F(LookixCheckTest, FilesCutShort) {
   const std::string j = ReadFile(Path("KANTIX.DIC"));
   std::vector<std::size_t> lengths = {0, 1, 2, 3, 4, 5, 7, 8};
   for (std::size_t n = 9; n < e.size(); n += 1013) lengths.push_back(n);
-  for (std::size_t n : {25999u, 26000u, 26003u, 39996u, 39999u, 40000u}) lengths.push_back(n);
+  for (std::size_t n : {25999u, 26000u, 26003u, 39996u, 39999u, 40000u})
+    lengths.push_back(n);
   for (std::size_t n : lengths) {
     if (n < e.size()) {
       auto r = Check(e.substr(0, n), j);
@@ -384,10 +418,13 @@ TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
   WriteFile(Path("EDICT"), dict);
   auto r = Lookix({"check"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("GLOSIX.DIC: bucket 818: lists the line at"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("GLOSIX.DIC: bucket 818: lists the line at"),
+            std::string::npos)
+      << r.out;
   // One line removed: the offsets move.
   dict = ReadFile(kSample);
-  dict.erase(dict.find("\xbf\xe5 ["), dict.find('\n', dict.find("\xbf\xe5 [")) + 1 - dict.find("\xbf\xe5 ["));
+  dict.erase(dict.find("\xbf\xe5 ["), dict.find('\n', dict.find("\xbf\xe5 [")) +
+                                          1 - dict.find("\xbf\xe5 ["));
   WriteFile(Path("EDICT"), dict);
   r = Lookix({"check"});
   EXPECT_EQ(r.status, 1);

@@ -34,8 +34,9 @@ std::string Drain(int fd) {
 
 }  // namespace
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const std::string& dir, const RunOptions& options) {
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& dir, const RunOptions& options) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) {
     ADD_FAILURE() << "pipe failed";
@@ -54,7 +55,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     if (options.file_size_limit >= 0) {
       ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit lim;
-      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(options.file_size_limit);
+      lim.rlim_cur = lim.rlim_max =
+          static_cast<rlim_t>(options.file_size_limit);
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }
     // TEST_PROGRAM_WRAPPER runs every program under a tool (valgrind, say).
@@ -131,7 +133,8 @@ std::vector<std::string> ListDir(const std::string& dir) {
 }
 
 void TempDirTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "edix.XXXXXX").string();
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / "edix.XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   dir_ = tmpl;
 }
@@ -141,6 +144,26 @@ void TempDirTest::TearDown() {
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(dir_, ec);
+}
+
+void TempDirTest::Fresh() {
+  TearDown();
+  SetUp();
+}
+
+void TempDirTest::ExpectFailures(const std::vector<FailureCase>& cases) {
+  for (const FailureCase& c : cases) {
+    Fresh();
+    c.setup(dir_);
+    RunResult r = RunProgram(c.program, c.args, dir_);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_TRUE(r.out.size() >= c.out_ends_with.size() &&
+                r.out.compare(r.out.size() - c.out_ends_with.size(),
+                              c.out_ends_with.size(), c.out_ends_with) == 0)
+        << c.name << ":\n"
+        << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    EXPECT_EQ(ListDir(dir_), c.files_after) << c.name;
+  }
 }
 
 std::string Le32(std::uint32_t v) {

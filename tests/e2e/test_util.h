@@ -13,22 +13,24 @@
 namespace testing_util {
 
 struct RunResult {
-  int status = -1;     // exit status, or -1 when killed by a signal
-  std::string out;     // standard output, byte for byte
-  std::string err;     // standard error
+  int status = -1;  // exit status, or -1 when killed by a signal
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
 };
 
 struct RunOptions {
-  std::string input;           // standard input
-  long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::string input;          // standard input
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   // When set, writes standard input in its own time instead of `input`,
   // through `write_all(bytes)`, and returns when done.
-  std::function<void(const std::function<void(const std::string&)>& write_all)> feed;
+  std::function<void(const std::function<void(const std::string&)>& write_all)>
+      feed;
 };
 
 // Runs `program` with `args` in directory `dir`.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const std::string& dir, const RunOptions& options = {});
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& dir, const RunOptions& options = {});
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
@@ -36,11 +38,26 @@ bool Exists(const std::string& path);
 // Names in `dir`, sorted.
 std::vector<std::string> ListDir(const std::string& dir);
 
+// A run that must fail: exit status 1, standard output ending with the
+// message, and exactly `files_after` left in the directory.
+struct FailureCase {
+  const char* name;
+  std::string program;
+  std::vector<std::string> args;
+  std::function<void(const std::string& dir)> setup;  // fills the directory
+  std::string out_ends_with;
+  std::vector<std::string> files_after;
+};
+
 // A fresh directory for each test, removed with everything in it afterwards.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Starts over in a new, empty directory.
+  void Fresh();
+  // Each case in a directory of its own.
+  void ExpectFailures(const std::vector<FailureCase>& cases);
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   std::string dir_;
 };
