@@ -101,39 +101,34 @@ int Parse(int argc, char** argv, Options* o) {
   return -1;
 }
 
-// The files a look-up needs, opened when first needed.
+// The files a look-up needs, each opened when first needed.
 class Files {
  public:
   explicit Files(const CheckFiles& names) : names_(names) {}
   store::Status Dictionary(std::string_view* dict) {
-    if (!dict_open_) {
-      store::Status s = dict_.Open(names_.dictionary);
-      if (!s.ok()) return s;
-      dict_open_ = true;
-    }
+    store::Status s = OpenOnce(dict_, dict_open_, names_.dictionary);
     *dict = dict_.bytes();
-    return store::Status::Ok();
+    return s;
   }
   store::Status English(const EnglishIndexFile** index) {
-    if (!english_open_) {
-      store::Status s = english_.Open(names_.english);
-      if (!s.ok()) return s;
-      english_open_ = true;
-    }
     *index = &english_;
-    return store::Status::Ok();
+    return OpenOnce(english_, english_open_, names_.english);
   }
   store::Status Japanese(const JapaneseIndexFile** index) {
-    if (!japanese_open_) {
-      store::Status s = japanese_.Open(names_.japanese);
-      if (!s.ok()) return s;
-      japanese_open_ = true;
-    }
     *index = &japanese_;
-    return store::Status::Ok();
+    return OpenOnce(japanese_, japanese_open_, names_.japanese);
   }
 
  private:
+  template <typename File>
+  static store::Status OpenOnce(File& file, bool& open,
+                                const std::string& path) {
+    if (open) return store::Status::Ok();
+    store::Status s = file.Open(path);
+    open = s.ok();
+    return s;
+  }
+
   const CheckFiles& names_;
   MappedFile dict_;
   bool dict_open_ = false;

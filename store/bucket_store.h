@@ -55,7 +55,6 @@ class BucketStore {
   void Clear();
 
   std::size_t held() const { return held_; }
-  const StoreSettings& settings() const { return settings_; }
 
  private:
   struct Bucket {

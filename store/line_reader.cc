@@ -60,7 +60,7 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(LinePiece* piece) {
-  if (!status_.ok()) return false;
+  if (!status_.ok() || too_large_) return false;
   if (end_ - begin_ < kMaxPieceBytes && !eof_) {
     if (!Fill()) return false;
   }
@@ -77,7 +77,6 @@ bool LineReader::Next(LinePiece* piece) {
          : window;
   if (consumed_ + len > static_cast<std::uint64_t>(kMaxDictionaryBytes)) {
     size_ = static_cast<std::int64_t>(consumed_ + len);
-    status_ = Status::Error("");  // the driver words this one itself
     too_large_ = true;
     return false;
   }
