@@ -9,7 +9,8 @@ OutFile::~OutFile() {
 bool OutFile::Open(const std::string& path, std::size_t buffer_bytes) {
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, buffer_bytes);
+  buffer_ = std::make_unique<char[]>(buffer_bytes);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, buffer_bytes);
   path_ = path;
   position_ = 0;
   return true;

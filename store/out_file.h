@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -43,6 +44,9 @@ class OutFile {
   const std::string& path() const { return path_; }
 
  private:
+  // The stream's buffer: stdio ignores a size given without a buffer. It
+  // outlives the stream, which the destructor closes first.
+  std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;
   std::string path_;
   std::uint64_t position_ = 0;
