@@ -75,15 +75,16 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
                                          store::Console& console,
                                          std::int64_t* max_len,
                                          std::int64_t* max_char) {
+  // The kanji section must be on disk before anything of the kana section
+  // is done (a failure there leaves the open run unwritten), and group files
+  // go only once the index holds their records on disk.
+  store::Status flushed = index.Flush();
+  if (!flushed.ok()) return flushed;
   KanaRun last;
   if (tracker_.Finish(&last)) {
     store::Status s = CloseKanaRun(last);
     if (!s.ok()) return s;
   }
-  // Group files go only once the index holds their records on disk: the
-  // kanji section first, then the kana section, each flushed.
-  store::Status flushed = index.Flush();
-  if (!flushed.ok()) return flushed;
   *max_len = 0;
   std::vector<std::uint8_t> records;
   std::vector<std::string> copied;
