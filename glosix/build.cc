@@ -62,26 +62,11 @@ store::Status BuildEnglishIndex(const std::string& dict_path,
   s = store::DictionaryEnd(reader, dict_path, kTexts);
   if (!s.ok()) return s;
 
-  store::OutFile index;
-  if (!index.Open(index_path)) {
-    return store::Status::Error(store::Format(
-        "GLOSIX: Can't open file %s for writting\n", index_path.c_str()));
-  }
-  if (runs.count() == 0) {
-    store::StoreLists lists(store);
-    s = WriteEnglishIndex(index, table, lists, console);
-  } else {
-    s = runs.Spill(store, table);
-    if (s.ok()) {
-      console.Printf("Now joining %d temporary files, please wait...\n",
-                     runs.count());
-      s = WriteEnglishIndex(index, table, runs, console);
-    }
-  }
-  if (s.ok()) s = index.Close();
-  // The run files go only once the index is safely on disk.
-  if (s.ok()) runs.Remove();
-  return s;
+  return store::WriteIndexFile(
+      index_path, kTexts.prefix, store, runs, table, console,
+      [&](store::OutFile& index, store::ListSource& lists) {
+        return WriteEnglishIndex(index, table, lists, console);
+      });
 }
 
 }  // namespace glosix

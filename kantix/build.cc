@@ -79,27 +79,14 @@ store::Status BuildJapaneseIndex(const std::string& dict_path,
   s = store::DictionaryEnd(reader, dict_path, kTexts);
   if (!s.ok()) return s;
 
-  store::OutFile index;
-  if (!index.Open(index_path)) {
-    return store::Status::Error(store::Format(
-        "EDICT: Can't open file %s for writting\n", index_path.c_str()));
-  }
-  leads.Complete(static_cast<std::uint32_t>(reader.size()));
-  if (runs.count() == 0) {
-    store::StoreLists lists(store);
-    s = WriteJapaneseIndex(index, table, leads, lists, kana, console);
-  } else {
-    s = runs.Spill(store, table);
-    if (s.ok()) {
-      console.Printf("Now joining %d temporary files, please wait...\n",
-                     runs.count());
-      s = WriteJapaneseIndex(index, table, leads, runs, kana, console);
-    }
-  }
-  if (s.ok()) s = index.Close();
-  // The run files go only once the index is safely on disk.
-  if (s.ok()) runs.Remove();
-  return s;
+  const std::uint32_t dictionary_length =
+      static_cast<std::uint32_t>(reader.size());
+  return store::WriteIndexFile(
+      index_path, kTexts.prefix, store, runs, table, console,
+      [&](store::OutFile& index, store::ListSource& lists) {
+        leads.Complete(dictionary_length);
+        return WriteJapaneseIndex(index, table, leads, lists, kana, console);
+      });
 }
 
 }  // namespace kantix

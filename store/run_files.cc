@@ -127,6 +127,33 @@ void RunSet::Remove() {
   runs_.clear();
 }
 
+Status WriteIndexFile(
+    const std::string& index_path, const char* prefix, BucketStore& store,
+    RunSet& runs, OffsetTable& table, Console& console,
+    const std::function<Status(OutFile& index, ListSource& lists)>&
+        write_layout) {
+  OutFile index;
+  if (!index.Open(index_path)) {
+    return Status::Error(Format("%sCan't open file %s for writting\n", prefix,
+                                index_path.c_str()));
+  }
+  Status s = Status::Ok();
+  if (runs.count() == 0) {
+    StoreLists lists(store);
+    s = write_layout(index, lists);
+  } else {
+    s = runs.Spill(store, table);
+    if (s.ok()) {
+      console.Printf("Now joining %d temporary files, please wait...\n",
+                     runs.count());
+      s = write_layout(index, runs);
+    }
+  }
+  if (s.ok()) s = index.Close();
+  if (s.ok()) runs.Remove();
+  return s;
+}
+
 Status SpillAndAdd(BucketStore& store, RunSet& runs, OffsetTable& table,
                    int bucket, std::uint32_t offset) {
   Status s = runs.Spill(store, table);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "store/console.h"
 #include "store/list_source.h"
 #include "store/offset_table.h"
+#include "store/out_file.h"
 #include "store/status.h"
 
 namespace store {
@@ -82,6 +84,17 @@ class RunSet : public ListSource {
   bool tables_loaded_ = false;
   std::vector<std::uint8_t> joined_;
 };
+
+// The last step of a build: writes the index file at `index_path` with
+// `write_layout`, from the store in one pass when it never spilled, else,
+// after a last spill, from the run files; closes it, and only then deletes
+// the run files. `prefix` begins the message when the file cannot be
+// created. On a failure every file written so far stays on disk.
+Status WriteIndexFile(
+    const std::string& index_path, const char* prefix, BucketStore& store,
+    RunSet& runs, OffsetTable& table, Console& console,
+    const std::function<Status(OutFile& index, ListSource& lists)>&
+        write_layout);
 
 // What the drivers do when store.AddOffset(bucket, offset) refused: spill
 // the store and add once more. A second refusal (only a failing allocator or

@@ -12,6 +12,7 @@
 
 #include "store/coding.h"
 #include "store/layout.h"
+#include "tests/scratch_dir_test.h"
 
 namespace kantix {
 namespace {
@@ -25,31 +26,8 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class KanaGroupsTest : public ::testing::Test {
+class KanaGroupsTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/kana_groups_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    console_file_ = std::tmpfile();
-    console_ = std::make_unique<store::Console>(fileno(console_file_));
-  }
-  void TearDown() override {
-    console_.reset();
-    std::fclose(console_file_);
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
   // Runs `keys` through a fresh KanaRuns and writes the kana section into
   // a file; returns the records of every group as the section holds them.
   std::vector<std::vector<Record>> Section(const std::vector<Key>& keys,
@@ -85,11 +63,6 @@ class KanaGroupsTest : public ::testing::Test {
     EXPECT_EQ(bytes.substr(bytes.size() - 62), kTrailingNotice);
     return groups;
   }
-
-  std::filesystem::path old_;
-  std::string dir_;
-  std::FILE* console_file_ = nullptr;
-  std::unique_ptr<store::Console> console_;
 };
 
 TEST(KanaGroupTest, SecondByteLessA1) {

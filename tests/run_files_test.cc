@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/coding.h"
+#include "tests/scratch_dir_test.h"
 
 namespace store {
 namespace {
@@ -20,13 +21,6 @@ constexpr StoreSettings kSmallStore{5, 4, false};
 // Japanese run files.
 constexpr RunSettings kSmallRuns{"RUN.%03d", 6, 4};
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::vector<std::uint32_t> Entries(std::span<const std::uint8_t> list) {
   std::vector<std::uint32_t> out;
   for (std::size_t i = 0; i < list.size(); i += 3) {
@@ -35,40 +29,7 @@ std::vector<std::uint32_t> Entries(std::span<const std::uint8_t> list) {
   return out;
 }
 
-class RunFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/run_files_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    console_file_ = std::tmpfile();
-    console_ = std::make_unique<Console>(fileno(console_file_));
-  }
-  void TearDown() override {
-    console_.reset();
-    std::fclose(console_file_);
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string ConsoleBytes() {
-    console_->Flush();
-    std::string out;
-    ::lseek(fileno(console_file_), 0, SEEK_SET);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fileno(console_file_), buf, sizeof buf)) > 0) {
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-
-  std::filesystem::path old_;
-  std::string dir_;
-  std::FILE* console_file_ = nullptr;
-  std::unique_ptr<Console> console_;
-};
+using RunFilesTest = ScratchDirTest;
 
 TEST_F(RunFilesTest, SpillWritesTheLayoutAndTheJoinConcatenatesRuns) {
   BucketStore store(kSmallStore, 1000);
