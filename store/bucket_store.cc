@@ -37,7 +37,9 @@ int BucketStore::AddSlow(Bucket& b, std::uint32_t offset) {
   std::size_t new_size = std::size_t{b.size} + 3;
   if (held_ + new_size > budget_) return -1;
   if (new_size > b.capacity) {
-    std::size_t capacity = b.capacity == 0 ? 24 : std::size_t{b.capacity} * 2;
+    // Most lists of a real dictionary reach dozens of entries: start there
+    // rather than grow through several small blocks.
+    std::size_t capacity = b.capacity == 0 ? 192 : std::size_t{b.capacity} * 2;
     void* grown = std::realloc(b.data, capacity);
     if (grown == nullptr) return -1;
     b.data = static_cast<std::uint8_t*>(grown);
