@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <map>
 
+#include "store/coding.h"
+#include "store/layout.h"
+
 namespace english_model {
 
 namespace {
@@ -171,17 +174,13 @@ Lists OnePassLists(const std::string& dict) {
 
 std::string IndexBytes(const Lists& lists) {
   std::string table, data;
-  auto put = [](std::string* s, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-      s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
   std::uint32_t pos = 40000;
   for (const auto& list : lists) {
-    put(&table, pos + 0xFFFF0000u, 4);
-    for (std::uint32_t off : list) put(&data, off, 3);
+    store::PutFixed32(&table, pos + store::kOffsetBias);
+    for (std::uint32_t off : list) store::PutFixed24(&data, off);
     pos += static_cast<std::uint32_t>(list.size() * 3);
   }
-  put(&table, pos + 0xFFFF0000u, 4);
+  store::PutFixed32(&table, pos + store::kOffsetBias);
   return table + data;
 }
 

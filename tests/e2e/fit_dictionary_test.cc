@@ -20,7 +20,8 @@ class FitDictionaryTest : public testing_util::TempDirTest {};
 TEST_F(FitDictionaryTest, CutsAtTheLastLineFeedBelowTheLimit) {
   std::string big;
   for (int i = 0; big.size() < kLimit + 5000; ++i) {
-    big += "\xbf\xe5 /water " + std::string(static_cast<std::size_t>(i % 97), 'x') + "/\n";
+    big += "\xbf\xe5 /water " +
+           std::string(static_cast<std::size_t>(i % 97), 'x') + "/\n";
   }
   struct Case {
     const char* name;
@@ -31,7 +32,8 @@ TEST_F(FitDictionaryTest, CutsAtTheLastLineFeedBelowTheLimit) {
   exact.resize(kLimit - 1, 'y');
   exact.back() = '\n';  // 16777215 bytes, ending at a line feed
   const Case cases[] = {
-      {"larger than the limit", big, big.substr(0, big.rfind('\n', kLimit - 2) + 1)},
+      {"larger than the limit", big,
+       big.substr(0, big.rfind('\n', kLimit - 2) + 1)},
       {"exactly the largest size", exact, exact},
       {"one byte over, the last byte a line feed", exact + "z", exact},
       {"small, without a last line feed", "ab\ncd", "ab\ncd"},

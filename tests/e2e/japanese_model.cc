@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "store/coding.h"
+#include "store/layout.h"
 #include "tests/e2e/english_model.h"
 
 namespace japanese_model {
@@ -170,23 +172,19 @@ Build Expect(const std::string& dict, std::size_t budget,
 
 std::string IndexBytes(const Index& index) {
   std::string table, body;
-  auto put = [](std::string* s, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-      s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
   std::uint32_t pos = 26000;
   for (int k = 0; k < 6400; ++k) {
-    put(&table, pos + 0xFFFF0000u, 4);
-    put(&body, index.leads[static_cast<std::size_t>(k)], 3);
+    store::PutFixed32(&table, pos + store::kOffsetBias);
+    store::PutFixed24(&body, index.leads[static_cast<std::size_t>(k)]);
     for (std::uint32_t off : index.lines[static_cast<std::size_t>(k)])
-      put(&body, off, 3);
+      store::PutFixed24(&body, off);
     pos = 26000 + static_cast<std::uint32_t>(body.size());
   }
   for (int g = 0; g < 100; ++g) {
-    put(&table, pos + 0xFFFF0000u, 4);
+    store::PutFixed32(&table, pos + store::kOffsetBias);
     for (const KanaRecord& r : index.kana[static_cast<std::size_t>(g)]) {
-      put(&body, r.start, 3);
-      put(&body, r.end, 3);
+      store::PutFixed24(&body, r.start);
+      store::PutFixed24(&body, r.end);
     }
     pos = 26000 + static_cast<std::uint32_t>(body.size());
   }
