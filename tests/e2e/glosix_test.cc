@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/coding.h"
 #include "tests/e2e/english_model.h"
 #include "tests/e2e/test_util.h"
 
@@ -344,9 +345,8 @@ TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
     ASSERT_LE(end, spilled.size());
     ASSERT_EQ((end - begin) % 3, 0u);
     for (std::uint32_t at = begin; at < end; at += 3) {
-      lists[k].push_back(static_cast<unsigned char>(spilled[at]) |
-                         static_cast<unsigned char>(spilled[at + 1]) << 8 |
-                         static_cast<unsigned char>(spilled[at + 2]) << 16);
+      lists[k].push_back(store::DecodeFixed24(
+          reinterpret_cast<const std::uint8_t*>(spilled.data()) + at));
     }
   }
   EXPECT_TRUE(english_model::IndexBytes(
