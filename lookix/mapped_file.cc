@@ -38,9 +38,6 @@ store::Status MappedFile::Open(const std::string& path) {
           store::Format("LOOKIX: %s: %s\n", path.c_str(), std::strerror(err)));
     }
     data_ = static_cast<const char*>(p);
-    // Look-ups touch scattered lines: mapping the pages around each one
-    // costs more than it saves.
-    ::madvise(p, size_, MADV_RANDOM);
   }
   ::close(fd);
   return store::Status::Ok();
