@@ -26,9 +26,7 @@ store::Status WriteEnglishIndex(store::OutFile& index,
       max_len = static_cast<std::int64_t>(list.size());
     }
   }
-  s = index.Seek(0);
-  if (s.ok()) s = store::WriteTable(index, table);
-  if (s.ok()) s = index.Flush();
+  s = store::RewriteTable(index, table);
   if (!s.ok()) return s;
   console.Printf(joining ? "Done! \nMAXLEN=%5ld\n" : "\nMAXLEN=%5ld\n",
                  static_cast<long>(max_len));

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "glosix/gloss_words.h"
 #include "store/bucket_store.h"
 #include "store/console.h"
 #include "store/list_source.h"
@@ -27,7 +28,6 @@
 
 namespace glosix {
 
-inline constexpr int kEnglishBuckets = 9999;
 inline constexpr int kEnglishTableEntries = 10000;
 inline constexpr std::uint32_t kEnglishDataStart = 4 * kEnglishTableEntries;
 

@@ -15,7 +15,7 @@ int WordHash(std::string_view word, int modulus) {
   for (char ch : word) {
     if (!IsWordLetter(ch)) break;
     std::int32_t c = static_cast<unsigned char>(ch);
-    sum += (position ^ c) * c;
+    sum += HashStep(position, c);
     ++position;
   }
   return sum % modulus;

@@ -30,9 +30,17 @@ bool IsStopWord(std::string_view word);
 // `word` (positions from 1), modulo `modulus`.
 int WordHash(std::string_view word, int modulus);
 
+// The buckets of the English index: WordHash's modulus.
+inline constexpr int kEnglishBuckets = 9999;
+
+// What the letter `c` at `position` (from 1) adds to a word's hash sum.
+inline std::int32_t HashStep(std::int32_t position, std::int32_t c) {
+  return (position ^ c) * c;
+}
+
 // The bucket of a word of the English index, from the sum that
 // CutGlossWords gives.
-inline int EnglishBucket(std::int32_t sum) { return sum % 9999; }
+inline int EnglishBucket(std::int32_t sum) { return sum % kEnglishBuckets; }
 
 inline bool IsIndexedWord(std::string_view word) {
   // Every stop word has 3 or 4 letters.
@@ -84,7 +92,7 @@ int CutGlossWords(std::string_view piece, char* lowered, OnWord&& on_word) {
     do {
       lowered[i] = c;
       ++position;
-      sum += (position ^ c) * c;
+      sum += HashStep(position, c);
       ++i;
     } while (i < len && (c = kLetters.letter[p[i]]) != 0);
     ++words;

@@ -43,9 +43,7 @@ store::Status WriteJapaneseIndex(store::OutFile& index,
     console.Printf("\nKANA:  MAXLEN=%5ld CHAR=%ld\n************ DONE !",
                    static_cast<long>(max_len), static_cast<long>(max_char));
   }
-  s = index.Seek(0);
-  if (s.ok()) s = store::WriteTable(index, table);
-  if (s.ok()) s = index.Flush();
+  s = store::RewriteTable(index, table);
   if (!s.ok()) return s;
   if (!joining) console.Printf("\nMAXLEN=%5ld\n", static_cast<long>(kanji_max));
   return store::Status::Ok();

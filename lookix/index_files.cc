@@ -6,6 +6,7 @@
 #include "kantix/japanese_index.h"
 #include "store/coding.h"
 #include "store/layout.h"
+#include "store/line_reader.h"
 
 namespace lookix {
 
@@ -58,9 +59,8 @@ std::uint32_t TableEntry(std::string_view file, std::size_t i) {
 
 std::string_view PieceAt(std::string_view dict, std::uint32_t offset) {
   if (offset >= dict.size()) return {};
-  std::string_view rest = dict.substr(offset, store::kMaxPieceBytes);
-  std::size_t lf = rest.find('\n');
-  return lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
+  std::string_view rest = dict.substr(offset);
+  return rest.substr(0, store::PieceLength(rest));
 }
 
 std::string_view LineAt(std::string_view dict, std::uint32_t offset) {

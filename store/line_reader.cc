@@ -70,11 +70,7 @@ bool LineReader::Next(LinePiece* piece) {
     return false;
   }
   const char* start = buffer_.get() + begin_;
-  std::size_t window = avail < kMaxPieceBytes ? avail : kMaxPieceBytes;
-  const void* lf = std::memchr(start, '\n', window);
-  std::size_t len =
-      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1
-         : window;
+  const std::size_t len = PieceLength(std::string_view(start, avail));
   if (consumed_ + len > static_cast<std::uint64_t>(kMaxDictionaryBytes)) {
     size_ = static_cast<std::int64_t>(consumed_ + len);
     too_large_ = true;

@@ -8,13 +8,28 @@
 #define STORE_LINE_READER_H_
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "store/layout.h"
 #include "store/status.h"
 
 namespace store {
+
+// The length of the piece that begins `rest`: up to and including its
+// first line feed, at most 1023 bytes, or all of `rest` when it is shorter
+// and holds no line feed (the end of the file).
+inline std::size_t PieceLength(std::string_view rest) {
+  const std::size_t window =
+      rest.size() < kMaxPieceBytes ? rest.size() : kMaxPieceBytes;
+  const void* lf = std::memchr(rest.data(), '\n', window);
+  return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) -
+                                       rest.data()) +
+                  1
+            : window;
+}
 
 struct LinePiece {
   std::uint32_t offset;    // where the piece begins in the file

@@ -12,4 +12,11 @@ Status WriteTable(OutFile& file, const OffsetTable& table) {
   return file.Write(bytes);
 }
 
+Status RewriteTable(OutFile& file, const OffsetTable& table) {
+  Status s = file.Seek(0);
+  if (s.ok()) s = WriteTable(file, table);
+  if (s.ok()) s = file.Flush();
+  return s;
+}
+
 }  // namespace store

@@ -17,6 +17,10 @@ using OffsetTable = std::vector<std::uint32_t>;
 // Writes every entry, 4 bytes each, at the file's current position.
 Status WriteTable(OutFile& file, const OffsetTable& table);
 
+// Writes the table over the placeholder at the start of the file and
+// flushes, so that a failure shows before anything reports success.
+Status RewriteTable(OutFile& file, const OffsetTable& table);
+
 }  // namespace store
 
 #endif  // STORE_OFFSET_TABLE_H_

@@ -41,8 +41,7 @@ Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
         static_cast<std::uint32_t>(list.size());
   }
   store.Clear();
-  s = out.Seek(0);
-  if (s.ok()) s = WriteTable(out, table);
+  s = RewriteTable(out, table);
   if (s.ok()) s = out.Close();
   if (!s.ok()) return s;
 
