@@ -199,10 +199,4 @@ void AppendEucJpAsUtf8(std::string_view euc, std::string* out) {
   out->resize(static_cast<std::size_t>(o - out->data()));
 }
 
-std::string EucJpToUtf8(std::string_view euc) {
-  std::string out;
-  AppendEucJpAsUtf8(euc, &out);
-  return out;
-}
-
 }  // namespace lookix

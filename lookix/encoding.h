@@ -12,8 +12,8 @@ namespace lookix {
 // *bad is then that character (or the bytes that are not UTF-8).
 bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad);
 
-// Bytes that are not EUC-JP come out as U+FFFD, one per byte.
-std::string EucJpToUtf8(std::string_view euc);
+// Appends `euc` converted to UTF-8 to *out. Bytes that are not EUC-JP come
+// out as U+FFFD, one per byte.
 void AppendEucJpAsUtf8(std::string_view euc, std::string* out);
 
 }  // namespace lookix

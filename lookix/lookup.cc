@@ -44,8 +44,8 @@ void ForEachPiece(std::string_view dict, std::uint32_t from,
   }
 }
 
-}  // namespace
-
+// The text with every katakana turned into the hiragana of the same cell,
+// character by character.
 std::string FoldKana(std::string_view euc) {
   std::string out(euc);
   for (std::size_t i = 0; i < out.size();) {
@@ -56,6 +56,8 @@ std::string FoldKana(std::string_view euc) {
   return out;
 }
 
+// Whether the EUC-JP `text` holds `query` at a character boundary; at its
+// start only, unless `anywhere`.
 bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
   for (std::size_t i = 0; i + query.size() <= text.size();) {
     if (text.compare(i, query.size(), query) == 0) return true;
@@ -64,6 +66,8 @@ bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
   }
   return false;
 }
+
+}  // namespace
 
 store::Status LookUpEnglish(std::string_view word, std::string_view dict,
                             const EnglishIndexFile& index,

@@ -39,14 +39,6 @@ store::Status LookUpJapanese(std::string_view query, bool contains,
                              const JapaneseIndexFile& index,
                              LookupResult* result);
 
-// The query's text with every katakana turned into the hiragana of the
-// same cell, character by character.
-std::string FoldKana(std::string_view euc);
-
-// Whether the EUC-JP `text` holds `query` at a character boundary; at its
-// start only, unless `anywhere`.
-bool HoldsAt(std::string_view text, std::string_view query, bool anywhere);
-
 }  // namespace lookix
 
 #endif  // LOOKIX_LOOKUP_H_
