@@ -20,14 +20,14 @@ build: $(BUILD)/CMakeCache.txt
 
 demo: build
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
-	cd $(BUILD)/demo && ../GLOSIX ../../data/sample.edict GLOSIX.DIC
+	cd $(BUILD)/demo && ../GLOSIX $(CURDIR)/data/sample.edict GLOSIX.DIC
 	@echo
-	cd $(BUILD)/demo && ../KANTIX ../../data/sample.edict KANTIX.DIC
+	cd $(BUILD)/demo && ../KANTIX $(CURDIR)/data/sample.edict KANTIX.DIC
 	@echo
-	cd $(BUILD)/demo && ../LOOKIX -d ../../data/sample.edict water cat
-	cd $(BUILD)/demo && ../LOOKIX -d ../../data/sample.edict 日本 ねこ
-	cd $(BUILD)/demo && ../LOOKIX -d ../../data/sample.edict --contains 本
-	cd $(BUILD)/demo && ../LOOKIX check -d ../../data/sample.edict
+	cd $(BUILD)/demo && ../LOOKIX -d $(CURDIR)/data/sample.edict water cat
+	cd $(BUILD)/demo && ../LOOKIX -d $(CURDIR)/data/sample.edict 日本 ねこ
+	cd $(BUILD)/demo && ../LOOKIX -d $(CURDIR)/data/sample.edict --contains 本
+	cd $(BUILD)/demo && ../LOOKIX check -d $(CURDIR)/data/sample.edict
 	@ls -l $(BUILD)/demo
 
 test: build
