@@ -11,6 +11,7 @@
 #include "lookix/index_files.h"
 #include "lookix/lookup.h"
 #include "store/status.h"
+#include "store/version.h"
 
 namespace lookix {
 namespace {
@@ -74,7 +75,7 @@ int Parse(int argc, char** argv, Options* o) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a == "--version") {
-      std::puts("LOOKIX 1.0");
+      std::printf("LOOKIX %s\n", store::kVersion);
       return 0;
     } else if (a == "-c" || a == "--contains") {
       o->contains = true;

@@ -1,28 +1,43 @@
-// tools/fit-dictionary: the longest prefix that ends at a line feed and
-// stays below 16 MiB, which the builders then accept.
-#include <gtest/gtest.h>
+// fit-dictionary as a user runs it: what it writes, what it refuses, and
+// what it leaves when it cannot write; on the real dictionary, a fit that
+// keeps every common word and every first character.
+#include "tools/fit_dictionary.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "tests/e2e/test_util.h"
 
 namespace {
 
+using testing_util::Exists;
+using testing_util::ListDir;
 using testing_util::ReadFile;
 using testing_util::RunProgram;
 using testing_util::WriteFile;
 
-const std::string kTool = std::string(SOURCE_DIR) + "/tools/fit-dictionary";
+const std::string kTool = FIT_BIN;
 constexpr std::size_t kLimit = 16777216;
 
 class FitDictionaryTest : public testing_util::TempDirTest {};
 
-TEST_F(FitDictionaryTest, CutsAtTheLastLineFeedBelowTheLimit) {
-  std::string big;
+// A dictionary larger than the limit: "(rare)" lines that can go.
+std::string Big() {
+  std::string big = "\xa1\xa1 /header/\n";
   for (int i = 0; big.size() < kLimit + 5000; ++i) {
     big += "\xbf\xe5 /water " +
-           std::string(static_cast<std::size_t>(i % 97), 'x') + "/\n";
+           std::string(static_cast<std::size_t>(i % 97), 'x') + " (rare)/\n";
   }
+  return big;
+}
+
+TEST_F(FitDictionaryTest, PrefixCutsAtTheLastLineFeedBelowTheLimit) {
+  const std::string big = Big();
   struct Case {
     const char* name;
     std::string in;
@@ -41,16 +56,147 @@ TEST_F(FitDictionaryTest, CutsAtTheLastLineFeedBelowTheLimit) {
   };
   for (const Case& c : cases) {
     WriteFile(Path("in"), c.in);
-    auto r = RunProgram("/bin/sh", {kTool, "in", "EDICT"}, dir_);
+    auto r = RunProgram(kTool, {"--prefix", "in", "EDICT"}, dir_);
     ASSERT_EQ(r.status, 0) << c.name << r.err;
     std::string out = ReadFile(Path("EDICT"));
     EXPECT_LT(out.size(), kLimit) << c.name;
     EXPECT_TRUE(out == c.out) << c.name << ": " << out.size() << " bytes";
   }
-  // What it makes of the large file, the builder takes.
+}
+
+TEST_F(FitDictionaryTest, WritesTheFitAndTheLinesLeftOut) {
+  const std::string big = Big();
   WriteFile(Path("in"), big);
-  ASSERT_EQ(RunProgram("/bin/sh", {kTool, "in", "EDICT"}, dir_).status, 0);
+  auto r = RunProgram(kTool, {"--dropped", "left", "in", "EDICT"}, dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  fit::FitPlan plan = fit::PlanFit(big);
+  EXPECT_EQ(r.err, fit::Report(plan, "in"));
+  const std::string out = ReadFile(Path("EDICT"));
+  EXPECT_LT(out.size(), kLimit);
+  EXPECT_TRUE(out == fit::KeptText(big, plan));
+  EXPECT_TRUE(ReadFile(Path("left")) == fit::DroppedText(big, plan));
+  EXPECT_EQ(ListDir(dir_), (std::vector<std::string>{"EDICT", "in", "left"}));
+  // What it makes, the builders take.
   EXPECT_EQ(RunProgram(GLOSIX_BIN, {}, dir_).status, 0);
+  EXPECT_EQ(RunProgram(KANTIX_BIN, {}, dir_).status, 0);
+
+  // One that fits is copied byte for byte, last line feed or not.
+  WriteFile(Path("in"), std::string("ab\0\r\ncd", 7));
+  r = RunProgram(kTool, {"in", "EDICT"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(Path("EDICT")), std::string("ab\0\r\ncd", 7));
+}
+
+TEST_F(FitDictionaryTest, LeavesNoFileWhenItCannotWriteOrFit) {
+  const std::string big = Big();
+  std::string common = big;  // every line a common word: nothing can go
+  for (std::size_t at = 0;
+       (at = common.find("(rare)", at)) != std::string::npos;)
+    common.replace(at, 6, "(P)   ");
+
+  struct Case {
+    const char* name;
+    std::string in;
+    std::function<void()> setup;
+    long file_size_limit;
+    std::string err_begins;
+    std::vector<std::string> files_after;
+  };
+  const Case cases[] = {
+      {"cannot fit",
+       common,
+       [] {},
+       -1,
+       "fit-dictionary: in cannot fit in 16777215 bytes:",
+       {"in"}},
+      {"a directory in the way",
+       big,
+       [&] { ASSERT_EQ(::mkdir(Path("EDICT").c_str(), 0755), 0); },
+       -1,
+       "fit-dictionary: can't write EDICT: ",
+       {"EDICT", "in"}},
+      {"a full disk",
+       big,
+       [] {},
+       1 << 20,
+       "fit-dictionary: can't write EDICT: File too large",
+       {"in"}},
+      {"no dictionary",
+       "",
+       [&] { std::remove(Path("in").c_str()); },
+       -1,
+       "fit-dictionary: in: No such file or directory",
+       {}},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    WriteFile(Path("in"), c.in);
+    c.setup();
+    testing_util::RunOptions options;
+    options.file_size_limit = c.file_size_limit;
+    auto r = RunProgram(kTool, {"in", "EDICT"}, dir_, options);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err.rfind(c.err_begins, 0), 0u) << c.name << ": " << r.err;
+    EXPECT_EQ(ListDir(dir_), c.files_after) << c.name;
+  }
+}
+
+TEST_F(FitDictionaryTest, BadArguments) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"in"},
+      {"in", "out", "more"},
+      {"--bogus", "in", "out"},
+      {"in", "out", "--dropped"}};
+  for (const auto& args : cases) {
+    auto r = RunProgram(kTool, args, dir_);
+    EXPECT_EQ(r.status, 2) << args.size();
+    EXPECT_NE(r.err.find("Try 'fit-dictionary --help'."), std::string::npos);
+  }
+  auto r = RunProgram(kTool, {"--help"}, dir_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: fit-dictionary", 0), 0u);
+}
+
+// The first character of a line, as the fit counts it.
+std::string First(const std::string& line) {
+  unsigned char b = static_cast<unsigned char>(line[0]);
+  return line.substr(0, b == 0x8F ? 3 : (b >= 0x80 ? 2 : 1));
+}
+
+TEST_F(FitDictionaryTest, RealDictionaryKeepsEveryCommonWordAndFirstCharacter) {
+  const std::string full = ReadFile("/usr/share/edict/edict");
+  if (full.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  const std::string& fitted = testing_util::RealDictionaryFitted();
+  ASSERT_LT(fitted.size(), kLimit);
+
+  // Its lines are the dictionary's lines in their order.
+  std::set<std::string> firsts_in, firsts_out;
+  std::size_t at = 0, common_in = 0, common_out = 0;
+  for (const fit::Line& l : fit::SplitLines(full)) {
+    std::string line = full.substr(l.begin, l.size);
+    bool common = line.find("(P)") != std::string::npos;
+    common_in += common;
+    if (line[0] != ' ' && line[0] != '\n') firsts_in.insert(First(line));
+    if (fitted.compare(at, line.size(), line) == 0) {
+      at += line.size();
+      common_out += common;
+      if (line[0] != ' ' && line[0] != '\n') firsts_out.insert(First(line));
+    }
+  }
+  EXPECT_EQ(at, fitted.size()) << "a line of the fit is not the dictionary's";
+  EXPECT_EQ(common_out, common_in);
+  EXPECT_EQ(firsts_out, firsts_in);
+
+  WriteFile(Path("EDICT"), fitted);
+  ASSERT_EQ(RunProgram(GLOSIX_BIN, {}, dir_).status, 0);
+  ASSERT_EQ(RunProgram(KANTIX_BIN, {}, dir_).status, 0);
+  auto r = RunProgram(LOOKIX_BIN, {"check"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  r = RunProgram(LOOKIX_BIN, {"本"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("本 [ほん] "), std::string::npos) << r.out;
 }
 
 }  // namespace

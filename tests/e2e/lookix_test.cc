@@ -161,7 +161,7 @@ TEST_F(LookixTest, SpilledFilesGiveTheSameAnswers) {
 }
 
 TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
-  const std::string& dict = testing_util::RealDictionaryPrefix();
+  const std::string& dict = testing_util::RealDictionaryFitted();
   if (dict.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   Build(dict);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "store/coding.h"
+#include "tools/fit_dictionary.h"
 
 namespace testing_util {
 
@@ -193,6 +194,16 @@ const std::string& RealDictionaryPrefix() {
     return s;
   }();
   return *prefix;
+}
+
+const std::string& RealDictionaryFitted() {
+  static const std::string* fitted = [] {
+    std::string full = ReadFile("/usr/share/edict/edict");
+    return new std::string(full.empty()
+                               ? std::string()
+                               : fit::KeptText(full, fit::PlanFit(full)));
+  }();
+  return *fitted;
 }
 
 }  // namespace testing_util

@@ -72,6 +72,10 @@ std::uint32_t Entry32(const std::string& file, std::size_t index);
 // installed.
 const std::string& RealDictionaryPrefix();
 
+// The real dictionary fitted to 16 MiB as fit-dictionary fits it, made once
+// per test binary; empty when the dictionary is not installed.
+const std::string& RealDictionaryFitted();
+
 }  // namespace testing_util
 
 #endif  // TESTS_E2E_TEST_UTIL_H_

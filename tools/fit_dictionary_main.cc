@@ -1,0 +1,219 @@
+// fit-dictionary [--prefix] [--dropped FILE] IN OUT: writes to OUT the
+// dictionary IN cut to the size the index files can address.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/status.h"
+#include "store/version.h"
+#include "tools/fit_dictionary.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: fit-dictionary [options] IN OUT\n"
+    "\n"
+    "Writes to OUT the EDICT dictionary IN, cut to at most 16777215 bytes,\n"
+    "the most the index files can address. Whole lines are left out, the\n"
+    "rarest kinds and the longest first; the first line, every common word\n"
+    "(marked (P)) and a line for every first character of a headword are\n"
+    "always kept. A dictionary that fits is copied as it is. OUT is written\n"
+    "whole or not at all.\n"
+    "\n"
+    "Options:\n"
+    "      --dropped FILE  write the lines left out to FILE, in their order\n"
+    "      --prefix        keep the longest prefix that ends at a line feed\n"
+    "                      instead (for dictionaries without EDICT's markers)\n"
+    "  -h, --help          show this help\n"
+    "      --version       show the version\n"
+    "\n"
+    "Exit status: 0 when OUT was written, 1 when it was not, 2 on bad\n"
+    "arguments.\n";
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "fit-dictionary: %s\nTry 'fit-dictionary --help'.\n",
+               what.c_str());
+  return 2;
+}
+
+// The dictionary's bytes: mapped when it is a regular file, else read.
+class Input {
+ public:
+  ~Input() {
+    if (map_ != nullptr) ::munmap(map_, size_);
+  }
+  std::string_view bytes() const {
+    return map_ != nullptr ? std::string_view(static_cast<char*>(map_), size_)
+                           : std::string_view(read_);
+  }
+
+  store::Status Open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failed(path, errno);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      size_ = static_cast<std::size_t>(st.st_size);
+      void* p =
+          ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        map_ = p;
+        ::close(fd);
+        return store::Status::Ok();
+      }
+    }
+    char buf[1 << 16];
+    while (true) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        ::close(fd);
+        return Failed(path, err);
+      }
+      if (n == 0) break;
+      read_.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return store::Status::Ok();
+  }
+
+ private:
+  static store::Status Failed(const std::string& path, int err) {
+    return store::Status::Error(store::Format(
+        "fit-dictionary: %s: %s\n", path.c_str(), std::strerror(err)));
+  }
+
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
+
+// Writes all of `pieces` to `fd`; 0 or the error number.
+int WriteAll(int fd, std::vector<std::string_view> pieces) {
+  std::vector<iovec> iov;
+  for (std::size_t next = 0; next < pieces.size();) {
+    iov.clear();
+    for (std::size_t i = next; i < pieces.size() && iov.size() < IOV_MAX; ++i)
+      iov.push_back({const_cast<char*>(pieces[i].data()), pieces[i].size()});
+    ssize_t n = ::writev(fd, iov.data(), static_cast<int>(iov.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    // Past what was written: whole pieces, and part of one.
+    auto done = static_cast<std::size_t>(n);
+    while (done > 0 && done >= pieces[next].size())
+      done -= pieces[next++].size();
+    if (done > 0) pieces[next].remove_prefix(done);
+  }
+  return 0;
+}
+
+store::Status CantWrite(const std::string& path, int err) {
+  return store::Status::Error(
+      store::Format("fit-dictionary: can't write %s: %s\n", path.c_str(),
+                    std::strerror(err)));
+}
+
+// Writes `pieces` to a new file beside `path` and renames it to `path`, so
+// that `path` is either its old self or all of the pieces; on a failure the
+// new file is removed. A device or a pipe (/dev/stdout, say) is written
+// straight, as there is nothing to rename over it.
+store::Status WriteWhole(const std::string& path,
+                         const std::vector<std::string_view>& pieces) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 &&
+      (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return CantWrite(path, errno);
+    int err = WriteAll(fd, pieces);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err == 0 ? store::Status::Ok() : CantWrite(path, err);
+  }
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    return store::Status::Error(
+        store::Format("fit-dictionary: can't create a file beside %s: %s\n",
+                      path.c_str(), std::strerror(errno)));
+  }
+  int err = 0;
+  // mkstemp makes the file private; a dictionary is for every user, as a
+  // file made by any other program would be.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) err = errno;
+  if (err == 0) err = WriteAll(fd, pieces);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return CantWrite(path, err);
+  }
+  return store::Status::Ok();
+}
+
+int Main(int argc, char** argv) {
+  bool prefix = false;
+  std::string dropped_path;
+  std::string names[2];
+  int positional = 0;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      if (positional == 2) return UsageError("too many arguments");
+      names[positional++] = std::string(a);
+    } else if (a == "--") {
+      options_end = true;
+    } else if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    } else if (a == "--version") {
+      std::printf("fit-dictionary %s\n", store::kVersion);
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    } else if (a == "--prefix") {
+      prefix = true;
+    } else if (a == "--dropped") {
+      if (i + 1 >= argc)
+        return UsageError("option --dropped needs a file name");
+      dropped_path = argv[++i];
+    } else {
+      return UsageError("unknown option " + std::string(a));
+    }
+  }
+  if (positional < 2) return UsageError("IN and OUT are both needed");
+
+  Input input;
+  store::Status s = input.Open(names[0]);
+  const std::string_view dict = input.bytes();
+  fit::FitPlan plan;
+  if (s.ok()) {
+    plan = prefix ? fit::PlanPrefix(dict) : fit::PlanFit(dict);
+    if (!plan.fits) s = store::Status::Error(fit::Report(plan, names[0]));
+  }
+  if (s.ok()) {
+    s = WriteWhole(names[1], fit::Pieces(dict, plan, false));
+  }
+  if (s.ok() && !dropped_path.empty()) {
+    s = WriteWhole(dropped_path, fit::Pieces(dict, plan, true));
+  }
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return 1;
+  }
+  std::fputs(fit::Report(plan, names[0]).c_str(), stderr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Main(argc, argv); }
