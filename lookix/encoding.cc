@@ -1,161 +1,115 @@
 #include "lookix/encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "lookix/euc_table.inc"
 
 namespace lookix {
 
 namespace {
 
-// One conversion descriptor per direction and process.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) ::iconv_close(cd_);
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// Writes the UTF-8 of `cp` at `o`; returns the end.
+char* PutUtf8(char32_t cp, char* o) {
+  if (cp < 0x80) {
+    *o++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *o++ = static_cast<char>(0xC0 | (cp >> 6));
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *o++ = static_cast<char>(0xE0 | (cp >> 12));
+    *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *o++ = static_cast<char>(0xF0 | (cp >> 18));
+    *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts as much as it can; returns false at the first byte that it
-  // cannot convert, leaving *in there.
-  bool Convert(std::string_view* in, std::string* out) {
-    char buf[4096];
-    while (!in->empty()) {
-      char* src = const_cast<char*>(in->data());
-      std::size_t src_left = in->size();
-      char* dst = buf;
-      std::size_t dst_left = sizeof buf;
-      std::size_t r = ::iconv(cd_, &src, &src_left, &dst, &dst_left);
-      out->append(buf, static_cast<std::size_t>(dst - buf));
-      in->remove_prefix(in->size() - src_left);
-      if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& ToEuc() {
-  static Converter c("EUC-JP", "UTF-8");
-  return c;
+  return o;
 }
 
-Converter& ToUtf8() {
-  static Converter c("UTF-8", "EUC-JP");
-  return c;
-}
-
-std::size_t Utf8CharLength(unsigned char b) {
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) return 2;
-  if ((b & 0xF0) == 0xE0) return 3;
-  if ((b & 0xF8) == 0xF0) return 4;
-  return 1;
-}
+bool InRow(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
 
 }  // namespace
+
+std::size_t DecodeUtf8(std::string_view s, char32_t* cp) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  if (n == 0) return 0;
+  if (p[0] < 0x80) {
+    *cp = p[0];
+    return 1;
+  }
+  std::size_t len;
+  char32_t v, min;
+  if ((p[0] & 0xE0) == 0xC0) {
+    len = 2, v = p[0] & 0x1F, min = 0x80;
+  } else if ((p[0] & 0xF0) == 0xE0) {
+    len = 3, v = p[0] & 0x0F, min = 0x800;
+  } else if ((p[0] & 0xF8) == 0xF0) {
+    len = 4, v = p[0] & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (n < len) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    v = v << 6 | (p[i] & 0x3F);
+  }
+  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  *cp = v;
+  return len;
+}
+
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    std::size_t len = DecodeUtf8(s.substr(i), &cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
 
 bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad) {
   euc->clear();
-  if (!ToEuc().ok()) {
-    *bad = std::string(utf8);
-    return false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp;
+    std::size_t len = DecodeUtf8(utf8.substr(i), &cp);
+    if (len == 0) {
+      *bad = std::string(utf8.substr(i, 1));
+      return false;
+    }
+    if (cp < 0x80) {
+      *euc += static_cast<char>(cp);
+      i += len;
+      continue;
+    }
+    const char32_t* begin = euc_table::kUnicode;
+    const char32_t* end = begin + std::size(euc_table::kUnicode);
+    const char32_t* at = std::lower_bound(begin, end, cp);
+    if (at == end || *at != cp) {
+      *bad = std::string(utf8.substr(i, len));
+      return false;
+    }
+    const char32_t code = euc_table::kUnicodeEuc[at - begin];
+    if (code > 0xFFFF) *euc += static_cast<char>(code >> 16);
+    *euc += static_cast<char>((code >> 8) & 0xFF);
+    *euc += static_cast<char>(code & 0xFF);
+    i += len;
   }
-  std::string_view in = utf8;
-  if (ToEuc().Convert(&in, euc)) return true;
-  *bad = std::string(
-      in.substr(0, Utf8CharLength(static_cast<unsigned char>(in[0]))));
-  return false;
+  return true;
 }
-
-namespace {
-
-constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-// The UTF-8 of the two-byte characters, filled a row of 94 at a time as
-// rows are first met: a table look-up per character instead of a call of
-// iconv per run of characters.
-class TwoByteTable {
- public:
-  // Writes the UTF-8 of the character b1 b2 (both 0xA1 to 0xFE), at most
-  // 4 bytes, at `o`; returns the end.
-  char* Put(unsigned char b1, unsigned char b2, char* o) {
-    const int row = b1 - 0xA1;
-    if (!filled_[row]) Fill(row);
-    const Cell& c = cells_[row][b2 - 0xA1];
-    if (c.size == 0) {
-      std::memcpy(o, kReplacement, 3);
-      return o + 3;
-    }
-    std::memcpy(o, c.bytes, 4);
-    return o + c.size;
-  }
-
- private:
-  struct Cell {
-    char bytes[4];
-    unsigned char size;  // 0: no character here
-  };
-
-  // One iconv call converts the row up to a cell that has no character;
-  // every cell gives one character, so the output splits at UTF-8 lead
-  // bytes.
-  void Fill(int row) {
-    filled_[row] = true;
-    char in[2 * 94];
-    for (int cell = 0; cell < 94; ++cell) {
-      in[2 * cell] = static_cast<char>(0xA1 + row);
-      in[2 * cell + 1] = static_cast<char>(0xA1 + cell);
-    }
-    for (Cell& c : cells_[row]) c.size = 0;
-    if (!ToUtf8().ok()) return;
-    std::string_view src(in, sizeof in);
-    while (!src.empty()) {
-      int cell = static_cast<int>(sizeof in - src.size()) / 2;
-      std::string utf8;
-      bool whole = ToUtf8().Convert(&src, &utf8);
-      for (std::size_t i = 0; i < utf8.size() && cell < 94; ++cell) {
-        std::size_t len = 1;
-        while (i + len < utf8.size() &&
-               (static_cast<unsigned char>(utf8[i + len]) & 0xC0) == 0x80)
-          ++len;
-        Cell& c = cells_[row][cell];
-        if (len <= sizeof c.bytes) {
-          std::memcpy(c.bytes, utf8.data() + i, len);
-          c.size = static_cast<unsigned char>(len);
-        }
-        i += len;
-      }
-      if (whole) break;
-      src.remove_prefix(
-          src.size() >= 2 ? 2 : src.size());  // the cell without a character
-    }
-  }
-
-  bool filled_[94] = {};
-  Cell cells_[94][94];
-};
-
-TwoByteTable& Table() {
-  static TwoByteTable* table = new TwoByteTable;
-  return *table;
-}
-
-}  // namespace
 
 void AppendEucJpAsUtf8(std::string_view euc, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(euc.data());
   const std::size_t n = euc.size();
-  TwoByteTable& table = Table();
-  // Every input byte gives at most 3 output bytes (a replacement).
+  // Every input byte gives at most 3 output bytes (a replacement), and a
+  // character of 2 or 3 bytes at most 4.
   const std::size_t old = out->size();
   out->resize(old + 3 * n);
   char* o = out->data() + old;
@@ -175,21 +129,29 @@ void AppendEucJpAsUtf8(std::string_view euc, std::string* out) {
       continue;
     }
     const unsigned char b2 = i + 1 < n ? p[i + 1] : 0;
-    if (b1 >= 0xA1 && b1 <= 0xFE && b2 >= 0xA1 && b2 <= 0xFE) {
-      o = table.Put(b1, b2, o);
-      i += 2;
-      continue;
+    const unsigned char b3 = i + 2 < n ? p[i + 2] : 0;
+    char32_t cp = 0;
+    std::size_t len = 0;
+    const bool cell = InRow(b1) && InRow(b2);
+    if (cell) {
+      cp = euc_table::kTwoByte[(b1 - 0xA1) * 94 + (b2 - 0xA1)];
+      len = 2;
+    } else if (b1 == 0x8E && b2 >= 0xA1 && b2 <= 0xDF) {
+      cp = euc_table::kHalfKana[b2 - 0xA1];
+      len = 2;
+    } else if (b1 == 0x8F && InRow(b2) && InRow(b3)) {
+      cp = euc_table::kThreeByte[(b2 - 0xA1) * 94 + (b3 - 0xA1)];
+      len = 3;
     }
-    // Half-width kana (0x8E) and the supplementary plane (0x8F) are rare:
-    // iconv takes them one at a time.
-    std::size_t len = b1 == 0x8F ? 3 : 2;
-    std::string_view in = euc.substr(i, len);
-    std::string utf8;
-    if (len <= n - i && ToUtf8().ok() && ToUtf8().Convert(&in, &utf8) &&
-        utf8.size() <= 3 * len) {
-      std::memcpy(o, utf8.data(), utf8.size());
-      o += utf8.size();
+    if (cp != 0) {
+      o = PutUtf8(cp, o);
       i += len;
+    } else if (cell) {
+      // A cell of the two-byte plane without a character: one replacement
+      // for the pair, as a converter gives.
+      std::memcpy(o, kReplacement, 3);
+      o += 3;
+      i += 2;
     } else {
       std::memcpy(o, kReplacement, 3);
       o += 3;

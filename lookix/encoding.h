@@ -8,6 +8,15 @@
 
 namespace lookix {
 
+// The length of the UTF-8 character that begins `s`, with its value in
+// *cp; 0 when `s` does not begin with one (overlong forms and surrogates
+// are not UTF-8).
+std::size_t DecodeUtf8(std::string_view s, char32_t* cp);
+bool IsUtf8(std::string_view s);
+
+// The conversions use tables made from iconv's mapping at build time:
+// nothing is loaded at run time.
+//
 // False when `utf8` is not UTF-8 or holds a character that EUC-JP lacks;
 // *bad is then that character (or the bytes that are not UTF-8).
 bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad);
