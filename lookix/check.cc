@@ -301,6 +301,12 @@ int Check(const CheckFiles& files, std::FILE* out, std::FILE* err) {
     CheckJapanese(japanese.bytes(), e, p, &japanese_offsets, &kana_records);
     problems += p.count();
   }
+  for (const MappedFile* file : {&dict, &english, &japanese}) {
+    if (file->damaged()) {
+      std::fputs(file->Changed().message().c_str(), err);
+      return 2;
+    }
+  }
   if (problems > 0) return 1;
   std::fprintf(out,
                "%s (%zu lines), %s (%d buckets, %zu offsets) and %s (%d kanji "

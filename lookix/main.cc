@@ -1,5 +1,9 @@
 // LOOKIX: looks words up through the index files of an EDICT dictionary,
 // and checks the files against the dictionary.
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,21 +13,28 @@
 #include "lookix/check.h"
 #include "lookix/encoding.h"
 #include "lookix/index_files.h"
+#include "lookix/index_set.h"
 #include "lookix/lookup.h"
+#include "lookix/query.h"
 #include "store/status.h"
 #include "store/version.h"
 
 namespace lookix {
 namespace {
 
+constexpr char kServerName[] = "lookix-serve";
+
 constexpr char kUsage[] =
     "Usage: LOOKIX [options] QUERY...\n"
     "       LOOKIX check [options]\n"
+    "       LOOKIX serve [-d DICT] [-e FILE] [-j FILE] [--port N] [--listen "
+    "ADDR]\n"
     "\n"
     "Looks QUERY up through the index files of an EDICT dictionary and prints\n"
     "the dictionary lines found, in UTF-8. A query of ASCII letters is an\n"
     "English word; any other is Japanese, in UTF-8, and begins with a kanji\n"
-    "or a kana. 'check' compares both index files with the dictionary.\n"
+    "or a kana. 'check' compares both index files with the dictionary;\n"
+    "'serve' serves a look-up page on http://127.0.0.1:8080/.\n"
     "\n"
     "Options:\n"
     "  -d DICT        the dictionary (default EDICT)\n"
@@ -31,9 +42,12 @@ constexpr char kUsage[] =
     "  -j FILE        the Japanese index (default KANTIX.DIC)\n"
     "  -c, --contains kanji queries: the headwords that hold the query "
     "anywhere\n"
+    "  -r, --romaji   read ASCII queries as romaji and look them up as kana\n"
     "      --raw      print the lines as their EUC-JP bytes\n"
     "      --offsets  print the line offsets found, one line per query\n"
     "      --count    print the number of lines found, one line per query\n"
+    "      --port N   serve: the port (default 8080; 0 picks a free one)\n"
+    "      --listen ADDR  serve: the address (default 127.0.0.1)\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
@@ -45,6 +59,7 @@ enum class Output { kLines, kRaw, kOffsets, kCount };
 struct Options {
   bool check = false;
   bool contains = false;
+  bool romaji = false;
   Output output = Output::kLines;
   CheckFiles files{"EDICT", "GLOSIX.DIC", "KANTIX.DIC"};
   std::vector<std::string> queries;
@@ -79,6 +94,8 @@ int Parse(int argc, char** argv, Options* o) {
       return 0;
     } else if (a == "-c" || a == "--contains") {
       o->contains = true;
+    } else if (a == "-r" || a == "--romaji") {
+      o->romaji = true;
     } else if (a == "--raw") {
       o->output = Output::kRaw;
     } else if (a == "--offsets") {
@@ -102,83 +119,44 @@ int Parse(int argc, char** argv, Options* o) {
   return -1;
 }
 
-// The files a look-up needs, each opened when first needed.
-class Files {
- public:
-  explicit Files(const CheckFiles& names) : names_(names) {}
-  store::Status Dictionary(std::string_view* dict) {
-    store::Status s = OpenOnce(dict_, dict_open_, names_.dictionary);
-    *dict = dict_.bytes();
-    return s;
+// LOOKIX serve runs the server, a program of its own, so that a look-up
+// on the command line never loads the HTTP library and what it brings.
+int Serve(int argc, char** argv) {
+  std::string self(PATH_MAX, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+  std::vector<std::string> candidates;
+  if (n > 0) {
+    self.resize(static_cast<std::size_t>(n));
+    candidates.push_back(self.substr(0, self.rfind('/') + 1) + kServerName);
   }
-  store::Status English(const EnglishIndexFile** index) {
-    *index = &english_;
-    return OpenOnce(english_, english_open_, names_.english);
+  candidates.push_back(std::string(LOOKIX_SERVER_DIR) + "/" + kServerName);
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(nullptr);
+  for (const std::string& path : candidates) {
+    args[0] = const_cast<char*>(path.c_str());
+    ::execv(path.c_str(), args.data());
   }
-  store::Status Japanese(const JapaneseIndexFile** index) {
-    *index = &japanese_;
-    return OpenOnce(japanese_, japanese_open_, names_.japanese);
-  }
-
- private:
-  template <typename File>
-  static store::Status OpenOnce(File& file, bool& open,
-                                const std::string& path) {
-    if (open) return store::Status::Ok();
-    store::Status s = file.Open(path);
-    open = s.ok();
-    return s;
-  }
-
-  const CheckFiles& names_;
-  MappedFile dict_;
-  bool dict_open_ = false;
-  EnglishIndexFile english_;
-  bool english_open_ = false;
-  JapaneseIndexFile japanese_;
-  bool japanese_open_ = false;
-};
-
-store::Status LookUp(const std::string& query, const Options& o, Files& files,
-                     LookupResult* result) {
-  std::string_view dict;
-  store::Status s = files.Dictionary(&dict);
-  if (!s.ok()) return s;
-  if (static_cast<unsigned char>(query[0]) < 0x80) {
-    const EnglishIndexFile* index;
-    s = files.English(&index);
-    if (s.ok()) s = LookUpEnglish(query, dict, *index, result);
-    return s;
-  }
-  std::string euc, bad;
-  if (!Utf8ToEucJp(query, &euc, &bad)) {
-    return store::Status::Error(
-        store::Format("LOOKIX: \"%s\": the character \"%s\" has no EUC-JP "
-                      "form, so no dictionary line holds it\n",
-                      query.c_str(), bad.c_str()));
-  }
-  const JapaneseIndexFile* index;
-  s = files.Japanese(&index);
-  if (s.ok()) s = LookUpJapanese(euc, o.contains, dict, *index, result);
-  return s;
+  std::fprintf(stderr, "LOOKIX: serve: can't run %s: %s\n",
+               candidates.back().c_str(), std::strerror(errno));
+  return 2;
 }
 
-int Main(int argc, char** argv) {
-  Options o;
-  int status = Parse(argc, argv, &o);
-  if (status >= 0) return status;
-  if (o.check) return Check(o.files, stdout, stderr);
-
-  Files files(o.files);
+int LookUpAll(const Options& o) {
+  IndexSet files(o.files);
+  QueryOptions q;
+  q.contains = o.contains;
+  q.romaji = o.romaji ? Romaji::kOnly : Romaji::kNever;
   bool found_any = false;
+  std::vector<Search> searches;
+  std::string text;
   for (const std::string& query : o.queries) {
-    LookupResult result;
-    store::Status s = LookUp(query, o, files, &result);
+    store::Status s = LookUpQuery(query, q, files, &searches);
     if (!s.ok()) {
       std::fflush(stdout);
       std::fputs(s.message().c_str(), stderr);
       return 2;
     }
+    const LookupResult& result = searches.front().result;
     if (!result.not_indexed.empty()) {
       std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n", query.c_str(),
                    result.not_indexed.c_str());
@@ -197,7 +175,7 @@ int Main(int argc, char** argv) {
     if (o.queries.size() > 1) std::printf("==> %s <==\n", query.c_str());
     std::string_view dict;
     (void)files.Dictionary(&dict);
-    std::string text;
+    text.clear();
     for (std::uint32_t off : result.offsets) {
       std::string_view line = LineAt(dict, off);
       if (o.output == Output::kRaw) {
@@ -207,13 +185,30 @@ int Main(int argc, char** argv) {
       }
       if (text.empty() || text.back() != '\n') text += '\n';
     }
+    s = files.AfterRead();
+    if (!s.ok()) {
+      std::fflush(stdout);
+      std::fputs(s.message().c_str(), stderr);
+      return 2;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
   }
+  return found_any ? 0 : 1;
+}
+
+int Main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return Serve(argc, argv);
+  Options o;
+  int status = Parse(argc, argv, &o);
+  if (status < 0)
+    status = o.check ? Check(o.files, stdout, stderr) : LookUpAll(o);
+  // One way out: whatever was printed must have reached standard output.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("LOOKIX: cannot write to standard output\n", stderr);
+    std::fprintf(stderr, "LOOKIX: can't write to standard output: %s\n",
+                 std::strerror(errno));
     return 2;
   }
-  return found_any ? 0 : 1;
+  return status;
 }
 
 }  // namespace

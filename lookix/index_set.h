@@ -1,0 +1,56 @@
+// The three files of a look-up: the dictionary and its two indexes.
+#ifndef LOOKIX_INDEX_SET_H_
+#define LOOKIX_INDEX_SET_H_
+
+#include <string>
+#include <string_view>
+
+#include "lookix/check.h"
+#include "lookix/index_files.h"
+#include "lookix/mapped_file.h"
+#include "store/status.h"
+
+namespace lookix {
+
+class IndexSet {
+ public:
+  explicit IndexSet(const CheckFiles& names) : names_(names) {}
+  IndexSet(const IndexSet&) = delete;
+  IndexSet& operator=(const IndexSet&) = delete;
+
+  // Each file is opened when first asked for, so a look-up opens only what
+  // it reads.
+  store::Status Dictionary(std::string_view* dict);
+  store::Status English(const EnglishIndexFile** index);
+  store::Status Japanese(const JapaneseIndexFile** index);
+
+  // Opens all three and checks that they agree: both tables of their
+  // layout, every English offset inside the dictionary, and the last Lead
+  // of the Japanese index its length. Files that a build is rewriting fail
+  // here.
+  store::Status OpenAll();
+
+  // After a read: the file that changed under it, if any.
+  store::Status AfterRead() const;
+  // Whether a file on disk is no longer the one opened.
+  bool Outdated() const;
+
+  const CheckFiles& names() const { return names_; }
+
+ private:
+  template <typename File>
+  static store::Status OpenOnce(File& file, bool& open,
+                                const std::string& path);
+
+  CheckFiles names_;
+  MappedFile dict_;
+  bool dict_open_ = false;
+  EnglishIndexFile english_;
+  bool english_open_ = false;
+  JapaneseIndexFile japanese_;
+  bool japanese_open_ = false;
+};
+
+}  // namespace lookix
+
+#endif  // LOOKIX_INDEX_SET_H_

@@ -1,0 +1,22 @@
+// Romaji, as people type Japanese on an ASCII keyboard, read as hiragana.
+//
+// Hepburn and Kunrei spellings both (shi/si, chi/ti, tsu/tu, fu/hu, ji/zi,
+// sha/sya, cha/tya, ja/zya/jya, ...), a doubled consonant as a small tsu
+// (kk, ss, tt, pp, and tch), n as ん before a consonant, at the end, and as
+// n' or nn, long vowels as typed, and "-" as ー. Letters may be of either
+// case.
+#ifndef LOOKIX_ROMAJI_H_
+#define LOOKIX_ROMAJI_H_
+
+#include <string>
+#include <string_view>
+
+namespace lookix {
+
+// The hiragana (UTF-8) of `ascii`, when all of it reads as romaji; else
+// false.
+bool RomajiToHiragana(std::string_view ascii, std::string* hiragana);
+
+}  // namespace lookix
+
+#endif  // LOOKIX_ROMAJI_H_
