@@ -1,0 +1,191 @@
+// The look-up page: asks /api/lookup and lays the lines out. Dictionary
+// text goes into the page as text, never as markup.
+"use strict";
+
+const box = document.getElementById("q");
+const containsBox = document.getElementById("c");
+const statusLine = document.getElementById("status");
+const results = document.getElementById("results");
+let asked = 0; // the latest request; older answers are dropped
+let pause = null;
+
+function el(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function isKanji(ch) {
+  const c = ch.codePointAt(0);
+  return (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf) ||
+         (c >= 0xf900 && c <= 0xfaff);
+}
+
+function pageUrl(q, contains) {
+  return "/?q=" + encodeURIComponent(q) + (contains ? "&c=1" : "");
+}
+
+// The headword, each kanji a link to the headwords that contain it.
+function headword(text) {
+  const h = el("span", "headword");
+  for (const ch of text) {
+    if (isKanji(ch)) {
+      const a = el("a", "", ch);
+      a.href = pageUrl(ch, true);
+      a.title = "headwords that contain " + ch;
+      a.addEventListener("click", (ev) => {
+        ev.preventDefault();
+        go(ch, true, true);
+      });
+      h.append(a);
+    } else {
+      h.append(ch);
+    }
+  }
+  return h;
+}
+
+// Text with every whole-word occurrence of `word` marked.
+function marked(text, word) {
+  const span = el("span");
+  if (!word) {
+    span.textContent = text;
+    return span;
+  }
+  const lower = text.toLowerCase();
+  let at = 0;
+  const isLetter = (c) => c !== undefined && /[a-z]/.test(c);
+  for (let i = lower.indexOf(word); i >= 0; i = lower.indexOf(word, i + 1)) {
+    if (isLetter(lower[i - 1]) || isLetter(lower[i + word.length])) continue;
+    span.append(text.slice(at, i), el("mark", "", text.slice(i, i + word.length)));
+    at = i + word.length;
+  }
+  span.append(text.slice(at));
+  return span;
+}
+
+// A gloss: its leading parenthesised markers as labels, then its text.
+function gloss(text, word) {
+  const li = el("li");
+  let rest = text;
+  for (let m = rest.match(/^\(([^()]{1,24})\)\s*/); m; m = rest.match(/^\(([^()]{1,24})\)\s*/)) {
+    li.append(el("span", "tag", m[1]));
+    rest = rest.slice(m[0].length);
+  }
+  li.append(marked(rest, word));
+  return li;
+}
+
+function entry(r, word) {
+  const art = el("article", "entry");
+  const head = el("div", "head");
+  head.append(headword(r.headword));
+  if (r.reading) head.append(el("span", "reading", r.reading));
+  if (r.common) head.append(el("span", "common", "common"));
+  art.append(head);
+  const ol = el("ol", "glosses");
+  for (const g of r.glosses) ol.append(gloss(g, word));
+  art.append(ol);
+  return art;
+}
+
+const kindNames = { english: "English", kanji: "Kanji", kana: "Kana" };
+
+function show(answer) {
+  results.replaceChildren();
+  let total = 0;
+  // A search that found nothing is shown only when none found anything:
+  // "neko" is romaji, not an English word.
+  const found = answer.searches.filter((s) => s.total > 0);
+  const searches = found.length > 0 ? found : answer.searches;
+  for (const s of searches) {
+    total += s.total;
+    const sec = el("section", "search");
+    let title = kindNames[s.as] + ": " + s.key + " \u2014 ";
+    if (s.total === 0) {
+      title += "nothing found" + (s.not_indexed ? " (" + s.not_indexed + ")" : "");
+    } else if (s.results.length < s.total) {
+      title += "first " + s.results.length + " of " + s.total;
+    } else {
+      title += s.total + (s.total === 1 ? " line" : " lines");
+    }
+    sec.append(el("h2", "", title));
+    const word = s.as === "english" ? s.key.toLowerCase() : "";
+    for (const r of s.results) sec.append(entry(r, word));
+    if (s.results.length < s.total) {
+      sec.append(el("p", "more", "first " + s.results.length + " of " + s.total));
+    }
+    results.append(sec);
+  }
+  statusLine.className = "";
+  statusLine.textContent = total === 0
+    ? "Nothing found for \u201c" + answer.query + "\u201d."
+    : total + (total === 1 ? " line found." : " lines found.");
+}
+
+async function search(q, contains) {
+  const mine = ++asked;
+  if (!q) {
+    results.replaceChildren();
+    statusLine.textContent = "";
+    return;
+  }
+  let res;
+  try {
+    res = await fetch("/api/lookup?q=" + encodeURIComponent(q) + (contains ? "&contains=1" : ""));
+  } catch (e) {
+    if (mine === asked) fail("The server cannot be reached.");
+    return;
+  }
+  const body = await res.json().catch(() => ({}));
+  if (mine !== asked) return;
+  if (res.status === 503) {
+    fail("The index files are being rebuilt; try again in a moment.");
+  } else if (!res.ok) {
+    fail(body.error || "The look-up failed (" + res.status + ").");
+  } else {
+    show(body);
+  }
+}
+
+function fail(message) {
+  results.replaceChildren();
+  statusLine.className = "error";
+  statusLine.textContent = message;
+}
+
+// Looks q up and puts it in the address, so that a reload, a link and the
+// Back button give the same page. A new entry on Enter and on a click,
+// the same one while typing.
+function go(q, contains, newEntry) {
+  box.value = q;
+  containsBox.checked = contains;
+  const url = q ? pageUrl(q, contains) : "/";
+  if (newEntry) history.pushState(null, "", url);
+  else history.replaceState(null, "", url);
+  search(q, contains);
+}
+
+function fromAddress() {
+  const params = new URLSearchParams(location.search);
+  const q = params.get("q") || "";
+  const c = params.get("c") === "1";
+  box.value = q;
+  containsBox.checked = c;
+  search(q, c);
+}
+
+box.addEventListener("input", () => {
+  clearTimeout(pause);
+  pause = setTimeout(() => go(box.value.trim(), containsBox.checked, false), 250);
+});
+containsBox.addEventListener("change", () => go(box.value.trim(), containsBox.checked, true));
+document.getElementById("search").addEventListener("submit", (ev) => {
+  ev.preventDefault();
+  clearTimeout(pause);
+  go(box.value.trim(), containsBox.checked, true);
+});
+window.addEventListener("popstate", fromAddress);
+fromAddress();
+box.focus();
