@@ -13,6 +13,7 @@ FUZZ_TARGETS = glosix kantix lookix spill_diff
 all: build
 
 $(BUILD)/CMakeCache.txt:
+	tools/install-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
@@ -36,6 +37,7 @@ test: build
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # a report makes a program exit with 86, which no test expects.
 test-sanitize:
+	tools/install-deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=exitcode=86:detect_leaks=1 \
@@ -52,6 +54,7 @@ test-valgrind: build
 # seeds made of the test fixtures; a finding stops with its input saved in
 # $(FUZZ_BUILD)/findings/.
 fuzz:
+	tools/install-deps --ci
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DFUZZ=ON -DBUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "lookix/api.h"
 #include "lookix/index_set.h"
@@ -84,25 +85,36 @@ bool IsLoopback(const std::string& address) {
 // opens all three again, and until they agree (a build is rewriting them)
 // there is no set and the answer is 503. Sets in use by a request stay
 // open until it is done.
+//
+// An answer is a function of the files and the request alone, so the
+// answers of a set are kept, a bounded number, and go with it.
 class Library {
  public:
+  struct Generation {
+    IndexSet files;
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const std::string>> answers;
+    explicit Generation(const CheckFiles& names) : files(names) {}
+  };
+
   explicit Library(const CheckFiles& names) : names_(names) {}
 
   store::Status Open() {
-    auto set = std::make_shared<IndexSet>(names_);
-    store::Status s = set->OpenAll();
-    if (s.ok()) current_ = std::move(set);
+    auto g = std::make_shared<Generation>(names_);
+    store::Status s = g->files.OpenAll();
+    if (s.ok()) current_ = std::move(g);
     return s;
   }
 
-  std::shared_ptr<IndexSet> Current() {
+  std::shared_ptr<Generation> Current() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (current_ == nullptr || current_->Outdated()) {
+    if (current_ == nullptr || current_->files.Outdated()) {
       current_.reset();
-      auto set = std::make_shared<IndexSet>(names_);
-      store::Status s = set->OpenAll();
+      auto g = std::make_shared<Generation>(names_);
+      store::Status s = g->files.OpenAll();
       if (s.ok()) {
-        current_ = std::move(set);
+        current_ = std::move(g);
+        last_fault_.clear();
       } else if (s.message() != last_fault_) {
         last_fault_ = s.message();
         std::fputs(s.message().c_str(), stderr);
@@ -112,15 +124,29 @@ class Library {
   }
 
   // A look-up found a file changed under it: open them all again.
-  void Invalidate(const std::shared_ptr<IndexSet>& set) {
+  void Invalidate(const std::shared_ptr<Generation>& g) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (current_ == set) current_.reset();
+    if (current_ == g) current_.reset();
+  }
+
+  static std::shared_ptr<const std::string> Find(Generation& g,
+                                                 const std::string& key) {
+    std::lock_guard<std::mutex> lock(g.mutex);
+    auto it = g.answers.find(key);
+    return it == g.answers.end() ? nullptr : it->second;
+  }
+
+  static void Keep(Generation& g, const std::string& key, std::string body) {
+    constexpr std::size_t kKept = 4096;
+    std::lock_guard<std::mutex> lock(g.mutex);
+    if (g.answers.size() >= kKept) g.answers.clear();
+    g.answers[key] = std::make_shared<const std::string>(std::move(body));
   }
 
  private:
   const CheckFiles names_;
   std::mutex mutex_;
-  std::shared_ptr<IndexSet> current_;
+  std::shared_ptr<Generation> current_;
   std::string last_fault_;
 };
 
@@ -145,15 +171,23 @@ void Routes(httplib::Server& server, Library& library) {
                  auto it = req.params.find(name);
                  return it == req.params.end() ? nullptr : &it->second;
                };
-               std::shared_ptr<IndexSet> files = library.Current();
-               if (files == nullptr)
-                 return Json(res, 503, ErrorJson(kRebuilding));
+               std::shared_ptr<Library::Generation> g = library.Current();
+               if (g == nullptr) return Json(res, 503, ErrorJson(kRebuilding));
+               std::string key;
+               for (const char* name : {"q", "contains", "limit"}) {
+                 const std::string* value = param(name);
+                 key += value == nullptr ? std::string("\x01") : *value;
+                 key += '\0';
+               }
+               if (auto kept = Library::Find(*g, key))
+                 return Json(res, 200, *kept);
                ApiAnswer answer = AnswerLookup(param("q"), param("contains"),
-                                               param("limit"), *files);
+                                               param("limit"), g->files);
                if (answer.status == 503) {
                  std::fputs(answer.fault.c_str(), stderr);
-                 library.Invalidate(files);
+                 library.Invalidate(g);
                }
+               if (answer.status == 200) Library::Keep(*g, key, answer.body);
                Json(res, answer.status, answer.body);
              });
   const auto not_allowed = [](const httplib::Request&, httplib::Response& res) {
@@ -206,6 +240,9 @@ int Main(int argc, char** argv) {
     return new httplib::ThreadPool(threads);
   };
   server.set_keep_alive_max_count(1000);
+  // Headers and body go in separate writes: without this, each answer
+  // waits for the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   server.set_payload_max_length(1 << 16);
   server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"Content-Security-Policy", "default-src 'self'"},

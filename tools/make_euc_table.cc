@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     if (std::uint32_t euc = ToEuc(to_euc, cp)) back[cp] = euc;
   }
+  ::iconv_close(from_euc);
+  ::iconv_close(to_euc);
   if (found < 10000 || back.size() < 10000) {
     std::fprintf(stderr, "make_euc_table: iconv's EUC-JP has only %zu codes\n",
                  found);

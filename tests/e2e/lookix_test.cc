@@ -433,3 +433,55 @@ TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LookixTest, OutputLostIsAnError) {
+  Build(ReadFile(kSample));
+  const std::vector<std::string> modes[] = {
+      {"check"}, {"--count", "water"}, {"--offsets", "water"},
+      {"water"}, {"--raw", "ねこ"},    {"--help"}};
+  for (const auto& args : modes) {
+    std::string command = "exec \"$0\"";
+    for (std::size_t i = 0; i < args.size(); ++i)
+      command += " \"$" + std::to_string(i + 1) + "\"";
+    std::vector<std::string> sh_args = {"-c", command + " >/dev/full", kLookix};
+    sh_args.insert(sh_args.end(), args.begin(), args.end());
+    auto r = RunProgram("/bin/sh", sh_args, dir_);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.err,
+              "LOOKIX: can't write to standard output: No space left on "
+              "device\n")
+        << args[0];
+  }
+}
+
+TEST_F(LookixTest, NothingIsLoadedToConvert) {
+  Build(ReadFile(kSample));
+  // With no converter modules to be found, the characters still come out.
+  auto r = RunProgram(
+      "/usr/bin/env",
+      {"GCONV_PATH=/nonexistent", "LANG=C", kLookix, "water", "ネコ"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "==> water <==\n水 [みず] /(n) water/\n==> ネコ <==\n"
+            "ねこ /(n) cat (kana spelling)/\nネコ /(n) cat (katakana "
+            "spelling)/\n猫 [ねこ] /(n) cat/\n");
+}
+
+TEST_F(LookixTest, RomajiIsLookedUpAsKana) {
+  Build(ReadFile(kSample));
+  auto r = Lookix({"--offsets", "-r", "neko", "NIHON", "nihongo"});
+  auto kana = Lookix({"--offsets", "ねこ", "にほん", "にほんご"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The same offsets, under the query as typed.
+  std::istringstream got(r.out), want(kana.out);
+  for (std::string g, w; std::getline(got, g) && std::getline(want, w);)
+    EXPECT_EQ(g.substr(g.find(':')), w.substr(w.find(':'))) << g;
+  r = Lookix({"-r", "water"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "LOOKIX: \"water\" is not indexed: it does not read as romaji\n");
+}
+
+}  // namespace

@@ -1,0 +1,511 @@
+// LOOKIX serve as its users and its attackers meet it: the API against the
+// command line, bad requests, many clients at once, files rebuilt and cut
+// short under it, and the page in a real browser.
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/test_util.h"
+
+namespace {
+
+using nlohmann::json;
+using testing_util::ReadFile;
+using testing_util::RunProgram;
+using testing_util::WriteFile;
+
+const std::string kGlosix = GLOSIX_BIN;
+const std::string kKantix = KANTIX_BIN;
+const std::string kLookix = LOOKIX_BIN;
+const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
+
+// A running `LOOKIX serve`, stopped with SIGTERM when it goes.
+class Server {
+ public:
+  Server(const std::string& dir, const std::vector<std::string>& args) {
+    int out[2], err[2];
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      std::vector<std::string> words = {kLookix, "serve"};
+      words.insert(words.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    err_ = err[0];
+    // The first line says where it listens; a failure closes the pipe.
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') first_line_ += c;
+    ::close(out[0]);
+    std::size_t colon = first_line_.rfind(':');
+    if (colon != std::string::npos)
+      port_ = std::atoi(first_line_.c_str() + colon + 1);
+  }
+  ~Server() { Stop(); }
+
+  // SIGTERM, then the exit status; and what it wrote on standard error.
+  int Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int wstatus = 0;
+      ::waitpid(pid_, &wstatus, 0);
+      status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+      pid_ = -1;
+      char buf[4096];
+      for (ssize_t n; (n = ::read(err_, buf, sizeof buf)) > 0;)
+        err_text_.append(buf, static_cast<std::size_t>(n));
+      ::close(err_);
+    }
+    return status_;
+  }
+
+  int port() const { return port_; }
+  const std::string& first_line() const { return first_line_; }
+  const std::string& err() const { return err_text_; }
+  httplib::Client Client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(10, 0);
+    return c;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  int port_ = 0;
+  int status_ = -1;
+  std::string first_line_;
+  std::string err_text_;
+};
+
+std::string Encode(const std::string& s) {
+  return httplib::detail::encode_query_param(s);
+}
+
+class ServeTest : public testing_util::TempDirTest {
+ protected:
+  void Build(const std::string& dict) {
+    WriteFile(Path("EDICT"), dict);
+    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+  }
+  // What `LOOKIX --offsets` prints for the query.
+  std::vector<std::uint32_t> Offsets(const std::string& query,
+                                     bool contains = false,
+                                     bool romaji = false) {
+    std::vector<std::string> args = {"--offsets"};
+    if (contains) args.push_back("-c");
+    if (romaji) args.push_back("-r");
+    args.push_back(query);
+    auto r = RunProgram(kLookix, args, dir_);
+    std::istringstream in(r.out.substr(r.out.find(':') + 1));
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t v; in >> v;) out.push_back(v);
+    return out;
+  }
+  // The offsets of each search of an answer.
+  static std::vector<std::uint32_t> Of(const json& search) {
+    std::vector<std::uint32_t> out;
+    for (const json& r : search["results"]) out.push_back(r["offset"]);
+    return out;
+  }
+  void ExpectLikeTheCommandLine(const Server& server) {
+    struct Query {
+      std::string q;
+      bool contains;
+      std::vector<std::string> as;  // the searches, in order
+    };
+    const Query queries[] = {
+        {"water", false, {"english"}},
+        {"the", false, {"english"}},
+        {"日本", false, {"kanji"}},
+        {"本", true, {"kanji"}},
+        {"ねこ", false, {"kana"}},
+        {"ネコ", false, {"kana"}},
+        {"neko", false, {"english", "kana"}},
+        {"sake", false, {"english", "kana"}},
+        {"Japan", false, {"english", "kana"}},
+        {"cat", false, {"english"}},
+    };
+    httplib::Client client = server.Client();
+    for (const Query& q : queries) {
+      auto res = client.Get("/api/lookup?q=" + Encode(q.q) +
+                            (q.contains ? "&contains=1" : "") + "&limit=1000");
+      ASSERT_TRUE(res) << q.q;
+      ASSERT_EQ(res->status, 200) << q.q << res->body;
+      EXPECT_EQ(res->get_header_value("Content-Type"),
+                "application/json; charset=utf-8");
+      json j = json::parse(res->body);
+      EXPECT_EQ(j["query"], q.q);
+      ASSERT_EQ(j["searches"].size(), q.as.size()) << q.q;
+      for (std::size_t i = 0; i < q.as.size(); ++i) {
+        const json& s = j["searches"][i];
+        EXPECT_EQ(s["as"], q.as[i]) << q.q;
+        const bool kana_of_romaji = q.as[i] == "kana" && q.q[0] < 0x7F;
+        std::vector<std::uint32_t> want =
+            Offsets(q.q, q.contains, kana_of_romaji);
+        EXPECT_EQ(s["total"], want.size()) << q.q;
+        if (want.size() > 1000) want.resize(1000);  // the limit asked for
+        EXPECT_EQ(Of(s), want) << q.q << " as " << q.as[i];
+      }
+    }
+  }
+};
+
+TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
+  Build(ReadFile(kSample));
+  Server server(dir_, {"--port", "0"});
+  ASSERT_GT(server.port(), 0) << server.first_line();
+  EXPECT_EQ(server.first_line(), "LOOKIX: serving EDICT at http://127.0.0.1:" +
+                                     std::to_string(server.port()) + "/");
+  ExpectLikeTheCommandLine(server);
+
+  // One answer whole.
+  httplib::Client client = server.Client();
+  auto res = client.Get("/api/lookup?q=" + Encode("水"));
+  ASSERT_TRUE(res);
+  json want = json::parse(R"({"query": "水", "searches": [{"as": "kanji",
+      "key": "水", "total": 2, "results": [
+      {"offset": 976, "headword": "水", "reading": "みず",
+       "glosses": ["(n) water"], "common": false},
+      {"offset": 998, "headword": "水曜日", "reading": "すいようび",
+       "glosses": ["(n-adv,n-t) Wednesday"], "common": false}]}]})");
+  EXPECT_EQ(json::parse(res->body), want) << res->body;
+  // The limit, and why nothing is found.
+  res = client.Get("/api/lookup?q=cat&limit=2");
+  json j = json::parse(res->body);
+  EXPECT_EQ(j["searches"][0]["total"], 3);
+  EXPECT_EQ(j["searches"][0]["results"].size(), 2u);
+  res = client.Get("/api/lookup?q=ox");
+  j = json::parse(res->body);
+  EXPECT_EQ(j["searches"][0]["not_indexed"],
+            "words of fewer than 3 letters are not indexed");
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(ServeTest, RealDictionary) {
+  const std::string& dict = testing_util::RealDictionaryFitted();
+  if (dict.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  Build(dict);
+  Server server(dir_, {"--port", "0"});
+  ASSERT_GT(server.port(), 0) << server.first_line();
+  ExpectLikeTheCommandLine(server);
+  auto res = server.Client().Get("/api/lookup?q=water");
+  json j = json::parse(res->body);
+  EXPECT_GT(j["searches"][0]["total"], 100);
+  EXPECT_EQ(j["searches"][0]["results"].size(), 100u);
+}
+
+TEST_F(ServeTest, BadRequests) {
+  Build(ReadFile(kSample));
+  Server server(dir_, {"--port", "0"});
+  httplib::Client client = server.Client();
+  struct Case {
+    std::string path;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/api/lookup", 400, "the query is empty"},
+      {"/api/lookup?q=", 400, "the query is empty"},
+      {"/api/lookup?q=" + std::string(257, 'a'), 400,
+       "the query is longer than 256 bytes"},
+      {"/api/lookup?q=%FF%FE", 400, "the query is not UTF-8"},
+      {"/api/lookup?q=%C0%AF", 400, "the query is not UTF-8"},
+      {"/api/lookup?q=cat&limit=0", 400,
+       "limit must be a number from 1 to 1000"},
+      {"/api/lookup?q=cat&limit=1001", 400,
+       "limit must be a number from 1 to 1000"},
+      {"/api/lookup?q=cat&limit=ten", 400,
+       "limit must be a number from 1 to 1000"},
+      {"/api/lookup?q=cat&limit=5x", 400,
+       "limit must be a number from 1 to 1000"},
+      {"/etc/passwd", 404, "there is nothing at this path"},
+      {"/../../etc/passwd", 404, "there is nothing at this path"},
+      {"/%2e%2e/%2e%2e/etc/passwd", 404, "there is nothing at this path"},
+      {"//", 404, "there is nothing at this path"},
+      {"/api/", 404, "there is nothing at this path"},
+      {"/page.js/../../EDICT", 404, "there is nothing at this path"},
+      {"/EDICT", 404, "there is nothing at this path"},
+  };
+  for (const Case& c : cases) {
+    auto res = client.Get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    EXPECT_EQ(json::parse(res->body)["error"], c.error) << c.path;
+    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
+  }
+  const std::function<httplib::Result()> other_methods[] = {
+      [&] { return client.Post("/api/lookup?q=cat", "x", "text/plain"); },
+      [&] { return client.Put("/", "x", "text/plain"); },
+      [&] { return client.Delete("/"); },
+  };
+  for (const auto& send : other_methods) {
+    auto res = send();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 405);
+    EXPECT_EQ(json::parse(res->body)["error"], "only GET and HEAD are served");
+  }
+  auto head = client.Head("/api/lookup?q=cat");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->body, "");
+  auto page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
+            "default-src 'self'");
+  EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_NE(page->body.find("<script src=\"/page.js\">"), std::string::npos);
+  // A character that EUC-JP lacks is found nowhere, and said so.
+  auto res = client.Get("/api/lookup?q=" + Encode("한"));
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(json::parse(res->body)["searches"][0]["not_indexed"]
+                .get<std::string>()
+                .find("has no EUC-JP form"),
+            std::string::npos);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(ServeTest, ManyClientsAtOnce) {
+  Build(ReadFile(kSample));
+  Server server(dir_, {"--port", "0"});
+  const std::vector<std::string> queries = {"water", "cat", "ねこ", "日本",
+                                            "neko"};
+  std::vector<std::string> want;
+  {
+    httplib::Client client = server.Client();
+    for (const std::string& q : queries)
+      want.push_back(client.Get("/api/lookup?q=" + Encode(q))->body);
+  }
+  std::atomic<int> right{0}, wrong{0};
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 16; ++t) {
+    clients.emplace_back([&, t] {
+      httplib::Client client = server.Client();
+      for (int i = 0; i < 200; ++i) {
+        std::size_t k = static_cast<std::size_t>(t + i) % queries.size();
+        auto res = client.Get("/api/lookup?q=" + Encode(queries[k]));
+        (res && res->status == 200 && res->body == want[k] ? right : wrong)++;
+      }
+    });
+  }
+  for (std::thread& c : clients) c.join();
+  EXPECT_EQ(right, 16 * 200);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
+  const std::string old_dict = ReadFile(kSample);
+  Build(old_dict);
+  Server server(dir_, {"--port", "0"});
+  httplib::Client client = server.Client();
+  const std::string old_answer = client.Get("/api/lookup?q=water")->body;
+
+  // A changed dictionary: a line that holds "water" more, at the front.
+  const std::string new_dict = old_dict.substr(0, old_dict.find('\n') + 1) +
+                               "\xb3\xa4 [\xa4\xa6\xa4\xdf] /(n) sea water/\n" +
+                               old_dict.substr(old_dict.find('\n') + 1);
+  std::atomic<bool> building{true};
+  std::atomic<int> bad{0}, busy{0};
+  std::set<std::string> answers;  // every 200 answered while building
+  std::thread hammer([&] {
+    httplib::Client c = server.Client();
+    while (building) {
+      auto res = c.Get("/api/lookup?q=water");
+      if (!res) {
+        ++bad;
+      } else if (res->status == 503) {
+        ++busy;
+        if (json::parse(res->body)["error"] !=
+            "the index files are being rebuilt")
+          ++bad;
+      } else if (res->status == 200) {
+        answers.insert(res->body);
+      } else {
+        ++bad;
+      }
+    }
+  });
+  for (int round = 0; round < 5; ++round) {
+    WriteFile(Path("EDICT"), round % 2 == 0 ? new_dict : old_dict);
+    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+  }
+  building = false;
+  hammer.join();
+  EXPECT_EQ(bad, 0);
+  // Once the build is done, the new files answer.
+  auto res = client.Get("/api/lookup?q=water");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  json j = json::parse(res->body);
+  EXPECT_EQ(j["searches"][0]["total"], 2) << res->body;
+  EXPECT_EQ(j["searches"][0]["results"][0]["headword"], "海");
+  // Between builds, the answers were those of the old or the new files.
+  answers.erase(old_answer);
+  answers.erase(res->body);
+  EXPECT_TRUE(answers.empty()) << *answers.begin();
+
+  // A file cut short: a clear 503, never a crash; whole again, answers.
+  const std::string kantix = ReadFile(Path("KANTIX.DIC"));
+  ASSERT_EQ(::truncate(Path("KANTIX.DIC").c_str(), 30000), 0);
+  res = client.Get("/api/lookup?q=" + Encode("日本"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(json::parse(res->body)["error"],
+            "the index files are being rebuilt");
+  WriteFile(Path("KANTIX.DIC"), kantix);
+  res = client.Get("/api/lookup?q=" + Encode("日本"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(ServeTest, RefusesFilesThatDoNotAgreeBeforeItListens) {
+  Build(ReadFile(kSample));
+  WriteFile(Path("other"), "\xbf\xe5 /x/\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-d", "nothere"}, "LOOKIX: nothere: No such file or directory\n"},
+      {{"-d", "other"}, "LOOKIX: GLOSIX.DIC: lists offset"},
+      {{"-e", "KANTIX.DIC"},
+       "LOOKIX: KANTIX.DIC: not an English index: its table does not begin "
+       "with the offset 40000\n"},
+      {{"--port", "x"},
+       "LOOKIX: serve: --port takes a number from 0 to 65535\n"},
+      {{"--port"}, "LOOKIX: serve: option --port needs a value\n"},
+      {{"--bogus", "1"}, "LOOKIX: serve: unknown option --bogus\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"serve"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunProgram(kLookix, args, dir_);
+    EXPECT_EQ(r.status, 2) << c.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+  }
+  // Another address than loopback is said to be reachable from elsewhere.
+  Server server(dir_, {"--port", "0", "--listen", "0.0.0.0"});
+  ASSERT_GT(server.port(), 0);
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_NE(server.err().find("reachable from other machines"),
+            std::string::npos);
+}
+
+// The page in headless Chromium, which runs its script and fetches the
+// look-ups as a person's browser would.
+std::string Chromium() {
+  if (const char* c = std::getenv("CHROMIUM")) return c;
+  for (const char* c : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+    if (::access(c, X_OK) == 0) return c;
+  return "";
+}
+
+class PageTest : public ServeTest {
+ protected:
+  std::string Dom(const Server& server, const std::string& path) {
+    std::vector<std::string> args = {
+        "--headless",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--user-data-dir=" + Path("chromium-profile"),
+        "--virtual-time-budget=5000",
+        "--dump-dom",
+        "http://127.0.0.1:" + std::to_string(server.port()) + path};
+    // Chromium refuses to start as root without it; users are not root.
+    if (::geteuid() == 0) args.insert(args.begin(), "--no-sandbox");
+    return RunProgram(Chromium(), args, dir_).out;
+  }
+};
+
+TEST_F(PageTest, ShowsTheLinesOfAQuery) {
+  if (Chromium().empty())
+    GTEST_SKIP() << "no chromium: apt-get install chromium";
+  Build(ReadFile(kSample));
+  Server server(dir_, {"--port", "0"});
+  struct Case {
+    std::string path;
+    std::vector<std::string> holds;
+  };
+  const Case cases[] = {
+      {"/?q=water",
+       {"<span class=\"headword\"><a href=\"/?q=%E6%B0%B4&amp;c=1\"",
+        ">水</a></span><span class=\"reading\">みず</span>",
+        "<span class=\"tag\">n</span>", "<mark>water</mark>", "1 line found."}},
+      {"/?q=neko",
+       {"Kana: ねこ — 3 lines", ">ねこ</span>", ">ネコ</span>",
+        ">猫</a></span><span class=\"reading\">ねこ</span>"}},
+      {"/?q=%E6%97%A5%E6%9C%AC&c=1",
+       {">日</a><a href=\"/?q=%E6%9C%AC&amp;c=1\" title=\"headwords that "
+        "contain 本\">本</a></span><span class=\"reading\">にほん</span>",
+        ">語</a></span><span class=\"reading\">にほんご</span>",
+        "3 lines found."}},
+      {"/?q=the",
+       {"Nothing found for “the”.",
+        "it is one of the words that are never indexed"}},
+  };
+  for (const Case& c : cases) {
+    std::string dom = Dom(server, c.path);
+    for (const std::string& h : c.holds)
+      EXPECT_NE(dom.find(h), std::string::npos) << c.path << ": " << h << "\n"
+                                                << dom;
+  }
+}
+
+TEST_F(PageTest, HostileLinesShowAsText) {
+  if (Chromium().empty())
+    GTEST_SKIP() << "no chromium: apt-get install chromium";
+  Build(std::string("\xa1\xa1 /header/\n") +
+        "\xbf\xe5 [<b>bold</b>] /<img src=x "
+        "onerror=\"document.title='owned'\"> water/\n" +
+        "\xbf\xe5\xbf\xe5 /</script><script>document.title='owned'</script> "
+        "water/\n");
+  Server server(dir_, {"--port", "0"});
+  std::string dom = Dom(server, "/?q=water");
+  EXPECT_NE(dom.find("<title>LOOKIX</title>"), std::string::npos) << dom;
+  EXPECT_EQ(dom.find("owned</title>"), std::string::npos);
+  EXPECT_EQ(dom.find("<img"), std::string::npos) << dom;
+  EXPECT_EQ(dom.find("<b>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("&lt;img src=x onerror=\"document.title='owned'\"&gt;"),
+            std::string::npos)
+      << dom;
+  // A slash ends a gloss, so "</script>" stands in two.
+  EXPECT_NE(dom.find("script&gt;&lt;script&gt;document.title='owned'&lt;"),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("&lt;b&gt;bold&lt;/b&gt;"), std::string::npos) << dom;
+}
+
+}  // namespace
