@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "store/status.h"
 
@@ -17,14 +18,16 @@ const char* const kClassNames[kClasses] = {
 
 namespace {
 
-// The markers of classes 0 to 2, each with its parentheses.
-constexpr std::string_view kMarkers[][5] = {
-    {"(arch)", "(obs)", "(obsc)", "(rare)"},
-    {"(iK)", "(ik)", "(io)", "(oK)", "(ok)"},
-    {"(exp)", "(id)", "(proverb)", "(yoji)"},
+// The markers of classes 0 to 2 after their '(', and the common mark.
+struct Marker {
+  std::string_view text;
+  int klass;  // -1: "(P)"
 };
-
-constexpr std::string_view kCommon = "(P)";
+constexpr Marker kMarkers[] = {
+    {"arch)", 0}, {"obs)", 0},     {"obsc)", 0}, {"rare)", 0}, {"iK)", 1},
+    {"ik)", 1},   {"io)", 1},      {"oK)", 1},   {"ok)", 1},   {"exp)", 2},
+    {"id)", 2},   {"proverb)", 2}, {"yoji)", 2}, {"P)", -1},
+};
 
 // The first character of a line as an index into a table of
 // kCharacterSlots, or -1 for a line that begins with no headword (a blank,
@@ -48,21 +51,22 @@ std::int64_t FirstCharacter(std::string_view line) {
 }
 
 // The class of a line and whether it is a common word, in one look at
-// each '(' it holds: every marker begins with one.
+// each '(' it holds.
 int Classify(std::string_view line, bool* common) {
   int best = kClasses - 1;
   *common = false;
   for (std::size_t at = line.find('('); at != std::string_view::npos;
        at = line.find('(', at + 1)) {
-    std::string_view rest = line.substr(at);
-    if (rest.starts_with(kCommon)) *common = true;
-    for (int c = 0; c < best; ++c) {
-      for (std::string_view m : kMarkers[c]) {
-        if (!m.empty() && rest.starts_with(m)) {
-          best = c;
-          break;
-        }
+    std::string_view rest = line.substr(at + 1);
+    if (rest.empty()) break;
+    for (const Marker& m : kMarkers) {
+      if (m.text[0] != rest[0] || !rest.starts_with(m.text)) continue;
+      if (m.klass < 0) {
+        *common = true;
+      } else if (m.klass < best) {
+        best = m.klass;
       }
+      break;
     }
   }
   return best;
@@ -91,57 +95,135 @@ int LineClass(std::string_view line) {
   return Classify(line, &common);
 }
 
+namespace {
+
+// What the fit needs of a stretch of the dictionary: its lines, how many
+// lines begin with each first character, and the lines that may leave, by
+// class, as numbers that sort longest first and, of one length, earliest
+// first.
+struct Analysis {
+  std::size_t lines = 0;
+  std::vector<std::uint32_t> with_first;
+  std::array<std::vector<std::uint64_t>, kClasses> candidates;
+  std::size_t common_lines = 0;
+};
+
+std::uint64_t CandidateKey(std::size_t begin, std::size_t size) {
+  return std::uint64_t{~static_cast<std::uint32_t>(size)} << 32 | begin;
+}
+
+// `header`: the stretch begins with the first line, which always stays.
+void Analyze(std::string_view dict, std::size_t begin, std::size_t end,
+             bool classify, bool header, Analysis* a) {
+  a->with_first.assign(kCharacterSlots, 0);
+  for (std::size_t at = begin; at < end;) {
+    const void* lf = std::memchr(dict.data() + at, '\n', end - at);
+    const std::size_t stop =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) -
+                                      dict.data()) +
+                 1
+           : end;
+    std::string_view line = dict.substr(at, stop - at);
+    ++a->lines;
+    const std::int64_t first = FirstCharacter(line);
+    if (first >= 0) ++a->with_first[static_cast<std::size_t>(first)];
+    if (classify) {
+      bool common;
+      const int c = Classify(line, &common);
+      a->common_lines += common;
+      if (!common && !header) {
+        a->candidates[static_cast<std::size_t>(c)].push_back(
+            CandidateKey(at, stop - at));
+      }
+      header = false;
+    }
+    at = stop;
+  }
+}
+
+// The analysis of the whole dictionary, its stretches taken by threads of
+// their own. Each stretch begins at a line start, so its lines are lines of
+// the whole.
+Analysis AnalyzeAll(std::string_view dict, bool classify) {
+  constexpr std::size_t kStretchBytes = 1 << 20;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+      dict.size() / kStretchBytes + 1);
+  std::vector<std::size_t> cuts = {0};
+  for (std::size_t t = 1; t < threads; ++t) {
+    std::size_t at = std::max(cuts.back(), dict.size() * t / threads);
+    const std::size_t lf = dict.find('\n', at);
+    cuts.push_back(lf == std::string_view::npos ? dict.size() : lf + 1);
+  }
+  cuts.push_back(dict.size());
+  std::vector<Analysis> parts(threads);
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    workers.emplace_back(Analyze, dict, cuts[t], cuts[t + 1], classify, false,
+                         &parts[t]);
+  }
+  Analyze(dict, cuts[0], cuts[1], classify, true, &parts[0]);
+  for (std::thread& w : workers) w.join();
+  Analysis all = std::move(parts[0]);
+  for (std::size_t t = 1; t < threads; ++t) {
+    Analysis& p = parts[t];
+    all.lines += p.lines;
+    for (std::size_t k = 0; k < kCharacterSlots; ++k)
+      all.with_first[k] += p.with_first[k];
+    for (int c = 0; c < kClasses; ++c) {
+      auto& to = all.candidates[static_cast<std::size_t>(c)];
+      auto& from = p.candidates[static_cast<std::size_t>(c)];
+      to.insert(to.end(), from.begin(), from.end());
+    }
+    all.common_lines += p.common_lines;
+  }
+  return all;
+}
+
+// The number of lines in `text`, the last one without a line feed counted.
+std::size_t CountLines(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += c == '\n';
+  return n + (!text.empty() && text.back() != '\n');
+}
+
+}  // namespace
+
 FitPlan PlanFit(std::string_view dict, std::size_t limit) {
   FitPlan plan;
-  plan.lines = SplitLines(dict);
-  plan.dropped.assign(plan.lines.size(), false);
+  Analysis a = AnalyzeAll(dict, dict.size() > limit);
+  plan.lines = a.lines;
   plan.in_bytes = plan.out_bytes = dict.size();
-
+  plan.common_lines = a.common_lines;
   // Lines kept so far, per first character.
-  std::vector<std::uint32_t> kept_with_first(kCharacterSlots, 0);
-  std::vector<std::int64_t> first(plan.lines.size());
-  std::array<std::vector<std::uint64_t>, kClasses> candidates;
-  for (std::size_t i = 0; i < plan.lines.size(); ++i) {
-    std::string_view line =
-        dict.substr(plan.lines[i].begin, plan.lines[i].size);
-    first[i] = FirstCharacter(line);
-    if (first[i] >= 0) {
-      if (kept_with_first[static_cast<std::size_t>(first[i])]++ == 0)
-        ++plan.first_characters;
-    }
-    if (dict.size() <= limit) continue;
-    bool common;
-    const int c = Classify(line, &common);
-    if (common) ++plan.common_lines;
-    if (common || i == 0) continue;
-    // Longest first, and of one length the earlier first: the order of
-    // plain numbers.
-    candidates[static_cast<std::size_t>(c)].push_back(
-        std::uint64_t{~plan.lines[i].size} << 32 | i);
-  }
+  std::vector<std::uint32_t>& kept_with_first = a.with_first;
+  for (std::uint32_t n : kept_with_first) plan.first_characters += n > 0;
 
-  for (std::vector<std::uint64_t>& list : candidates) {
+  for (std::size_t c = 0; c < kClasses; ++c) {
     if (plan.out_bytes <= limit) break;
     // Usually few of a class leave: a heap gives them without sorting all.
+    std::vector<std::uint64_t>& list = a.candidates[c];
     const auto later = std::greater<std::uint64_t>();
     std::make_heap(list.begin(), list.end(), later);
-    const int c = static_cast<int>(&list - candidates.data());
     for (auto end = list.end(); end != list.begin(); --end) {
       std::pop_heap(list.begin(), end, later);
-      const auto i = static_cast<std::uint32_t>(*(end - 1));
       if (plan.out_bytes <= limit) break;
-      if (first[i] >= 0) {
-        std::uint32_t& left =
-            kept_with_first[static_cast<std::size_t>(first[i])];
+      const Line l{static_cast<std::uint32_t>(*(end - 1)),
+                   ~static_cast<std::uint32_t>(*(end - 1) >> 32)};
+      const std::int64_t first = FirstCharacter(dict.substr(l.begin, l.size));
+      if (first >= 0) {
+        std::uint32_t& left = kept_with_first[static_cast<std::size_t>(first)];
         if (left == 1) continue;  // the last line of its first character
         --left;
       }
-      plan.dropped[i] = true;
-      plan.out_bytes -= plan.lines[i].size;
-      ++plan.dropped_lines[static_cast<std::size_t>(c)];
-      plan.dropped_bytes[static_cast<std::size_t>(c)] += plan.lines[i].size;
+      plan.dropped.push_back(l);
+      plan.out_bytes -= l.size;
+      ++plan.dropped_lines[c];
+      plan.dropped_bytes[c] += l.size;
     }
   }
+  std::sort(plan.dropped.begin(), plan.dropped.end(),
+            [](const Line& x, const Line& y) { return x.begin < y.begin; });
   for (std::uint32_t left : kept_with_first) {
     if (left > 0) ++plan.first_characters_kept;
   }
@@ -152,24 +234,18 @@ FitPlan PlanFit(std::string_view dict, std::size_t limit) {
 FitPlan PlanPrefix(std::string_view dict, std::size_t limit) {
   FitPlan plan;
   plan.prefix = true;
-  plan.lines = SplitLines(dict);
-  plan.dropped.assign(plan.lines.size(), false);
+  plan.lines = CountLines(dict);
   plan.in_bytes = plan.out_bytes = dict.size();
   if (dict.size() > limit) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < plan.lines.size(); ++i) {
-      const Line& l = plan.lines[i];
-      const bool whole_line = dict[l.begin + l.size - 1] == '\n';
-      if (plan.dropped_lines[3] == 0 && whole_line &&
-          l.begin + l.size <= limit) {
-        kept = l.begin + l.size;
-        continue;
-      }
-      plan.dropped[i] = true;
-      ++plan.dropped_lines[3];
-      plan.dropped_bytes[3] += l.size;
-    }
+    // The last line feed within the limit ends the prefix.
+    const std::size_t lf =
+        limit == 0 ? std::string_view::npos : dict.rfind('\n', limit - 1);
+    const std::size_t kept = lf == std::string_view::npos ? 0 : lf + 1;
     plan.out_bytes = kept;
+    plan.dropped.push_back({static_cast<std::uint32_t>(kept),
+                            static_cast<std::uint32_t>(dict.size() - kept)});
+    plan.dropped_lines[3] = CountLines(dict.substr(kept));
+    plan.dropped_bytes[3] = dict.size() - kept;
   }
   plan.fits = true;
   return plan;
@@ -178,17 +254,24 @@ FitPlan PlanPrefix(std::string_view dict, std::size_t limit) {
 std::vector<std::string_view> Pieces(std::string_view dict, const FitPlan& plan,
                                      bool dropped) {
   std::vector<std::string_view> out;
-  std::size_t begin = 0, end = 0;  // the stretch being gathered
-  for (std::size_t i = 0; i < plan.lines.size(); ++i) {
-    if (plan.dropped[i] != dropped) continue;
-    const Line& l = plan.lines[i];
-    if (l.begin != end) {
-      if (end > begin) out.push_back(dict.substr(begin, end - begin));
-      begin = l.begin;
+  if (dropped) {
+    for (const Line& l : plan.dropped) {
+      if (!out.empty() &&
+          out.back().data() + out.back().size() == dict.data() + l.begin) {
+        out.back() =
+            std::string_view(out.back().data(), out.back().size() + l.size);
+      } else {
+        out.push_back(dict.substr(l.begin, l.size));
+      }
     }
-    end = l.begin + l.size;
+    return out;
   }
-  if (end > begin) out.push_back(dict.substr(begin, end - begin));
+  std::size_t at = 0;  // the kept stretches lie between the dropped ones
+  for (const Line& l : plan.dropped) {
+    if (l.begin > at) out.push_back(dict.substr(at, l.begin - at));
+    at = l.begin + l.size;
+  }
+  if (at < dict.size()) out.push_back(dict.substr(at));
   return out;
 }
 
@@ -225,13 +308,13 @@ std::string Report(const FitPlan& plan, const std::string& in_name,
     return store::Format(
         "fit-dictionary: %s fits already (%zu bytes, %zu lines): copied as it "
         "is\n",
-        name, plan.in_bytes, plan.lines.size());
+        name, plan.in_bytes, plan.lines);
   }
   std::size_t dropped = 0;
   for (std::size_t n : plan.dropped_lines) dropped += n;
   std::string out = store::Format(
       "fit-dictionary: %s: %zu bytes in %zu lines, more than %zu\n", name,
-      plan.in_bytes, plan.lines.size(), limit);
+      plan.in_bytes, plan.lines, limit);
   if (plan.prefix) {
     out += store::Format(
         "  cut after its last line feed within the limit: %zu lines (%zu "
@@ -247,8 +330,8 @@ std::string Report(const FitPlan& plan, const std::string& in_name,
                            plan.dropped_lines[i], plan.dropped_bytes[i]);
     }
   }
-  out += store::Format("  kept %zu lines, %zu bytes\n",
-                       plan.lines.size() - dropped, plan.out_bytes);
+  out += store::Format("  kept %zu lines, %zu bytes\n", plan.lines - dropped,
+                       plan.out_bytes);
   if (!plan.prefix) {
     out += store::Format(
         "  kept every common word (%zu lines marked (P)) and every first "

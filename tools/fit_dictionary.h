@@ -49,8 +49,8 @@ std::vector<Line> SplitLines(std::string_view dict);
 int LineClass(std::string_view line);
 
 struct FitPlan {
-  std::vector<Line> lines;
-  std::vector<bool> dropped;  // one per line
+  std::size_t lines = 0;      // lines in the dictionary
+  std::vector<Line> dropped;  // stretches of lines left out, in order
   std::size_t in_bytes = 0;
   std::size_t out_bytes = 0;
   bool prefix = false;  // made by the prefix cut
