@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "glosix/english_index.h"
 #include "glosix/gloss_words.h"
@@ -11,6 +12,7 @@
 #include "store/line_reader.h"
 #include "store/offset_table.h"
 #include "store/out_file.h"
+#include "store/parallel_scan.h"
 #include "store/run_files.h"
 
 namespace glosix {
@@ -20,17 +22,88 @@ namespace {
 constexpr store::BuilderTexts kTexts{"GLOSIX: ", "English -> Kanji/KanaLookup"};
 constexpr std::size_t kTraceAboveBytes = 400;
 
+void PrintStart(const std::string& dict_path, const std::string& index_path,
+                store::Console& console) {
+  console.Printf(
+      "GLOSIX: Generating English->Kana/Kanji Index File %s for %s..\n",
+      index_path.c_str(), dict_path.c_str());
+}
+
+// The scan of one slice, piece by piece as the one-thread scan reads them.
+void ScanSlice(std::string_view dict, store::SliceScan& slice) {
+  char lowered[store::kMaxPieceBytes];
+  store::BucketStore& store = *slice.store;
+  for (std::size_t at = slice.begin; at < slice.end;) {
+    const std::string_view piece =
+        dict.substr(at, store::PieceLength(dict.substr(at, slice.end - at)));
+    const auto offset = static_cast<std::uint32_t>(at);
+    const int words = CutGlossWords(
+        piece, lowered, [&](std::string_view word, std::int32_t sum) {
+          if (slice.refused || !IsIndexedWord(word)) return;
+          if (store.AddOffset(EnglishBucket(sum), offset) != 0)
+            slice.refused = true;
+        });
+    if (slice.refused) return;
+    slice.keys.push_back(static_cast<std::uint16_t>(words));
+    at += piece.size();
+  }
+}
+
+// The build on `threads` threads. *done is false when it does not hold
+// (the one-thread scan would have spilled, the dictionary is no regular
+// file, too small for two slices): nothing was printed or written then.
+store::Status BuildInParallel(const std::string& dict_path,
+                              const std::string& index_path, std::size_t budget,
+                              int threads, std::size_t least_slice,
+                              store::Console& console, bool* done) {
+  *done = false;
+  store::WholeDictionary whole;
+  if (!whole.Read(dict_path)) return store::Status::Ok();
+  const std::string_view dict = whole.bytes();
+  const std::vector<std::size_t> cuts =
+      store::SliceCuts(dict, threads, least_slice);
+  if (cuts.size() < 3) return store::Status::Ok();
+  std::vector<store::SliceScan> slices(cuts.size() - 1);
+  for (std::size_t i = 0; i < slices.size(); ++i) {
+    slices[i].begin = cuts[i];
+    slices[i].end = cuts[i + 1];
+  }
+  store::RunSlices(slices, kEnglishStore, budget,
+                   [dict](store::SliceScan& s) { ScanSlice(dict, s); });
+  if (whole.changed() ||
+      !store::FitsWithoutSpill(slices, kEnglishBuckets, budget))
+    return store::Status::Ok();
+
+  *done = true;
+  PrintStart(dict_path, index_path, console);
+  store::WriteProgress(slices, console);
+  store::OffsetTable table(kEnglishTableEntries, 0);
+  store::SliceLists lists(slices);
+  store::Status s = store::WriteIndexFromLists(
+      index_path, kTexts.prefix, lists,
+      [&](store::OutFile& index, store::ListSource& lists) {
+        return WriteEnglishIndex(index, table, lists, console);
+      });
+  return s;
+}
+
 }  // namespace
 
 store::Status BuildEnglishIndex(const std::string& dict_path,
                                 const std::string& index_path, bool trace,
-                                std::size_t budget, store::Console& console) {
+                                std::size_t budget, store::Console& console,
+                                int threads, std::size_t least_slice) {
   store::LineReader reader;
   store::Status s = store::OpenDictionary(reader, dict_path, kTexts);
   if (!s.ok()) return s;
-  console.Printf(
-      "GLOSIX: Generating English->Kana/Kanji Index File %s for %s..\n",
-      index_path.c_str(), dict_path.c_str());
+  // The trace shows the store as a one-thread scan fills it.
+  if (threads > 1 && !trace) {
+    bool done = false;
+    s = BuildInParallel(dict_path, index_path, budget, threads, least_slice,
+                        console, &done);
+    if (done) return s;
+  }
+  PrintStart(dict_path, index_path, console);
 
   store::BucketStore store(kEnglishStore, budget);
   store::OffsetTable table(kEnglishTableEntries, 0);

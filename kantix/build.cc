@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "kantix/japanese_index.h"
 #include "kantix/kana_groups.h"
@@ -12,6 +13,7 @@
 #include "store/line_reader.h"
 #include "store/offset_table.h"
 #include "store/out_file.h"
+#include "store/parallel_scan.h"
 #include "store/run_files.h"
 
 namespace kantix {
@@ -48,16 +50,157 @@ class ScanSink {
   store::Status status_ = store::Status::Ok();
 };
 
+void PrintStart(const std::string& dict_path, const std::string& index_path,
+                store::Console& console) {
+  console.Printf("EDICT: Generating Index File %s for %s ...\n",
+                 index_path.c_str(), dict_path.c_str());
+}
+
+// One slice of the parallel scan: its store and counts, its Leads, and its
+// kana runs in the order they end, the one still open at the slice's end
+// last.
+struct JapaneseSlice {
+  KanjiLeadTable leads;
+  KanaRunTracker tracker;
+  std::vector<KanaRun> runs;
+  bool open_at_end = false;  // runs.back() is still in progress
+};
+
+class SliceSink {
+ public:
+  SliceSink(store::SliceScan& scan, JapaneseSlice& slice)
+      : scan_(scan), slice_(slice) {}
+  void Lead(int key, std::uint32_t offset) { slice_.leads.Record(key, offset); }
+  bool Kana(unsigned char b1, unsigned char b2, std::uint32_t offset) {
+    KanaRun finished;
+    if (slice_.tracker.Note(b1, b2, offset, &finished))
+      slice_.runs.push_back(finished);
+    return true;
+  }
+  bool Kanji(int key, std::uint32_t offset) {
+    if (scan_.store->AddOffset(key, offset) == 0) return true;
+    scan_.refused = true;
+    return false;
+  }
+
+ private:
+  store::SliceScan& scan_;
+  JapaneseSlice& slice_;
+};
+
+void ScanSlice(std::string_view dict, store::SliceScan& scan,
+               JapaneseSlice& slice) {
+  SliceSink sink(scan, slice);
+  for (std::size_t at = scan.begin; at < scan.end;) {
+    const std::string_view piece =
+        dict.substr(at, store::PieceLength(dict.substr(at, scan.end - at)));
+    const int keys =
+        TakeJapaneseKeys(piece, static_cast<std::uint32_t>(at), sink);
+    if (keys < 0) return;
+    scan.keys.push_back(static_cast<std::uint16_t>(keys));
+    at += piece.size();
+  }
+  KanaRun open;
+  if (slice.tracker.Finish(&open)) {
+    slice.runs.push_back(open);
+    slice.open_at_end = true;
+  }
+}
+
+// The kana runs of all slices, as the one-thread scan finds them, written
+// to the group files in the order they end. A run open at the end of a
+// slice goes on into the next when that one's first run is of its group.
+// The run open at the end of the dictionary is left in progress.
+store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
+                           KanaRuns& kana) {
+  KanaRun carry{-1, 0, 0};
+  for (const JapaneseSlice& slice : slices) {
+    if (slice.runs.empty()) continue;
+    std::vector<KanaRun> runs = slice.runs;
+    if (carry.group >= 0) {
+      if (runs.front().group == carry.group) {
+        runs.front().start = carry.start;
+      } else {
+        store::Status s = kana.CloseKanaRun(carry);
+        if (!s.ok()) return s;
+      }
+    }
+    carry = {-1, 0, 0};
+    if (slice.open_at_end) {
+      carry = runs.back();
+      runs.pop_back();
+    }
+    for (const KanaRun& run : runs) {
+      store::Status s = kana.CloseKanaRun(run);
+      if (!s.ok()) return s;
+    }
+  }
+  if (carry.group >= 0) kana.Resume(carry);
+  return store::Status::Ok();
+}
+
+// The build on `threads` threads. *done is false when it does not hold
+// (the one-thread scan would have spilled, the dictionary is no regular
+// file or too small for two slices, a kana group file failed): what the
+// one-thread scan then does is all that is seen.
+store::Status BuildInParallel(const std::string& dict_path,
+                              const std::string& index_path, std::size_t budget,
+                              int threads, std::size_t least_slice,
+                              store::Console& console, bool* done) {
+  *done = false;
+  store::WholeDictionary whole;
+  if (!whole.Read(dict_path)) return store::Status::Ok();
+  const std::string_view dict = whole.bytes();
+  const std::vector<std::size_t> cuts =
+      store::SliceCuts(dict, threads, least_slice);
+  if (cuts.size() < 3) return store::Status::Ok();
+  std::vector<store::SliceScan> scans(cuts.size() - 1);
+  std::vector<JapaneseSlice> slices(scans.size());
+  for (std::size_t i = 0; i < scans.size(); ++i) {
+    scans[i].begin = cuts[i];
+    scans[i].end = cuts[i + 1];
+  }
+  store::RunSlices(scans, kJapaneseStore, budget, [&](store::SliceScan& s) {
+    ScanSlice(dict, s, slices[static_cast<std::size_t>(&s - scans.data())]);
+  });
+  if (whole.changed() || !store::FitsWithoutSpill(scans, kEndSlot, budget))
+    return store::Status::Ok();
+  KanaRuns kana;
+  if (!JoinKanaRuns(slices, kana).ok()) return store::Status::Ok();
+  KanjiLeadTable leads = slices.front().leads;
+  for (std::size_t i = 1; i < slices.size(); ++i)
+    leads.TakeUnrecorded(slices[i].leads);
+
+  *done = true;
+  PrintStart(dict_path, index_path, console);
+  store::WriteProgress(scans, console);
+  store::OffsetTable table(kJapaneseTableEntries, 0);
+  store::SliceLists lists(scans);
+  store::Status s = store::WriteIndexFromLists(
+      index_path, kTexts.prefix, lists,
+      [&](store::OutFile& index, store::ListSource& lists) {
+        leads.Complete(static_cast<std::uint32_t>(dict.size()));
+        return WriteJapaneseIndex(index, table, leads, lists, kana, console);
+      });
+  return s;
+}
+
 }  // namespace
 
 store::Status BuildJapaneseIndex(const std::string& dict_path,
                                  const std::string& index_path,
-                                 std::size_t budget, store::Console& console) {
+                                 std::size_t budget, store::Console& console,
+                                 int threads, std::size_t least_slice) {
   store::LineReader reader;
   store::Status s = store::OpenDictionary(reader, dict_path, kTexts);
   if (!s.ok()) return s;
-  console.Printf("EDICT: Generating Index File %s for %s ...\n",
-                 index_path.c_str(), dict_path.c_str());
+  if (threads > 1) {
+    bool done = false;
+    s = BuildInParallel(dict_path, index_path, budget, threads, least_slice,
+                        console, &done);
+    if (done) return s;
+  }
+  PrintStart(dict_path, index_path, console);
 
   KanjiLeadTable leads;
   KanaRuns kana;

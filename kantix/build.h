@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/console.h"
+#include "store/parallel_scan.h"
 #include "store/status.h"
 
 namespace kantix {
@@ -15,9 +16,16 @@ namespace kantix {
 // group files in the current directory; the store spills once its `budget`
 // (bytes) is used up. Progress and closing lines go to `console`. A failure
 // leaves every file written so far on disk and returns its message.
-store::Status BuildJapaneseIndex(const std::string& dict_path,
-                                 const std::string& index_path,
-                                 std::size_t budget, store::Console& console);
+//
+// With `threads` above 1 the dictionary is scanned in slices of at least
+// `least_slice` bytes at once, when that gives what the one-thread scan
+// gives: the same files and console bytes. Otherwise (a budget the scan
+// would reach, a dictionary that is not a regular file, a kana group file
+// that fails) the one-thread scan runs from the start.
+store::Status BuildJapaneseIndex(
+    const std::string& dict_path, const std::string& index_path,
+    std::size_t budget, store::Console& console, int threads = 1,
+    std::size_t least_slice = store::kScanChunkBytes);
 
 }  // namespace kantix
 

@@ -65,6 +65,8 @@ class KanaRunTracker {
   // True, with the run in *finished, when a run was in progress; afterwards
   // none is.
   bool Finish(KanaRun* finished);
+  // Makes `run` the run in progress, as if its keys had been noted.
+  void Resume(const KanaRun& run) { current_ = run; }
 
  private:
   KanaRun current_{-1, 0, 0};
@@ -97,10 +99,13 @@ class KanaRuns {
   // Bytes written so far to the group's file.
   std::uint32_t byte_count(int group) const { return byte_count_[group]; }
 
- private:
-  // Appends a finished run to its group's file.
+  // For the parallel scan, which finds the runs before it writes them: a
+  // finished run appended to its group's file, as NoteKanaKey appends it,
+  // and the run still in progress at the end of the dictionary.
   store::Status CloseKanaRun(const KanaRun& run);
+  void Resume(const KanaRun& run) { tracker_.Resume(run); }
 
+ private:
   KanaRunTracker tracker_;
   std::array<std::uint32_t, kKanaGroups> byte_count_{};
   std::array<std::unique_ptr<store::OutFile>, kKanaGroups> files_;

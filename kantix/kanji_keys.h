@@ -71,6 +71,10 @@ class KanjiLeadTable {
   // 0 to 6398 are ignored.
   void Record(int key, std::uint32_t offset);
 
+  // Takes, for every key not recorded here, what `later` recorded: the
+  // table of the next slice of the dictionary.
+  void TakeUnrecorded(const KanjiLeadTable& later);
+
   // After the scan: key 6399 gets the dictionary length, and every key not
   // recorded takes the value of the key above it.
   void Complete(std::uint32_t dictionary_length);

@@ -2,10 +2,10 @@
 // the table entries, records and lines it reads.
 //
 // The builders rewrite their files in place, so a mapped file can shrink
-// while it is read, and a read past its new end would raise SIGBUS. Every
-// map is guarded: such a read finds zeros instead, and the map is marked
-// damaged. A reader checks damaged() after it has read, and takes a damaged
-// map as a file that changed under it: its answer is void.
+// while it is read. The map is guarded (store/guarded_map.h): a read past
+// the new end finds zeros, and the file says it is damaged. A reader
+// checks damaged() after it has read, and takes a damaged file as one that
+// changed under it: its answer is void.
 #ifndef LOOKIX_MAPPED_FILE_H_
 #define LOOKIX_MAPPED_FILE_H_
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/guarded_map.h"
 #include "store/status.h"
 
 namespace lookix {
@@ -35,28 +36,25 @@ FileStamp StampOf(const std::string& path);
 class MappedFile {
  public:
   MappedFile() = default;
-  ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
   // Fails with "LOOKIX: <path>: <reason>\n".
   store::Status Open(const std::string& path);
 
-  std::string_view bytes() const { return {data_, size_}; }
-  std::size_t size() const { return size_; }
+  std::string_view bytes() const { return map_.bytes(); }
+  std::size_t size() const { return map_.bytes().size(); }
   const std::string& path() const { return path_; }
   // The stamp of the file when it was opened.
   const FileStamp& stamp() const { return stamp_; }
 
   // True once a read found the file shorter than when it was mapped.
-  bool damaged() const;
+  bool damaged() const { return map_.damaged(); }
   // "LOOKIX: <path>: the file changed while it was read\n".
   store::Status Changed() const;
 
  private:
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-  int slot_ = -1;  // in the table of guarded maps
+  store::GuardedMap map_;
   std::string path_;
   FileStamp stamp_;
 };

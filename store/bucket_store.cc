@@ -6,9 +6,11 @@
 
 namespace store {
 
-BucketStore::BucketStore(const StoreSettings& settings, std::size_t budget)
+BucketStore::BucketStore(const StoreSettings& settings, std::size_t budget,
+                         std::size_t first_block)
     : settings_(settings),
       budget_(budget),
+      first_block_(first_block),
       buckets_(static_cast<std::size_t>(settings.bucket_count)) {}
 
 BucketStore::~BucketStore() {
@@ -37,9 +39,8 @@ int BucketStore::AddSlow(Bucket& b, std::uint32_t offset) {
   std::size_t new_size = std::size_t{b.size} + 3;
   if (held_ + new_size > budget_) return -1;
   if (new_size > b.capacity) {
-    // Most lists of a real dictionary reach dozens of entries: start there
-    // rather than grow through several small blocks.
-    std::size_t capacity = b.capacity == 0 ? 192 : std::size_t{b.capacity} * 2;
+    std::size_t capacity =
+        b.capacity == 0 ? first_block_ : std::size_t{b.capacity} * 2;
     void* grown = std::realloc(b.data, capacity);
     if (grown == nullptr) return -1;
     b.data = static_cast<std::uint8_t*>(grown);

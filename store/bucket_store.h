@@ -34,9 +34,15 @@ struct StoreSettings {
 #endif
 inline constexpr std::size_t kDefaultStoreBudget = STORE_BUDGET;
 
+// The first block of a list, in bytes: most lists of a real dictionary
+// reach dozens of entries, so it starts there rather than grow through
+// several small blocks. It is what is allocated, not what the budget counts.
+inline constexpr std::size_t kFirstBlockBytes = 192;
+
 class BucketStore {
  public:
-  BucketStore(const StoreSettings& settings, std::size_t budget);
+  BucketStore(const StoreSettings& settings, std::size_t budget,
+              std::size_t first_block = kFirstBlockBytes);
   ~BucketStore();
   BucketStore(const BucketStore&) = delete;
   BucketStore& operator=(const BucketStore&) = delete;
@@ -69,6 +75,7 @@ class BucketStore {
 
   StoreSettings settings_;
   std::size_t budget_;
+  std::size_t first_block_;
   std::size_t held_ = 0;
   std::vector<Bucket> buckets_;
 };

@@ -66,6 +66,12 @@ char* Console::Reserve(std::size_t n) {
 }
 
 void Console::Write(std::string_view text) {
+  if (text.size() > capacity_) {
+    // Too large to gather: what is gathered goes first, then the text.
+    const bool flushed = Flush();
+    if (!WriteOut(text.data(), text.size()) || !flushed) failed_ = true;
+    return;
+  }
   char* p = Reserve(text.size());
   std::memcpy(p, text.data(), text.size());
   size_ += text.size();
@@ -80,16 +86,20 @@ void Console::Printf(const char* format, ...) {
   Write(text);
 }
 
-void Console::Progress(std::int32_t entry, std::int32_t line) {
-  char* const start = Reserve(64);
-  char* p = start;
+char* FormatProgress(char* p, std::int32_t entry, std::int32_t line) {
+  char* const end = p + kProgressBytes;
   std::memcpy(p, "entry=", 6);
-  p = std::to_chars(p + 6, start + 64, entry).ptr;
+  p = std::to_chars(p + 6, end, entry).ptr;
   std::memcpy(p, " line=", 6);
-  p = std::to_chars(p + 6, start + 64, line).ptr;
+  p = std::to_chars(p + 6, end, line).ptr;
   p[0] = ' ';
   p[1] = '\r';
-  size_ += static_cast<std::size_t>(p + 2 - start);
+  return p + 2;
+}
+
+void Console::Progress(std::int32_t entry, std::int32_t line) {
+  char* const start = Reserve(kProgressBytes);
+  size_ += static_cast<std::size_t>(FormatProgress(start, entry, line) - start);
   MaybeFlush();
 }
 
@@ -114,23 +124,23 @@ void Console::MaybeFlush() {
   if (std::chrono::steady_clock::now() - last_flush_ >= kFlushInterval) Flush();
 }
 
-bool Console::Flush() {
-  last_flush_ = std::chrono::steady_clock::now();
-  calls_since_clock_ = 0;
-  const char* p = buffer_.get();
-  std::size_t left = size_;
-  bool ok = true;
+bool Console::WriteOut(const char* p, std::size_t left) {
   while (left > 0) {
     ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0) return false;
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+bool Console::Flush() {
+  last_flush_ = std::chrono::steady_clock::now();
+  calls_since_clock_ = 0;
+  const bool ok = WriteOut(buffer_.get(), size_) && !failed_;
   size_ = 0;
+  failed_ = false;
   return ok;
 }
 

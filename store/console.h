@@ -15,6 +15,12 @@
 
 namespace store {
 
+// Room a progress line needs.
+inline constexpr std::size_t kProgressBytes = 64;
+
+// Writes "entry=%ld line=%ld \r" at `p`; returns the end.
+char* FormatProgress(char* p, std::int32_t entry, std::int32_t line);
+
 class Console {
  public:
   explicit Console(int fd = 1);
@@ -34,6 +40,8 @@ class Console {
 
  private:
   void MaybeFlush();
+  // Writes all of it to fd_; false when a write failed.
+  bool WriteOut(const char* p, std::size_t n);
   // Room for `n` more bytes at buffer_ + size_.
   char* Reserve(std::size_t n);
 
@@ -42,6 +50,7 @@ class Console {
   std::size_t size_ = 0;
   std::size_t capacity_;
   unsigned calls_since_clock_ = 0;
+  bool failed_ = false;  // a write past the buffer failed since the last Flush
   std::chrono::steady_clock::time_point last_flush_;
 };
 

@@ -126,17 +126,36 @@ void RunSet::Remove() {
   runs_.clear();
 }
 
+namespace {
+
+Status OpenIndex(OutFile& index, const std::string& index_path,
+                 const char* prefix) {
+  if (index.Open(index_path)) return Status::Ok();
+  return Status::Error(Format("%sCan't open file %s for writting\n", prefix,
+                              index_path.c_str()));
+}
+
+}  // namespace
+
+Status WriteIndexFromLists(
+    const std::string& index_path, const char* prefix, ListSource& lists,
+    const std::function<Status(OutFile& index, ListSource& lists)>&
+        write_layout) {
+  OutFile index;
+  Status s = OpenIndex(index, index_path, prefix);
+  if (s.ok()) s = write_layout(index, lists);
+  if (s.ok()) s = index.Close();
+  return s;
+}
+
 Status WriteIndexFile(
     const std::string& index_path, const char* prefix, BucketStore& store,
     RunSet& runs, OffsetTable& table, Console& console,
     const std::function<Status(OutFile& index, ListSource& lists)>&
         write_layout) {
   OutFile index;
-  if (!index.Open(index_path)) {
-    return Status::Error(Format("%sCan't open file %s for writting\n", prefix,
-                                index_path.c_str()));
-  }
-  Status s = Status::Ok();
+  Status s = OpenIndex(index, index_path, prefix);
+  if (!s.ok()) return s;
   if (runs.count() == 0) {
     StoreLists lists(store);
     s = write_layout(index, lists);

@@ -96,6 +96,13 @@ Status WriteIndexFile(
     const std::function<Status(OutFile& index, ListSource& lists)>&
         write_layout);
 
+// The same last step after a parallel scan: the index from `lists`, the
+// slices of the scan, and closed.
+Status WriteIndexFromLists(
+    const std::string& index_path, const char* prefix, ListSource& lists,
+    const std::function<Status(OutFile& index, ListSource& lists)>&
+        write_layout);
+
 // What the drivers do when store.AddOffset(bucket, offset) refused: spill
 // the store and add once more. A second refusal (only a failing allocator or
 // a budget below one entry can give it, the store being empty) is
