@@ -3,9 +3,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test test-sanitize test-valgrind fuzz clean
+.PHONY: all build demo test test-sanitize test-tsan test-valgrind fuzz clean
 
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = glosix kantix lookix spill_diff
@@ -44,11 +45,20 @@ test-sanitize:
 	  UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The builders' tests under ThreadSanitizer, the parallel scan's above all;
+# a report makes a program exit with 88, which no test expects.
+test-tsan:
+	tools/install-deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=exitcode=88:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) -R '^(Parallel|Glosix|Kantix|Serve)'
+
 # The end-to-end tests with every program run under valgrind's memcheck (the
 # fault tests set a file-size limit, under which valgrind itself cannot run).
 test-valgrind: build
 	cd $(BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87 --suppressions=$(CURDIR)/tests/valgrind.supp" \
-	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix)'
+	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix|Parallel)'
 
 # Each libFuzzer target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=30), from
 # seeds made of the test fixtures; a finding stops with its input saved in
@@ -75,4 +85,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

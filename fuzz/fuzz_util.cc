@@ -42,6 +42,22 @@ store::Console& Silent() {
   return *console;
 }
 
+std::string Captured(const std::function<void(store::Console&)>& run) {
+  std::FILE* f = std::tmpfile();
+  Require(f != nullptr, "no temporary file for the console");
+  {
+    store::Console console(fileno(f));
+    run(console);
+  }
+  std::string out;
+  std::rewind(f);
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+    out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
 std::vector<Record> Records(const std::string& file, std::size_t entries,
                             std::size_t records, std::size_t prefix_bytes) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(file.data());

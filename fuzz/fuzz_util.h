@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ std::string ReadFile(const std::string& path);
 
 // A console whose output goes nowhere.
 store::Console& Silent();
+
+// What `run` prints on a console of its own, byte for byte.
+std::string Captured(const std::function<void(store::Console&)>& run);
 
 // Stops the run with a message when `ok` is false: a finding.
 inline void Require(bool ok, const char* what) {

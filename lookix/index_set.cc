@@ -1,5 +1,7 @@
 #include "lookix/index_set.h"
 
+#include <utility>
+
 #include "glosix/english_index.h"
 #include "kantix/japanese_index.h"
 #include "store/coding.h"
@@ -97,9 +99,15 @@ store::Status IndexSet::OpenAll() {
 }
 
 store::Status IndexSet::AfterRead() const {
-  if (dict_.damaged()) return dict_.Changed();
-  if (english_.file().damaged()) return english_.file().Changed();
-  if (japanese_.file().damaged()) return japanese_.file().Changed();
+  // A file cut short under its map shows as damaged; one rewritten in place
+  // to the same size or more shows new bytes through the map without a
+  // fault, and only its stamp tells.
+  for (auto [open, file] : {std::pair{dict_open_, &dict_},
+                            std::pair{english_open_, &english_.file()},
+                            std::pair{japanese_open_, &japanese_.file()}}) {
+    if (open && (file->damaged() || StampOf(file->path()) != file->stamp()))
+      return file->Changed();
+  }
   return store::Status::Ok();
 }
 

@@ -30,7 +30,8 @@ class IndexSet {
   // here.
   store::Status OpenAll();
 
-  // After a read: the file that changed under it, if any.
+  // After a read: the file that changed under it (cut short under its map,
+  // or no longer the file opened), if any.
   store::Status AfterRead() const;
   // Whether a file on disk is no longer the one opened.
   bool Outdated() const;

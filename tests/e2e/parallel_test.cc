@@ -1,0 +1,195 @@
+// The parallel scan changes no byte: the same dictionary built with one
+// thread and with many gives the same index files and the same console
+// bytes, and wherever the parallel scan does not hold, the one-thread scan
+// runs as before.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/test_util.h"
+
+namespace {
+
+using testing_util::ListDir;
+using testing_util::ReadFile;
+using testing_util::RunProgram;
+using testing_util::WriteFile;
+
+const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
+
+// Builders whose slices are at least 16 bytes, so that even a small
+// dictionary is cut into slices of a line or two.
+std::string Sliced(const std::string& program, const char* budget = "") {
+  return std::string(TEST_BIN_DIR) + "/" + program + budget + "_slices";
+}
+
+struct Result {
+  int status;
+  std::string out, err;
+  std::vector<std::string> files;
+  std::string english, japanese;  // the index files, when there
+};
+
+class ParallelScanTest : public testing_util::TempDirTest {
+ protected:
+  // Both builders with INDEX_THREADS=threads on `dict`, in a fresh
+  // directory; `setup` fills it first.
+  Result Build(
+      const std::string& glosix, const std::string& kantix,
+      const std::string& dict, const std::string& threads,
+      const std::vector<std::string>& glosix_args = {},
+      const std::function<void()>& setup = [] {}) {
+    Fresh();
+    WriteFile(Path("EDICT"), dict);
+    setup();
+    Result res;
+    std::vector<std::string> args = {"INDEX_THREADS=" + threads, glosix};
+    args.insert(args.end(), glosix_args.begin(), glosix_args.end());
+    auto g = RunProgram("/usr/bin/env", args, dir_);
+    auto k =
+        RunProgram("/usr/bin/env", {"INDEX_THREADS=" + threads, kantix}, dir_);
+    res.status = g.status * 10 + k.status;
+    res.out = g.out + "\n--\n" + k.out;
+    res.err = g.err + k.err;
+    res.files = ListDir(dir_);
+    res.english = ReadFile(Path("GLOSIX.DIC"));
+    res.japanese = ReadFile(Path("KANTIX.DIC"));
+    return res;
+  }
+
+  void ExpectSame(const Result& one, const Result& many,
+                  const std::string& what) {
+    EXPECT_EQ(one.status, many.status) << what;
+    EXPECT_TRUE(one.out == many.out) << what << ": console bytes differ";
+    EXPECT_EQ(one.err, many.err) << what;
+    EXPECT_EQ(one.files, many.files) << what;
+    EXPECT_TRUE(one.english == many.english) << what << ": GLOSIX.DIC differs";
+    EXPECT_TRUE(one.japanese == many.japanese)
+        << what << ": KANTIX.DIC differs";
+  }
+};
+
+// Kanji and kana of the fixtures.
+const std::string kNi = "\xc6\xfc";    // 日
+const std::string kHon = "\xcb\xdc";   // 本
+const std::string kMizu = "\xbf\xe5";  // 水
+const std::string kNe = "\xa4\xcd";    // ね
+const std::string kKo = "\xa4\xb3";    // こ
+
+TEST_F(ParallelScanTest, OneThreadAndManyGiveTheSameBytes) {
+  std::string long_line = kMizu + " /";
+  while (long_line.size() < 3000) long_line += "water flows, cat sleeps ";
+  long_line += "/\n";
+  struct Case {
+    const char* name;
+    std::string dict;
+  };
+  const Case cases[] = {
+      {"the sample", ReadFile(kSample)},
+      {"empty", ""},
+      {"smaller than one slice", kMizu + " /water/\n"},
+      {"long lines cut into pieces across slice edges",
+       kNi + " /sun/\n" + long_line + kHon + " /book/\n" + long_line +
+           long_line},
+      {"a last line without a line feed", kNi + " /sun/\n" + kHon +
+                                              " /book/\n" + kMizu + " [" + kNe +
+                                              "] /water cat/"},
+      {"a kana run across slice edges",
+       kNe + kKo + " /cat one/\n" + kNe + " /root/\n" + kNe + kNe + " /x/\n" +
+           kMizu + " [" + kNe + "] /water/\n" + kNe + " /end of run/\n" + kKo +
+           " /here/\n" + kKo + kKo + " /here two/\n"},
+      {"a kanji first seen in a later slice",
+       kNe + " /a/\n" + kKo + " /b/\n" + kNe + " /c/\n" + kKo + " /d/\n" + kNi +
+           kHon + " [" + kNe + "] /Japan/\n" + kHon + " /book/\n" + kNi +
+           " /sun/\n" + kHon + kNi + " /x/\n"},
+      {"a line of NULs and odd bytes",
+       kNi + " /sun/\n" + std::string(40, '\0') + "\n" + "\xb0\n" +
+           "\xa4\n\r\n" + kHon + " /book/\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, "1");
+    EXPECT_EQ(one.status, 0) << c.name << one.out;
+    for (const char* threads : {"2", "3", "8", "16"}) {
+      ExpectSame(one,
+                 Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, threads),
+                 std::string(c.name) + ", " + threads + " threads");
+    }
+  }
+}
+
+TEST_F(ParallelScanTest, RealDictionary) {
+  const std::string& dict = testing_util::RealDictionaryPrefix();
+  if (dict.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  const Result one = Build(GLOSIX_BIN, KANTIX_BIN, dict, "1");
+  ASSERT_EQ(one.status, 0);
+  for (const char* threads : {"2", "7", "16"})
+    ExpectSame(one, Build(GLOSIX_BIN, KANTIX_BIN, dict, threads), threads);
+}
+
+TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
+  const std::string sample = ReadFile(kSample);
+  // A budget the scan reaches: the spilled build, its run files and their
+  // messages, as with one thread.
+  Result one =
+      Build(Sliced("GLOSIX", "_300"), Sliced("KANTIX", "_300"), sample, "1");
+  Result many =
+      Build(Sliced("GLOSIX", "_300"), Sliced("KANTIX", "_300"), sample, "8");
+  ExpectSame(one, many, "spilled");
+  EXPECT_NE(many.out.find("Writting to temporary file: GLOSIX.000"),
+            std::string::npos);
+  EXPECT_NE(many.out.find("Now joining"), std::string::npos);
+  // The trace.
+  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1",
+              {"EDICT", "GLOSIX.DIC", "trace"});
+  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8",
+               {"EDICT", "GLOSIX.DIC", "trace"});
+  ExpectSame(one, many, "trace");
+  // A kana group file that cannot be created: the one-thread scan's
+  // message, exit status and files.
+  auto blocked = [this] {
+    ASSERT_EQ(::mkdir(Path("EdicKana.003").c_str(), 0755), 0);
+  };
+  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, blocked);
+  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, blocked);
+  ExpectSame(one, many, "a group file in the way");
+  EXPECT_EQ(many.status, 1);
+  EXPECT_NE(many.out.find("Can not open file: EdicKana.003"),
+            std::string::npos);
+}
+
+TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
+  WriteFile(Path("EDICT"), ReadFile(kSample));
+  struct Case {
+    std::string value;
+    bool good;
+  };
+  const Case cases[] = {{"0", false},  {"-1", false}, {"x", false},
+                        {"2x", false}, {" 2", false}, {"", true},
+                        {"1", true},   {"99", true}};
+  for (const Case& c : cases) {
+    for (const char* program : {GLOSIX_BIN, KANTIX_BIN}) {
+      Fresh();
+      WriteFile(Path("EDICT"), ReadFile(kSample));
+      auto r = RunProgram("/usr/bin/env", {"INDEX_THREADS=" + c.value, program},
+                          dir_);
+      const std::string prefix =
+          std::string(program) == GLOSIX_BIN ? "GLOSIX: " : "EDICT: ";
+      if (c.good) {
+        EXPECT_EQ(r.status, 0) << c.value << r.out;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << c.value;
+      EXPECT_EQ(r.out, prefix +
+                           "INDEX_THREADS must be a number from 1 up, "
+                           "not \"" +
+                           c.value + "\"\n");
+      EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"EDICT"}) << c.value;
+    }
+  }
+}
+
+}  // namespace
