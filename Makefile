@@ -3,8 +3,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test test-sanitize test-tsan test-valgrind fuzz clean
+.PHONY: all build demo test install package test-package test-sanitize test-tsan \
+	test-valgrind fuzz clean
 
+PREFIX ?= /usr/local
+PACKAGE_BUILD ?= build-package
 SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
@@ -34,6 +37,26 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The programs, their manual pages and documents under PREFIX (DESTDIR is
+# honoured, as cmake --install honours it).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, built for /usr in a build directory of its own.
+package:
+	tools/install-deps --package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls $(PACKAGE_BUILD)/*.deb
+
+# The package installed and used as a user would, then removed (as root,
+# on a machine that may be changed: CI's).
+test-package: package
+	tools/test-package $(PACKAGE_BUILD)/*.deb
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # a report makes a program exit with 86, which no test expects.
@@ -85,4 +108,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

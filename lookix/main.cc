@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lookix/check.h"
 #include "lookix/encoding.h"
+#include "lookix/file_choice.h"
 #include "lookix/index_files.h"
 #include "lookix/index_set.h"
 #include "lookix/lookup.h"
@@ -40,6 +42,10 @@ constexpr char kUsage[] =
     "  -d DICT        the dictionary (default EDICT)\n"
     "  -e FILE        the English index (default GLOSIX.DIC)\n"
     "  -j FILE        the Japanese index (default KANTIX.DIC)\n"
+    "                 Files no option names come from the current directory\n"
+    "                 when it holds them all, else from the system index in\n"
+    "                 " LOOKIX_SYSTEM_INDEX_DIR
+    " (LOOKIX_INDEX_DIR).\n"
     "  -c, --contains kanji queries: the headwords that hold the query "
     "anywhere\n"
     "  -r, --romaji   read ASCII queries as romaji and look them up as kana\n"
@@ -61,7 +67,8 @@ struct Options {
   bool contains = false;
   bool romaji = false;
   Output output = Output::kLines;
-  CheckFiles files{"EDICT", "GLOSIX.DIC", "KANTIX.DIC"};
+  NamedFiles named;
+  CheckFiles files;  // as chosen once the options are read
   std::vector<std::string> queries;
 };
 
@@ -105,9 +112,9 @@ int Parse(int argc, char** argv, Options* o) {
     } else if (a == "-d" || a == "-e" || a == "-j") {
       if (i + 1 >= argc)
         return UsageError("option " + std::string(a) + " needs a file name");
-      std::string* target = a == "-d"   ? &o->files.dictionary
-                            : a == "-e" ? &o->files.english
-                                        : &o->files.japanese;
+      std::optional<std::string>* target = a == "-d"   ? &o->named.dictionary
+                                           : a == "-e" ? &o->named.english
+                                                       : &o->named.japanese;
       *target = argv[++i];
     } else {
       return UsageError("unknown option " + std::string(a));
@@ -116,6 +123,7 @@ int Parse(int argc, char** argv, Options* o) {
   if (o->check && !o->queries.empty())
     return UsageError("check takes no query");
   if (!o->check && o->queries.empty()) return UsageError("no query given");
+  o->files = ChooseFiles(o->named, SystemIndexDir());
   return -1;
 }
 

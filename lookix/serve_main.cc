@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "lookix/api.h"
+#include "lookix/file_choice.h"
 #include "lookix/index_set.h"
 #include "lookix/page_files.h"
 #include "store/status.h"
@@ -23,7 +24,8 @@ namespace lookix {
 namespace {
 
 struct ServeOptions {
-  CheckFiles files{"EDICT", "GLOSIX.DIC", "KANTIX.DIC"};
+  NamedFiles named;
+  CheckFiles files;  // as chosen once the options are read
   std::string address = "127.0.0.1";
   int port = 8080;
 };
@@ -55,11 +57,11 @@ int Parse(int argc, char** argv, ServeOptions* o) {
     }
     std::string value = argv[++i];
     if (a == "-d") {
-      o->files.dictionary = value;
+      o->named.dictionary = value;
     } else if (a == "-e") {
-      o->files.english = value;
+      o->named.english = value;
     } else if (a == "-j") {
-      o->files.japanese = value;
+      o->named.japanese = value;
     } else if (a == "--listen") {
       o->address = value;
     } else if (a == "--port") {
@@ -72,6 +74,7 @@ int Parse(int argc, char** argv, ServeOptions* o) {
       return UsageError("unknown option " + std::string(a));
     }
   }
+  o->files = ChooseFiles(o->named, SystemIndexDir());
   return -1;
 }
 

@@ -1,0 +1,63 @@
+// The manual pages: every option the programs' --help prints stands in the
+// page, and groff finds nothing to warn of.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "tests/e2e/test_util.h"
+
+namespace {
+
+using testing_util::ReadFile;
+using testing_util::RunProgram;
+
+const std::string kManDir = MAN_DIR;
+
+// The page's text with roff's escaped minus signs as plain ones.
+std::string PageText(const std::string& page) {
+  std::string text = ReadFile(kManDir + "/" + page + ".1");
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+TEST(ManPagesTest, EveryOptionOfTheHelpStandsInThePage) {
+  const std::pair<const char*, const char*> programs[] = {
+      {LOOKIX_BIN, "LOOKIX"}, {FIT_BIN, "fit-dictionary"}};
+  for (const auto& [program, page] : programs) {
+    auto help = RunProgram(program, {"--help"}, "/");
+    ASSERT_EQ(help.status, 0) << page;
+    const std::string text = PageText(page);
+    std::set<std::string> options;
+    const std::regex option(R"((^|[\s,\[])(--?[a-z][a-z-]*))");
+    for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end;
+         it != end; ++it) {
+      options.insert((*it)[2]);
+    }
+    EXPECT_GT(options.size(), 4u) << page;
+    for (const std::string& o : options) {
+      EXPECT_NE(text.find(o), std::string::npos)
+          << page << " lacks " << o << " of its --help";
+    }
+  }
+}
+
+TEST(ManPagesTest, GroffFindsNothingToWarnOf) {
+  if (::access("/usr/bin/groff", X_OK) != 0)
+    GTEST_SKIP() << "no groff: apt-get install groff-base";
+  for (const char* page : {"GLOSIX", "KANTIX", "LOOKIX", "fit-dictionary"}) {
+    auto r =
+        RunProgram("/usr/bin/groff",
+                   {"-man", "-ww", "-z", kManDir + "/" + page + ".1"}, "/");
+    EXPECT_EQ(r.status, 0) << page;
+    EXPECT_EQ(r.err, "") << page;
+  }
+}
+
+}  // namespace
