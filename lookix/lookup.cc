@@ -1,6 +1,7 @@
 #include "lookix/lookup.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "glosix/english_index.h"
 #include "glosix/gloss_words.h"
@@ -56,6 +57,33 @@ std::string FoldKana(std::string_view euc) {
   return out;
 }
 
+// Whether the piece holds `word` (lower case, letters a-z) as one of the
+// words the English index cuts from it: the same bytes as CutGlossWords
+// reads, a maximal run of letters equal to the word in any case. Cheaper
+// than cutting the whole line: nothing is written or hashed.
+bool HoldsGlossWord(std::string_view piece, std::string_view word) {
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t len = piece.size();
+  if (len == 0 || p[0] < glosix::kFirstScannedByte) return false;
+  if (const void* nul = std::memchr(p, '\0', len)) {
+    len = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p);
+  }
+  const void* slash = std::memchr(p, '/', len);
+  if (slash == nullptr) return false;
+  const std::size_t from =
+      static_cast<std::size_t>(static_cast<const unsigned char*>(slash) - p);
+  const auto& letter = glosix::kLetters.letter;
+  const char first = word[0];
+  for (std::size_t i = from; i + word.size() <= len; ++i) {
+    if (letter[p[i]] != first || (i > from && letter[p[i - 1]] != 0)) continue;
+    std::size_t k = 1;
+    while (k < word.size() && letter[p[i + k]] == word[k]) ++k;
+    if (k == word.size() && (i + k == len || letter[p[i + k]] == 0))
+      return true;
+  }
+  return false;
+}
+
 // Whether the EUC-JP `text` holds `query` at a character boundary; at its
 // start only, unless `anywhere`.
 bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
@@ -93,9 +121,8 @@ store::Status LookUpEnglish(std::string_view word, std::string_view dict,
   store::Status s =
       index.Bucket(glosix::WordHash(lower, glosix::kEnglishBuckets), &listed);
   if (!s.ok()) return s;
-  char lowered[1024];
   // The listed lines lie all over the dictionary: ask for the next ones
-  // while this one is cut.
+  // while this one is read.
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const std::uint32_t offset = listed[i];
@@ -106,11 +133,8 @@ store::Status LookUpEnglish(std::string_view word, std::string_view dict,
       __builtin_prefetch(dict.data() + listed[i + kAhead] + 64);
     }
     if (!result->offsets.empty() && result->offsets.back() == offset) continue;
-    bool found = false;
-    glosix::CutGlossWords(
-        PieceAt(dict, offset), lowered,
-        [&](std::string_view w, std::int32_t) { found = found || w == lower; });
-    if (found) result->offsets.push_back(offset);
+    if (HoldsGlossWord(PieceAt(dict, offset), lower))
+      result->offsets.push_back(offset);
   }
   SortUnique(&result->offsets);
   return store::Status::Ok();
