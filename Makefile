@@ -79,8 +79,12 @@ test-tsan:
 
 # The end-to-end tests with every program run under valgrind's memcheck (the
 # fault tests set a file-size limit, under which valgrind itself cannot run).
-test-valgrind: build
-	cd $(BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87 --suppressions=$(CURDIR)/tests/valgrind.supp" \
+VALGRIND_BUILD ?= build-valgrind
+test-valgrind:
+	tools/install-deps --ci
+	cmake -S . -B $(VALGRIND_BUILD) -DCMAKE_BUILD_TYPE=Release -DLOOKIX_STATIC=OFF $(CMAKE_FLAGS)
+	cmake --build $(VALGRIND_BUILD) -j $(JOBS)
+	cd $(VALGRIND_BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87 --suppressions=$(CURDIR)/tests/valgrind.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix|Parallel)'
 
 # Each libFuzzer target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=30), from
@@ -108,4 +112,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(VALGRIND_BUILD) $(FUZZ_BUILD)
