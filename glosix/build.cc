@@ -60,14 +60,9 @@ store::Status BuildInParallel(const std::string& dict_path,
   store::WholeDictionary whole;
   if (!whole.Read(dict_path)) return store::Status::Ok();
   const std::string_view dict = whole.bytes();
-  const std::vector<std::size_t> cuts =
-      store::SliceCuts(dict, threads, least_slice);
-  if (cuts.size() < 3) return store::Status::Ok();
-  std::vector<store::SliceScan> slices(cuts.size() - 1);
-  for (std::size_t i = 0; i < slices.size(); ++i) {
-    slices[i].begin = cuts[i];
-    slices[i].end = cuts[i + 1];
-  }
+  std::vector<store::SliceScan> slices =
+      store::MakeSlices(dict, threads, least_slice);
+  if (slices.empty()) return store::Status::Ok();
   store::RunSlices(slices, kEnglishStore, budget,
                    [dict](store::SliceScan& s) { ScanSlice(dict, s); });
   if (whole.changed() ||
@@ -79,12 +74,11 @@ store::Status BuildInParallel(const std::string& dict_path,
   store::WriteProgress(slices, console);
   store::OffsetTable table(kEnglishTableEntries, 0);
   store::SliceLists lists(slices);
-  store::Status s = store::WriteIndexFromLists(
+  return store::WriteIndexFromLists(
       index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource& lists) {
         return WriteEnglishIndex(index, table, lists, console);
       });
-  return s;
 }
 
 }  // namespace

@@ -151,15 +151,10 @@ store::Status BuildInParallel(const std::string& dict_path,
   store::WholeDictionary whole;
   if (!whole.Read(dict_path)) return store::Status::Ok();
   const std::string_view dict = whole.bytes();
-  const std::vector<std::size_t> cuts =
-      store::SliceCuts(dict, threads, least_slice);
-  if (cuts.size() < 3) return store::Status::Ok();
-  std::vector<store::SliceScan> scans(cuts.size() - 1);
+  std::vector<store::SliceScan> scans =
+      store::MakeSlices(dict, threads, least_slice);
+  if (scans.empty()) return store::Status::Ok();
   std::vector<JapaneseSlice> slices(scans.size());
-  for (std::size_t i = 0; i < scans.size(); ++i) {
-    scans[i].begin = cuts[i];
-    scans[i].end = cuts[i + 1];
-  }
   store::RunSlices(scans, kJapaneseStore, budget, [&](store::SliceScan& s) {
     ScanSlice(dict, s, slices[static_cast<std::size_t>(&s - scans.data())]);
   });
@@ -176,13 +171,12 @@ store::Status BuildInParallel(const std::string& dict_path,
   store::WriteProgress(scans, console);
   store::OffsetTable table(kJapaneseTableEntries, 0);
   store::SliceLists lists(scans);
-  store::Status s = store::WriteIndexFromLists(
+  return store::WriteIndexFromLists(
       index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource& lists) {
         leads.Complete(static_cast<std::uint32_t>(dict.size()));
         return WriteJapaneseIndex(index, table, leads, lists, kana, console);
       });
-  return s;
 }
 
 }  // namespace

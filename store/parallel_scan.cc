@@ -75,6 +75,19 @@ std::vector<std::size_t> SliceCuts(std::string_view dict, int threads,
   return cuts;
 }
 
+std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
+                                  std::size_t least_bytes) {
+  const std::vector<std::size_t> cuts = SliceCuts(dict, threads, least_bytes);
+  std::vector<SliceScan> slices;
+  if (cuts.size() < 3) return slices;
+  slices.resize(cuts.size() - 1);
+  for (std::size_t i = 0; i < slices.size(); ++i) {
+    slices[i].begin = cuts[i];
+    slices[i].end = cuts[i + 1];
+  }
+  return slices;
+}
+
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget,
                const std::function<void(SliceScan&)>& scan) {

@@ -63,6 +63,13 @@ class WholeDictionary {
 std::vector<std::size_t> SliceCuts(std::string_view dict, int threads,
                                    std::size_t least_bytes);
 
+struct SliceScan;
+
+// The slices of `dict` for `threads` threads: at least `least_bytes` each
+// (but the last), cut at line starts. None when fewer than two would do.
+std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
+                                  std::size_t least_bytes);
+
 // One slice's share of the scan.
 struct SliceScan {
   std::size_t begin = 0, end = 0;  // the bytes of the dictionary it scans
