@@ -34,6 +34,7 @@ void ScanSlice(std::string_view dict, store::SliceScan& slice) {
   char lowered[store::kMaxPieceBytes];
   store::BucketStore& store = *slice.store;
   for (std::size_t at = slice.begin; at < slice.end;) {
+    if (!slice.WithinBudget()) return;
     const std::string_view piece =
         dict.substr(at, store::PieceLength(dict.substr(at, slice.end - at)));
     const auto offset = static_cast<std::uint32_t>(at);

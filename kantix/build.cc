@@ -92,6 +92,7 @@ void ScanSlice(std::string_view dict, store::SliceScan& scan,
                JapaneseSlice& slice) {
   SliceSink sink(scan, slice);
   for (std::size_t at = scan.begin; at < scan.end;) {
+    if (!scan.WithinBudget()) return;
     const std::string_view piece =
         dict.substr(at, store::PieceLength(dict.substr(at, scan.end - at)));
     const int keys =

@@ -96,8 +96,11 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   // threads.
   ::mallopt(M_TOP_PAD, 16 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  std::atomic<std::size_t> all_held{0};
   const auto run = [&](SliceScan& s) {
     s.store = std::make_unique<BucketStore>(settings, budget, kSliceFirstBlock);
+    s.all_held_ = &all_held;
+    s.budget_ = budget;
     scan(s);
     // The writer reads every list of every slice: from one block a slice
     // rather than from tens of thousands.

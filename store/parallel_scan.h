@@ -11,6 +11,7 @@
 #ifndef STORE_PARALLEL_SCAN_H_
 #define STORE_PARALLEL_SCAN_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,27 @@ struct SliceScan {
   bool refused = false;  // its store refused an add: the budget is reached
 
   std::span<const std::uint8_t> List(int bucket) const;
+
+  // Called once a piece: false (and refused) once the slices together hold
+  // more than the budget, so that a scan that cannot hold stops early.
+  bool WithinBudget() {
+    if (++pieces_ % kPiecesPerCheck != 0) return !refused;
+    const std::size_t held = store->held();
+    const std::size_t all =
+        all_held_->fetch_add(held - published_) + (held - published_);
+    published_ = held;
+    if (all > budget_) refused = true;
+    return !refused;
+  }
+
+ private:
+  friend void RunSlices(std::vector<SliceScan>&, const StoreSettings&,
+                        std::size_t, const std::function<void(SliceScan&)>&);
+  static constexpr unsigned kPiecesPerCheck = 1024;
+  std::atomic<std::size_t>* all_held_ = nullptr;
+  std::size_t budget_ = 0;
+  std::size_t published_ = 0;
+  unsigned pieces_ = 0;
 };
 
 // Runs scan(slice) for all slices at once, one thread each: each makes its
