@@ -7,8 +7,9 @@
 // cell share a group. A kana run is a longest series of consecutive keys of
 // one group, in scan order; a text without a key neither starts nor ends one.
 //
-// Every finished run is appended at once, as a 6-byte record, to its
-// group's file "EdicKana.%03d" in the current directory:
+// Every finished run is appended, as a 6-byte record, to its group's file
+// "EdicKana.%03d" in the current directory: at once by the one-thread scan,
+// in the same order once the parallel scan has joined its slices' runs:
 //
 //   offset  size  field
 //   0       3     Start: offset of the run's first line (DictOffset24)
