@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -110,18 +112,24 @@ class Library {
   }
 
   std::shared_ptr<Generation> Current() {
+    std::shared_ptr<Generation> g;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      g = current_;
+    }
+    // The files are looked at without the lock: requests go on in parallel.
+    if (g != nullptr && !g->files.Outdated()) return g;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (current_ == nullptr || current_->files.Outdated()) {
-      current_.reset();
-      auto g = std::make_shared<Generation>(names_);
-      store::Status s = g->files.OpenAll();
-      if (s.ok()) {
-        current_ = std::move(g);
-        last_fault_.clear();
-      } else if (s.message() != last_fault_) {
-        last_fault_ = s.message();
-        std::fputs(s.message().c_str(), stderr);
-      }
+    if (current_ != g) return current_;  // another request opened them again
+    current_.reset();
+    auto fresh = std::make_shared<Generation>(names_);
+    store::Status s = fresh->files.OpenAll();
+    if (s.ok()) {
+      current_ = std::move(fresh);
+      last_fault_.clear();
+    } else if (s.message() != last_fault_) {
+      last_fault_ = s.message();
+      std::fputs(s.message().c_str(), stderr);
     }
     return current_;
   }
@@ -272,12 +280,17 @@ int Main(int argc, char** argv) {
               v6 ? "]" : "", port);
   if (std::fflush(stdout) != 0) return 2;
 
-  std::thread stopper([&server, &stop_signals] {
+  std::atomic<bool> over{false};
+  std::thread stopper([&server, &stop_signals, &over] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
+    // A stop before the server runs would be lost on it: wait for it.
+    while (!server.is_running() && !over)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
   });
   bool listened = server.listen_after_bind();
+  over = true;
   if (!listened) {
     // The server stopped on its own: wake the thread that waits for a signal.
     pthread_kill(stopper.native_handle(), SIGTERM);
