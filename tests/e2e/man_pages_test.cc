@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -34,11 +34,19 @@ TEST(ManPagesTest, EveryOptionOfTheHelpStandsInThePage) {
     auto help = RunProgram(program, {"--help"}, "/");
     ASSERT_EQ(help.status, 0) << page;
     const std::string text = PageText(page);
+    // Every word of the help that is an option: a dash or two, a letter.
     std::set<std::string> options;
-    const std::regex option(R"((^|[\s,\[])(--?[a-z][a-z-]*))");
-    for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end;
-         it != end; ++it) {
-      options.insert((*it)[2]);
+    std::string word;
+    for (char c : help.out + "\n") {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') {
+        word += c;
+        continue;
+      }
+      const std::size_t dashes = word.rfind("--", 0) == 0 ? 2 : 1;
+      if (word.size() > dashes && word[0] == '-' &&
+          std::islower(static_cast<unsigned char>(word[dashes])))
+        options.insert(word);
+      word.clear();
     }
     EXPECT_GT(options.size(), 4u) << page;
     for (const std::string& o : options) {
