@@ -16,6 +16,14 @@ namespace store {
 
 namespace {
 
+// Runs f(i) for i in 0 to n - 1, one thread each.
+void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < n; ++i) threads.emplace_back(f, i);
+  if (n > 0) f(0);
+  for (std::thread& t : threads) t.join();
+}
+
 // Slices allocate for their own lists only: a smaller first block keeps
 // many stores of nearly empty buckets within the memory of one.
 constexpr std::size_t kSliceFirstBlock = 48;
@@ -115,11 +123,7 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     }
     s.store.reset();
   };
-  std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < slices.size(); ++i)
-    threads.emplace_back(run, std::ref(slices[i]));
-  if (!slices.empty()) run(slices[0]);
-  for (std::thread& t : threads) t.join();
+  ForEachSlice(slices.size(), [&](std::size_t i) { run(slices[i]); });
 }
 
 std::span<const std::uint8_t> SliceScan::List(int bucket) const {
@@ -154,13 +158,6 @@ std::size_t Digits(std::int64_t v) {
   return n;
 }
 
-// Runs f(i) for i in 0 to n - 1, one thread each.
-void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
-  std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < n; ++i) threads.emplace_back(f, i);
-  if (n > 0) f(0);
-  for (std::thread& t : threads) t.join();
-}
 
 }  // namespace
 
