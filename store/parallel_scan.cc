@@ -147,20 +147,6 @@ bool FitsWithoutSpill(const std::vector<SliceScan>& slices, int buckets,
   return all + largest <= budget;
 }
 
-namespace {
-
-std::size_t Digits(std::int64_t v) {
-  std::size_t n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
-  return n;
-}
-
-
-}  // namespace
-
 void WriteProgress(const std::vector<SliceScan>& slices, Console& console) {
   // Where each slice's lines begin: the entries and lines before it.
   const std::size_t n = slices.size();
@@ -171,32 +157,24 @@ void WriteProgress(const std::vector<SliceScan>& slices, Console& console) {
     entry[i + 1] = entry[i] + keys;
     line[i + 1] = line[i] + static_cast<std::int64_t>(slices[i].keys.size());
   }
-  // The bytes of each slice's lines, then the lines themselves, each slice
-  // into its place in one buffer.
-  std::vector<std::size_t> at(n + 1, 0);
+  // Each slice's lines into a buffer of its own, with room for the longest
+  // line each: only the pages written are ever touched.
+  std::vector<std::unique_ptr<char[]>> text(n);
+  std::vector<std::size_t> bytes(n);
   ForEachSlice(n, [&](std::size_t i) {
     std::int64_t e = entry[i], l = line[i];
-    std::size_t bytes = 0;
-    for (std::uint16_t k : slices[i].keys) {
-      bytes += 14 + Digits(e) + Digits(l);
-      e += k;
-      ++l;
-    }
-    at[i + 1] = bytes;
-  });
-  for (std::size_t i = 0; i < n; ++i) at[i + 1] += at[i];
-  std::unique_ptr<char[]> text(new char[at[n] + kProgressBytes]);
-  ForEachSlice(n, [&](std::size_t i) {
-    std::int64_t e = entry[i], l = line[i];
-    char* p = text.get() + at[i];
+    text[i].reset(new char[slices[i].keys.size() * kProgressBytes + 1]);
+    char* p = text[i].get();
     for (std::uint16_t k : slices[i].keys) {
       p = FormatProgress(p, static_cast<std::int32_t>(e),
                          static_cast<std::int32_t>(l));
       e += k;
       ++l;
     }
+    bytes[i] = static_cast<std::size_t>(p - text[i].get());
   });
-  console.Write(std::string_view(text.get(), at[n]));
+  for (std::size_t i = 0; i < n; ++i)
+    console.Write(std::string_view(text[i].get(), bytes[i]));
 }
 
 Status SliceLists::List(int bucket, std::span<const std::uint8_t>* list) {
