@@ -111,12 +111,6 @@ store::Status IndexSet::AfterRead() const {
   return store::Status::Ok();
 }
 
-bool IndexSet::Outdated() const {
-  return (dict_open_ && StampOf(names_.dictionary) != dict_.stamp()) ||
-         (english_open_ &&
-          StampOf(names_.english) != english_.file().stamp()) ||
-         (japanese_open_ &&
-          StampOf(names_.japanese) != japanese_.file().stamp());
-}
+bool IndexSet::Outdated() const { return !AfterRead().ok(); }
 
 }  // namespace lookix

@@ -33,7 +33,7 @@ class IndexSet {
   // After a read: the file that changed under it (cut short under its map,
   // or no longer the file opened), if any.
   store::Status AfterRead() const;
-  // Whether a file on disk is no longer the one opened.
+  // Whether a file is no longer the one opened, or was cut short.
   bool Outdated() const;
 
   const CheckFiles& names() const { return names_; }

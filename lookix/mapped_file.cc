@@ -9,17 +9,20 @@
 
 namespace lookix {
 
+namespace {
+
+FileStamp StampOfStat(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+              st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 FileStamp StampOf(const std::string& path) {
-  FileStamp stamp;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return stamp;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = st.st_size;
-  stamp.modified_ns =
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-      st.st_mtim.tv_nsec;
-  return stamp;
+  if (::stat(path.c_str(), &st) != 0) return FileStamp();
+  return StampOfStat(st);
 }
 
 store::Status MappedFile::Open(const std::string& path) {
@@ -35,9 +38,7 @@ store::Status MappedFile::Open(const std::string& path) {
     return store::Status::Error(
         store::Format("LOOKIX: %s: not a regular file\n", path.c_str()));
   }
-  stamp_ = {st.st_dev, st.st_ino, st.st_size,
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                st.st_mtim.tv_nsec};
+  stamp_ = StampOfStat(st);
   if (!map_.Map(fd, static_cast<std::size_t>(st.st_size), false)) {
     int err = errno;
     ::close(fd);

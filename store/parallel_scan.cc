@@ -28,6 +28,31 @@ void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
 // many stores of nearly empty buckets within the memory of one.
 constexpr std::size_t kSliceFirstBlock = 48;
 
+// Where the slices of `dict` begin, and its size last: at most `threads`
+// slices of at least `least_bytes` each (but the last), every cut moved
+// forward to the next line start.
+std::vector<std::size_t> SliceCuts(std::string_view dict, int threads,
+                                   std::size_t least_bytes) {
+  std::vector<std::size_t> cuts = {0};
+  const std::size_t n = std::clamp<std::size_t>(
+      dict.size() / std::max<std::size_t>(least_bytes, 1), 1,
+      static_cast<std::size_t>(std::max(threads, 1)));
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::size_t at = std::max(cuts.back(), dict.size() * i / n);
+    if (at >= dict.size()) break;
+    // A cut at a line start stays; any other moves past the next line feed.
+    std::size_t cut = at;
+    if (dict[at - 1] != '\n') {
+      const std::size_t lf = dict.find('\n', at);
+      if (lf == std::string_view::npos) break;
+      cut = lf + 1;
+    }
+    if (cut > cuts.back() && cut < dict.size()) cuts.push_back(cut);
+  }
+  cuts.push_back(dict.size());
+  return cuts;
+}
+
 }  // namespace
 
 Status ScanThreads(const char* prefix, int* threads) {
@@ -59,28 +84,6 @@ bool WholeDictionary::Read(const std::string& path) {
                   map_.Map(fd, static_cast<std::size_t>(st.st_size), true);
   ::close(fd);
   return ok;
-}
-
-std::vector<std::size_t> SliceCuts(std::string_view dict, int threads,
-                                   std::size_t least_bytes) {
-  std::vector<std::size_t> cuts = {0};
-  const std::size_t n = std::clamp<std::size_t>(
-      dict.size() / std::max<std::size_t>(least_bytes, 1), 1,
-      static_cast<std::size_t>(std::max(threads, 1)));
-  for (std::size_t i = 1; i < n; ++i) {
-    const std::size_t at = std::max(cuts.back(), dict.size() * i / n);
-    if (at >= dict.size()) break;
-    // A cut at a line start stays; any other moves past the next line feed.
-    std::size_t cut = at;
-    if (dict[at - 1] != '\n') {
-      const std::size_t lf = dict.find('\n', at);
-      if (lf == std::string_view::npos) break;
-      cut = lf + 1;
-    }
-    if (cut > cuts.back() && cut < dict.size()) cuts.push_back(cut);
-  }
-  cuts.push_back(dict.size());
-  return cuts;
 }
 
 std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,

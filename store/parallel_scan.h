@@ -58,12 +58,6 @@ class WholeDictionary {
   GuardedMap map_;
 };
 
-// Where the slices of `dict` begin, and its size last: at most `threads`
-// slices of at least `least_bytes` each (but the last), every cut moved
-// forward to the next line start.
-std::vector<std::size_t> SliceCuts(std::string_view dict, int threads,
-                                   std::size_t least_bytes);
-
 struct SliceScan;
 
 // The slices of `dict` for `threads` threads: at least `least_bytes` each
