@@ -66,18 +66,26 @@ inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
 // `lowered` (room for the piece's bytes), `sum` the sum of WordHash before
 // the modulo (which the caller takes with a constant, far cheaper than a
 // division by a variable). Returns the number of words found.
+// The bytes of a piece that are cut into words: from its first '/' up to a
+// NUL or its end; none unless the piece begins with a byte of 0xA1 or above.
+inline std::string_view GlossBytes(std::string_view piece) {
+  if (piece.empty() || static_cast<unsigned char>(piece[0]) < kFirstScannedByte)
+    return {};
+  if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
+    piece = piece.substr(0, static_cast<std::size_t>(
+                                static_cast<const char*>(nul) - piece.data()));
+  }
+  const std::size_t slash = piece.find('/');
+  return slash == std::string_view::npos ? std::string_view()
+                                         : piece.substr(slash);
+}
+
 template <typename OnWord>
 int CutGlossWords(std::string_view piece, char* lowered, OnWord&& on_word) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(piece.data());
-  std::size_t len = piece.size();
-  if (len == 0 || p[0] < kFirstScannedByte) return 0;
-  if (const void* nul = std::memchr(p, '\0', len)) {
-    len = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p);
-  }
-  const void* slash = std::memchr(p, '/', len);
-  if (slash == nullptr) return 0;
-  std::size_t i =
-      static_cast<std::size_t>(static_cast<const unsigned char*>(slash) - p);
+  const std::string_view gloss = GlossBytes(piece);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(gloss.data());
+  const std::size_t len = gloss.size();
+  std::size_t i = 0;
   int words = 0;
   while (i < len) {
     char c = kLetters.letter[p[i]];

@@ -1,7 +1,6 @@
 #include "lookix/lookup.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "glosix/english_index.h"
 #include "glosix/gloss_words.h"
@@ -62,20 +61,14 @@ std::string FoldKana(std::string_view euc) {
 // reads, a maximal run of letters equal to the word in any case. Cheaper
 // than cutting the whole line: nothing is written or hashed.
 bool HoldsGlossWord(std::string_view piece, std::string_view word) {
-  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
-  std::size_t len = piece.size();
-  if (len == 0 || p[0] < glosix::kFirstScannedByte) return false;
-  if (const void* nul = std::memchr(p, '\0', len)) {
-    len = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p);
-  }
-  const void* slash = std::memchr(p, '/', len);
-  if (slash == nullptr) return false;
-  const std::size_t from =
-      static_cast<std::size_t>(static_cast<const unsigned char*>(slash) - p);
+  const std::string_view gloss = glosix::GlossBytes(piece);
+  const auto* p = reinterpret_cast<const unsigned char*>(gloss.data());
+  const std::size_t len = gloss.size();
   const auto& letter = glosix::kLetters.letter;
   const char first = word[0];
-  for (std::size_t i = from; i + word.size() <= len; ++i) {
-    if (letter[p[i]] != first || (i > from && letter[p[i - 1]] != 0)) continue;
+  // p[0] is the '/', never a letter.
+  for (std::size_t i = 1; i + word.size() <= len; ++i) {
+    if (letter[p[i]] != first || letter[p[i - 1]] != 0) continue;
     std::size_t k = 1;
     while (k < word.size() && letter[p[i + k]] == word[k]) ++k;
     if (k == word.size() && (i + k == len || letter[p[i + k]] == 0))
