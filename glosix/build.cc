@@ -32,7 +32,7 @@ void PrintStart(const std::string& dict_path, const std::string& index_path,
 // The scan of one slice, piece by piece as the one-thread scan reads them.
 void ScanSlice(std::string_view dict, store::SliceScan& slice) {
   char lowered[store::kMaxPieceBytes];
-  store::BucketStore& store = *slice.store;
+  store::SliceStore& store = *slice.store;
   for (std::size_t at = slice.begin; at < slice.end;) {
     if (!slice.WithinBudget()) return;
     const std::string_view piece =

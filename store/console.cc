@@ -97,9 +97,44 @@ char* FormatProgress(char* p, std::int32_t entry, std::int32_t line) {
   return p + 2;
 }
 
+bool ProgressLines::CountUp(char* begin, char* end, std::uint32_t n) {
+  for (char* d = end; n != 0;) {
+    if (d == begin) return false;
+    --d;
+    std::uint32_t v = static_cast<std::uint32_t>(*d - '0') + n % 10;
+    n /= 10;
+    if (v >= 10) {
+      v -= 10;
+      ++n;
+    }
+    *d = static_cast<char>('0' + v);
+  }
+  return true;
+}
+
+char* ProgressLines::Write(char* p, std::int32_t entry, std::int32_t line) {
+  constexpr std::size_t kEntryBegin = 6;  // after "entry="
+  const bool next = size_ != 0 && entry_ >= 0 && line_ >= 0 &&
+                    entry >= entry_ && line == line_ + 1;
+  if (!next ||
+      !CountUp(text_ + kEntryBegin, text_ + entry_end_,
+               static_cast<std::uint32_t>(entry - entry_)) ||
+      !CountUp(text_ + line_begin_, text_ + line_end_, 1)) {
+    size_ = static_cast<std::size_t>(FormatProgress(text_, entry, line) - text_);
+    line_end_ = size_ - 2;  // before " \r"
+    line_begin_ = line_end_;
+    while (text_[line_begin_ - 1] != '=') --line_begin_;
+    entry_end_ = line_begin_ - 6;  // before " line="
+  }
+  entry_ = entry;
+  line_ = line;
+  std::memcpy(p, text_, size_);
+  return p + size_;
+}
+
 void Console::Progress(std::int32_t entry, std::int32_t line) {
   char* const start = Reserve(kProgressBytes);
-  size_ += static_cast<std::size_t>(FormatProgress(start, entry, line) - start);
+  size_ += static_cast<std::size_t>(progress_.Write(start, entry, line) - start);
   MaybeFlush();
 }
 

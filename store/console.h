@@ -21,6 +21,26 @@ inline constexpr std::size_t kProgressBytes = 64;
 // Writes "entry=%ld line=%ld \r" at `p`; returns the end.
 char* FormatProgress(char* p, std::int32_t entry, std::int32_t line);
 
+// The scan's progress lines one after another, as FormatProgress writes
+// them. A scan prints one a line, each with the line count one up and the
+// entry count a little up: the text of the last line is kept and its digits
+// counted up, so that a line costs a copy rather than two conversions.
+class ProgressLines {
+ public:
+  // Writes the line of (entry, line) at `p`; returns the end.
+  char* Write(char* p, std::int32_t entry, std::int32_t line);
+
+ private:
+  // Adds `n` to the decimal digits in [begin, end); false when the sum
+  // needs another digit (nothing is then to be trusted).
+  static bool CountUp(char* begin, char* end, std::uint32_t n);
+
+  char text_[kProgressBytes] = {};
+  std::size_t size_ = 0;  // 0: no line yet
+  std::int32_t entry_ = 0, line_ = 0;
+  std::size_t entry_end_ = 0, line_begin_ = 0, line_end_ = 0;
+};
+
 class Console {
  public:
   explicit Console(int fd = 1);
@@ -46,6 +66,7 @@ class Console {
   char* Reserve(std::size_t n);
 
   int fd_;
+  ProgressLines progress_;
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   std::size_t capacity_;

@@ -24,10 +24,6 @@ void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
   for (std::thread& t : threads) t.join();
 }
 
-// Slices allocate for their own lists only: a smaller first block keeps
-// many stores of nearly empty buckets within the memory of one.
-constexpr std::size_t kSliceFirstBlock = 48;
-
 // Where the slices of `dict` begin, and its size last: at most `threads`
 // slices of at least `least_bytes` each (but the last), every cut moved
 // forward to the next line start.
@@ -99,6 +95,26 @@ std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
   return slices;
 }
 
+namespace {
+
+// Formats the progress lines of a slice whose first line is `line` and
+// whose first entry is `entry`, into a buffer with room for the longest
+// line each: only the pages written are ever touched.
+void FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
+  s.progress.reset(new char[s.keys.size() * kProgressBytes + 1]);
+  char* p = s.progress.get();
+  ProgressLines lines;
+  for (std::uint16_t k : s.keys) {
+    p = lines.Write(p, static_cast<std::int32_t>(entry),
+                    static_cast<std::int32_t>(line));
+    entry += k;
+    ++line;
+  }
+  s.progress_bytes = static_cast<std::size_t>(p - s.progress.get());
+}
+
+}  // namespace
+
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget,
                const std::function<void(SliceScan&)>& scan) {
@@ -108,25 +124,57 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   ::mallopt(M_TOP_PAD, 16 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
   std::atomic<std::size_t> all_held{0};
-  const auto run = [&](SliceScan& s) {
-    s.store = std::make_unique<BucketStore>(settings, budget, kSliceFirstBlock);
+  // What each slice counted, published once it has scanned: a slice's
+  // progress lines begin where the slices before it end.
+  struct Count {
+    std::int64_t entries = 0, lines = 0;
+    bool refused = false;
+    std::atomic<bool> ready{false};
+  };
+  std::unique_ptr<Count[]> counts(new Count[slices.size()]);
+  const auto run = [&](std::size_t i) {
+    SliceScan& s = slices[i];
+    s.store = std::make_unique<SliceStore>(settings.bucket_count,
+                                           s.end - s.begin);
     s.all_held_ = &all_held;
     s.budget_ = budget;
-    scan(s);
+    // About one line in 64 bytes; more only costs a copy.
+    s.keys.reserve((s.end - s.begin) / 64 + 16);
+    if (s.store->ok()) {
+      scan(s);
+    } else {
+      s.refused = true;
+    }
+    std::int64_t entries = 0;
+    for (std::uint16_t k : s.keys) entries += k;
+    counts[i].entries = entries;
+    counts[i].lines = static_cast<std::int64_t>(s.keys.size());
+    counts[i].refused = s.refused;
+    counts[i].ready.store(true, std::memory_order_release);
+    counts[i].ready.notify_all();
     // The writer reads every list of every slice: from one block a slice
     // rather than from tens of thousands.
     const int buckets = settings.bucket_count;
     s.ends.resize(static_cast<std::size_t>(buckets));
     s.lists.reserve(s.store->held());
     for (int b = 0; b < buckets; ++b) {
-      std::span<const std::uint8_t> list = s.store->List(b);
-      s.lists.insert(s.lists.end(), list.begin(), list.end());
+      s.store->AppendList(b, s.lists);
       s.ends[static_cast<std::size_t>(b)] =
           static_cast<std::uint32_t>(s.lists.size());
     }
     s.store.reset();
+    std::int64_t entry = 0, line = 0;
+    bool refused = s.refused;
+    for (std::size_t j = 0; j < i; ++j) {
+      counts[j].ready.wait(false, std::memory_order_acquire);
+      entry += counts[j].entries;
+      line += counts[j].lines;
+      refused = refused || counts[j].refused;
+    }
+    // A refused scan is run again by one thread: its lines are never shown.
+    if (!refused) FormatSliceProgress(s, entry, line);
   };
-  ForEachSlice(slices.size(), [&](std::size_t i) { run(slices[i]); });
+  ForEachSlice(slices.size(), run);
 }
 
 std::span<const std::uint8_t> SliceScan::List(int bucket) const {
@@ -151,33 +199,8 @@ bool FitsWithoutSpill(const std::vector<SliceScan>& slices, int buckets,
 }
 
 void WriteProgress(const std::vector<SliceScan>& slices, Console& console) {
-  // Where each slice's lines begin: the entries and lines before it.
-  const std::size_t n = slices.size();
-  std::vector<std::int64_t> entry(n + 1, 0), line(n + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::int64_t keys = 0;
-    for (std::uint16_t k : slices[i].keys) keys += k;
-    entry[i + 1] = entry[i] + keys;
-    line[i + 1] = line[i] + static_cast<std::int64_t>(slices[i].keys.size());
-  }
-  // Each slice's lines into a buffer of its own, with room for the longest
-  // line each: only the pages written are ever touched.
-  std::vector<std::unique_ptr<char[]>> text(n);
-  std::vector<std::size_t> bytes(n);
-  ForEachSlice(n, [&](std::size_t i) {
-    std::int64_t e = entry[i], l = line[i];
-    text[i].reset(new char[slices[i].keys.size() * kProgressBytes + 1]);
-    char* p = text[i].get();
-    for (std::uint16_t k : slices[i].keys) {
-      p = FormatProgress(p, static_cast<std::int32_t>(e),
-                         static_cast<std::int32_t>(l));
-      e += k;
-      ++l;
-    }
-    bytes[i] = static_cast<std::size_t>(p - text[i].get());
-  });
-  for (std::size_t i = 0; i < n; ++i)
-    console.Write(std::string_view(text[i].get(), bytes[i]));
+  for (const SliceScan& s : slices)
+    console.Write(std::string_view(s.progress.get(), s.progress_bytes));
 }
 
 Status SliceLists::List(int bucket, std::span<const std::uint8_t>* list) {

@@ -25,6 +25,7 @@
 #include "store/console.h"
 #include "store/guarded_map.h"
 #include "store/list_source.h"
+#include "store/slice_store.h"
 #include "store/status.h"
 
 namespace store {
@@ -70,12 +71,15 @@ struct SliceScan {
   std::size_t begin = 0, end = 0;  // the bytes of the dictionary it scans
   // Its store while it scans; afterwards the lists of its buckets back to
   // back, bucket b's from ends[b - 1] (0 for bucket 0) to ends[b].
-  std::unique_ptr<BucketStore> store;
+  std::unique_ptr<SliceStore> store;
   std::vector<std::uint8_t> lists;
   std::vector<std::uint32_t> ends;
   // The keys each line piece counted for, as the progress line shows them.
   std::vector<std::uint16_t> keys;
   bool refused = false;  // its store refused an add: the budget is reached
+  // Its progress lines, as the one-thread scan prints them for its lines.
+  std::unique_ptr<char[]> progress;
+  std::size_t progress_bytes = 0;
 
   std::span<const std::uint8_t> List(int bucket) const;
 
@@ -102,7 +106,8 @@ struct SliceScan {
 };
 
 // Runs scan(slice) for all slices at once, one thread each: each makes its
-// store, scans into it, and lays its lists out back to back.
+// store, scans into it, lays its lists out back to back, and formats its
+// progress lines once the slices before it have counted their keys.
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget, const std::function<void(SliceScan&)>& scan);
 
@@ -111,8 +116,8 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
 bool FitsWithoutSpill(const std::vector<SliceScan>& slices, int buckets,
                       std::size_t budget);
 
-// The progress lines of the whole scan, as the one-thread scan prints them,
-// formatted by a thread a slice and written in order.
+// The progress lines of the whole scan, as the one-thread scan prints them:
+// the slices' lines in order.
 void WriteProgress(const std::vector<SliceScan>& slices, Console& console);
 
 // Bucket i's list: the slices' lists of bucket i, one after the other.

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace store {
 namespace {
@@ -45,6 +46,27 @@ TEST(ConsoleTest, ProgressAndCountersAreTheExactBytes) {
             std::string("0\r9998\r    7\r123456\r"));
   EXPECT_EQ(Capture([](Console& c) { c.Printf("%s|%5ld", "x", 3L); }),
             std::string("x|    3"));
+}
+
+// The counted-up lines are the formatted ones, across every carry, a new
+// digit in either count, and the jumps that a scan never makes.
+TEST(ConsoleTest, ProgressLinesCountUpAsFormatted) {
+  const std::pair<std::int32_t, std::int32_t> steps[] = {
+      {0, 0},         {0, 1},        {7, 2},          {9, 3},
+      {10, 4},        {99, 9},       {99, 10},        {100, 11},
+      {109, 12},      {110, 13},     {199, 14},       {1208, 15},
+      {1999, 19},     {2000, 20},    {2000, 21},      {67535, 22},
+      {133070, 23},   {133070, 999}, {133071, 1000},  {5, 1001},
+      {5, 7},         {-1, 8},       {3, 9},          {INT_MIN, -1},
+      {0, 0},         {2147483600, 5}, {INT_MAX, 6},  {INT_MAX, 7},
+      {1887557, 238701}};
+  ProgressLines lines;
+  for (const auto& [entry, line] : steps) {
+    char got[kProgressBytes], want[kProgressBytes];
+    const std::string g(got, lines.Write(got, entry, line));
+    const std::string w(want, FormatProgress(want, entry, line));
+    EXPECT_EQ(g, w) << entry << " " << line;
+  }
 }
 
 TEST(ConsoleTest, LargeOutputArrivesWholeAndInOrder) {
