@@ -65,9 +65,7 @@ bool SliceStore::Contains(const Bucket& b, std::uint32_t offset) const {
 
 int SliceStore::AddSlow(Bucket& b, std::uint32_t offset) {
   if (base_ == nullptr) return -1;
-  if (b.used != 0 && offset < DecodeFixed24(Entries(b.last) + b.used - 3) &&
-      Contains(b, offset))
-    return 0;
+  if (b.used != 0 && offset <= b.max && Contains(b, offset)) return 0;
   if (b.used == b.room) {
     const std::uint32_t room =
         NextRoom(b.room, kFirstChunkBytes, kLargestChunkBytes);
@@ -86,6 +84,7 @@ int SliceStore::AddSlow(Bucket& b, std::uint32_t offset) {
   }
   EncodeFixed24(Entries(b.last) + b.used, offset);
   b.used = static_cast<std::uint16_t>(b.used + 3);
+  if (offset > b.max) b.max = offset;
   held_ += 3;
   return 0;
 }

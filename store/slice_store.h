@@ -51,6 +51,7 @@ class SliceStore {
   struct Bucket {
     std::uint32_t first = 0;  // where its chunks begin in the region; 0: none
     std::uint32_t last = 0;   // its last chunk
+    std::uint32_t max = 0;    // largest offset in the list
     std::uint16_t used = 0;   // bytes of entries in the last chunk
     std::uint16_t room = 0;   // bytes of entries the last chunk holds
   };
@@ -76,13 +77,12 @@ class SliceStore {
 inline int SliceStore::AddOffset(int bucket, std::uint32_t offset) {
   Bucket& b = buckets_[static_cast<std::size_t>(bucket)];
   if (b.used != 0) {
-    std::uint8_t* p = Entries(b.last) + b.used;
-    const std::uint32_t last = DecodeFixed24(p - 3);
     // A line with a key twice adds its offset twice in a row.
-    if (offset == last) return 0;
-    if (offset > last && b.used < b.room) {
-      EncodeFixed24(p, offset);
+    if (offset == b.max) return 0;
+    if (offset > b.max && b.used < b.room) {
+      EncodeFixed24(Entries(b.last) + b.used, offset);
       b.used = static_cast<std::uint16_t>(b.used + 3);
+      b.max = offset;
       held_ += 3;
       return 0;
     }
