@@ -58,8 +58,8 @@ void PrintStart(const std::string& dict_path, const std::string& index_path,
 
 // One slice of the parallel scan: its store and counts, its Leads, and its
 // kana runs in the order they end, the one still open at the slice's end
-// last.
-struct JapaneseSlice {
+// last. Its own cache lines, as a SliceScan.
+struct alignas(64) JapaneseSlice {
   KanjiLeadTable leads;
   KanaRunTracker tracker;
   std::vector<KanaRun> runs;

@@ -66,8 +66,9 @@ struct SliceScan;
 std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
                                   std::size_t least_bytes);
 
-// One slice's share of the scan.
-struct SliceScan {
+// One slice's share of the scan. Its thread changes it at every line: no
+// cache line holds two, or the lines would bounce between the cores.
+struct alignas(64) SliceScan {
   std::size_t begin = 0, end = 0;  // the bytes of the dictionary it scans
   // Its store while it scans; afterwards the lists of its buckets back to
   // back, bucket b's from ends[b - 1] (0 for bucket 0) to ends[b].

@@ -1,9 +1,14 @@
 #include "tools/fit_dictionary.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <functional>
 #include <thread>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "store/status.h"
 
@@ -29,6 +34,14 @@ constexpr Marker kMarkers[] = {
     {"id)", 2},   {"proverb)", 2}, {"yoji)", 2}, {"P)", -1},
 };
 
+// The bytes that begin a marker.
+constexpr std::bitset<256> MarkerStarts() {
+  std::bitset<256> starts;
+  for (const Marker& m : kMarkers) starts.set(static_cast<unsigned char>(m.text[0]));
+  return starts;
+}
+const std::bitset<256> kMarkerStarts = MarkerStarts();
+
 // The first character of a line as an index into a table of
 // kCharacterSlots, or -1 for a line that begins with no headword (a blank,
 // a line feed, or nothing at all). EUC-JP characters are two bytes, three
@@ -50,6 +63,25 @@ std::int64_t FirstCharacter(std::string_view line) {
   return 256 + 65536 + (b1 == 0 ? 0 : (b1 << 8 | at(2)));
 }
 
+// What the marker that follows a '(' says of its line: its class and the
+// common mark are folded into *best and *common. `rest` is what follows the
+// '('; no marker holds a line feed, so one that runs into the next line
+// never matches.
+void NoteMarker(std::string_view rest, int* best, bool* common) {
+  // Most '(' open a part of speech: one test puts them aside.
+  if (rest.empty() || !kMarkerStarts.test(static_cast<unsigned char>(rest[0])))
+    return;
+  for (const Marker& m : kMarkers) {
+    if (m.text[0] != rest[0] || !rest.starts_with(m.text)) continue;
+    if (m.klass < 0) {
+      *common = true;
+    } else if (m.klass < *best) {
+      *best = m.klass;
+    }
+    return;
+  }
+}
+
 // The class of a line and whether it is a common word, in one look at
 // each '(' it holds.
 int Classify(std::string_view line, bool* common) {
@@ -57,19 +89,31 @@ int Classify(std::string_view line, bool* common) {
   *common = false;
   for (std::size_t at = line.find('('); at != std::string_view::npos;
        at = line.find('(', at + 1)) {
-    std::string_view rest = line.substr(at + 1);
-    if (rest.empty()) break;
-    for (const Marker& m : kMarkers) {
-      if (m.text[0] != rest[0] || !rest.starts_with(m.text)) continue;
-      if (m.klass < 0) {
-        *common = true;
-      } else if (m.klass < best) {
-        best = m.klass;
-      }
-      break;
-    }
+    NoteMarker(line.substr(at + 1), &best, common);
   }
   return best;
+}
+
+// Calls f(i) for every i where `text` holds a line feed or a '(', in order:
+// the only bytes the analysis looks at, found 16 at a time.
+template <typename F>
+void ForEachStop(std::string_view text, F&& f) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i paren = _mm_set1_epi8('(');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto m = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, paren))));
+    for (; m != 0; m &= m - 1) f(i + static_cast<std::size_t>(__builtin_ctz(m)));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '\n' || p[i] == '(') f(i);
+  }
 }
 
 }  // namespace
@@ -97,57 +141,81 @@ int LineClass(std::string_view line) {
 
 namespace {
 
-// What the fit needs of a stretch of the dictionary: its lines, how many
-// lines begin with each first character, and the lines that may leave, by
-// class, as numbers that sort longest first and, of one length, earliest
-// first.
-struct Analysis {
+// A line that may leave, with its first character, so that the choice
+// never goes back to the dictionary's bytes.
+struct Candidate {
+  std::uint64_t key;
+  std::int64_t first;
+  std::uint32_t begin() const { return static_cast<std::uint32_t>(key); }
+  std::uint32_t size() const { return ~static_cast<std::uint32_t>(key >> 32); }
+  bool operator>(const Candidate& o) const { return key > o.key; }
+};
+
+Candidate MakeCandidate(std::size_t begin, std::size_t size,
+                        std::int64_t first) {
+  return {std::uint64_t{~static_cast<std::uint32_t>(size)} << 32 | begin,
+          first};
+}
+
+// What the fit needs of the dictionary: its lines, how many lines begin
+// with each first character, and the lines that may leave, by class, as
+// keys that sort longest first and, of one length, earliest first.
+// Each thread fills one; one cache line never holds two, or the threads'
+// counts would bounce between their cores.
+struct alignas(64) Analysis {
   std::size_t lines = 0;
   std::vector<std::uint32_t> with_first;
-  std::array<std::vector<std::uint64_t>, kClasses> candidates;
+  std::array<std::vector<Candidate>, kClasses> candidates;
   std::size_t common_lines = 0;
 };
 
-std::uint64_t CandidateKey(std::size_t begin, std::size_t size) {
-  return std::uint64_t{~static_cast<std::uint32_t>(size)} << 32 | begin;
-}
 
-// `header`: the stretch begins with the first line, which always stays.
+// One pass over the stretch [begin, end) of the dictionary, which begins
+// at a line start: a look at each line feed and each '('. `header`: the
+// stretch begins with the first line, which always stays.
 void Analyze(std::string_view dict, std::size_t begin, std::size_t end,
              bool classify, bool header, Analysis* a) {
   a->with_first.assign(kCharacterSlots, 0);
-  for (std::size_t at = begin; at < end;) {
-    const void* lf = std::memchr(dict.data() + at, '\n', end - at);
-    const std::size_t stop =
-        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) -
-                                      dict.data()) +
-                 1
-           : end;
-    std::string_view line = dict.substr(at, stop - at);
+  // Most lines are candidates of the last class: room for them at once.
+  if (classify) a->candidates[kClasses - 1].reserve((end - begin) / 64 + 1);
+  int best = kClasses - 1;
+  bool common = false;
+  const auto end_line = [&](std::size_t stop) {
     ++a->lines;
-    const std::int64_t first = FirstCharacter(line);
+    const std::int64_t first = FirstCharacter(dict.substr(begin, stop - begin));
     if (first >= 0) ++a->with_first[static_cast<std::size_t>(first)];
     if (classify) {
-      bool common;
-      const int c = Classify(line, &common);
       a->common_lines += common;
       if (!common && !header) {
-        a->candidates[static_cast<std::size_t>(c)].push_back(
-            CandidateKey(at, stop - at));
+        a->candidates[static_cast<std::size_t>(best)].push_back(
+            MakeCandidate(begin, stop - begin, first));
       }
+      best = kClasses - 1;
+      common = false;
       header = false;
     }
-    at = stop;
-  }
+    begin = stop;
+  };
+  const std::string_view stretch = dict.substr(begin, end - begin);
+  const std::size_t base = begin;
+  ForEachStop(stretch, [&](std::size_t i) {
+    if (stretch[i] == '\n') {
+      end_line(base + i + 1);
+    } else if (classify) {
+      NoteMarker(dict.substr(base + i + 1), &best, &common);
+    }
+  });
+  if (begin < end) end_line(end);
 }
 
 // The analysis of the whole dictionary, its stretches taken by threads of
 // their own. Each stretch begins at a line start, so its lines are lines of
-// the whole.
+// the whole. A stretch is large: a thread costs more to start on a busy
+// machine than a megabyte costs to scan.
 Analysis AnalyzeAll(std::string_view dict, bool classify) {
-  constexpr std::size_t kStretchBytes = 1 << 20;
+  constexpr std::size_t kStretchBytes = 4 << 20;
   const std::size_t threads = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+      std::min<std::size_t>(std::thread::hardware_concurrency(), 4), 1,
       dict.size() / kStretchBytes + 1);
   std::vector<std::size_t> cuts = {0};
   for (std::size_t t = 1; t < threads; ++t) {
@@ -202,15 +270,15 @@ FitPlan PlanFit(std::string_view dict, std::size_t limit) {
   for (std::size_t c = 0; c < kClasses; ++c) {
     if (plan.out_bytes <= limit) break;
     // Usually few of a class leave: a heap gives them without sorting all.
-    std::vector<std::uint64_t>& list = a.candidates[c];
-    const auto later = std::greater<std::uint64_t>();
+    std::vector<Candidate>& list = a.candidates[c];
+    const auto later = std::greater<Candidate>();
     std::make_heap(list.begin(), list.end(), later);
     for (auto end = list.end(); end != list.begin(); --end) {
       std::pop_heap(list.begin(), end, later);
       if (plan.out_bytes <= limit) break;
-      const Line l{static_cast<std::uint32_t>(*(end - 1)),
-                   ~static_cast<std::uint32_t>(*(end - 1) >> 32)};
-      const std::int64_t first = FirstCharacter(dict.substr(l.begin, l.size));
+      const Candidate& next = *(end - 1);
+      const Line l{next.begin(), next.size()};
+      const std::int64_t first = next.first;
       if (first >= 0) {
         std::uint32_t& left = kept_with_first[static_cast<std::size_t>(first)];
         if (left == 1) continue;  // the last line of its first character
