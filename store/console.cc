@@ -66,8 +66,9 @@ char* Console::Reserve(std::size_t n) {
 }
 
 void Console::Write(std::string_view text) {
-  if (text.size() > capacity_) {
-    // Too large to gather: what is gathered goes first, then the text.
+  if (text.size() >= capacity_ / 4) {
+    // Worth no copy (a slice's progress lines): what is gathered goes
+    // first, then the text.
     const bool flushed = Flush();
     if (!WriteOut(text.data(), text.size()) || !flushed) failed_ = true;
     return;

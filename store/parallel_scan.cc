@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +18,61 @@ namespace store {
 
 namespace {
 
-// Runs f(i) for i in 0 to n - 1, one thread each.
+struct SliceThread {
+  const std::function<void(std::size_t)>* f;
+  std::size_t i;
+  pthread_t thread;
+};
+
+void* RunSliceThread(void* arg) {
+  const SliceThread* t = static_cast<const SliceThread*>(arg);
+  (*t->f)(t->i);
+  return nullptr;
+}
+
+// Starts thread i of ForEachSlice. The first is started on another core
+// than this one and then left free to move: a process that has just begun
+// looks idle to the scheduler, which puts the first thread beside its
+// parent, and one of the two then waits a millisecond or more for a core.
+// The others find the idle cores themselves.
+bool StartSliceThread(SliceThread& t) {
+  pthread_attr_t attr;
+  if (::pthread_attr_init(&attr) != 0) return false;
+  cpu_set_t allowed;
+  bool placed = false;
+  if (t.i == 1 && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int here = ::sched_getcpu();
+    for (int c = 1; c < CPU_SETSIZE && !placed; ++c) {
+      const int core = (here + c) % CPU_SETSIZE;
+      if (here < 0 || !CPU_ISSET(core, &allowed)) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(core, &one);
+      placed = ::pthread_attr_setaffinity_np(&attr, sizeof one, &one) == 0;
+    }
+  }
+  const bool started =
+      ::pthread_create(&t.thread, &attr, RunSliceThread, &t) == 0;
+  ::pthread_attr_destroy(&attr);
+  if (started && placed)
+    ::pthread_setaffinity_np(t.thread, sizeof allowed, &allowed);
+  return started;
+}
+
+// Runs f(i) for i in 0 to n - 1, one thread each. A thread that cannot be
+// started leaves its slices to this one.
 void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
-  std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < n; ++i) threads.emplace_back(f, i);
+  std::vector<SliceThread> threads(n);
+  std::size_t started = 1;
+  while (started < n) {
+    threads[started] = {&f, started, {}};
+    if (!StartSliceThread(threads[started])) break;
+    ++started;
+  }
   if (n > 0) f(0);
-  for (std::thread& t : threads) t.join();
+  for (std::size_t i = started; i < n; ++i) f(i);
+  for (std::size_t i = 1; i < started; ++i)
+    ::pthread_join(threads[i].thread, nullptr);
 }
 
 // Where the slices of `dict` begin, and its size last: at most `threads`

@@ -73,12 +73,17 @@ TEST(ConsoleTest, LargeOutputArrivesWholeAndInOrder) {
   std::string out = Capture([](Console& c) {
     for (int i = 0; i < 200000; ++i) c.Progress(i, i);
     c.Write(std::string(5000, 'x'));
+    // Written past the buffer, after what it holds.
+    c.Write(std::string(1 << 19, 'y'));
+    c.Progress(7, 8);
   });
   std::string want;
   for (int i = 0; i < 200000; ++i) {
     want += "entry=" + std::to_string(i) + " line=" + std::to_string(i) + " \r";
   }
   want += std::string(5000, 'x');
+  want += std::string(1 << 19, 'y');
+  want += "entry=7 line=8 \r";
   EXPECT_EQ(out, want);
 }
 
