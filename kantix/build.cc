@@ -161,7 +161,7 @@ store::Status BuildInParallel(const std::string& dict_path,
   });
   if (whole.changed() || !store::FitsWithoutSpill(scans, kEndSlot, budget))
     return store::Status::Ok();
-  KanaRuns kana;
+  KanaRuns kana(KanaRuns::Copy::kFromMemory);
   if (!JoinKanaRuns(slices, kana).ok()) return store::Status::Ok();
   KanjiLeadTable leads = slices.front().leads;
   for (std::size_t i = 1; i < slices.size(); ++i)

@@ -18,7 +18,7 @@ std::string GroupFileName(int group) {
 
 }  // namespace
 
-KanaRuns::KanaRuns() = default;
+KanaRuns::KanaRuns(Copy copy) : copy_(copy) {}
 
 bool KanaRunTracker::Note(unsigned char b1, unsigned char b2,
                           std::uint32_t line_offset, KanaRun* finished) {
@@ -67,6 +67,8 @@ store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
   store::Status s = file->Write(record, sizeof record);
   if (!s.ok()) return s;
   byte_count_[slot] += kKanaRecordBytes;
+  if (copy_ == Copy::kFromMemory)
+    kept_[slot].insert(kept_[slot].end(), record, record + sizeof record);
   return store::Status::Ok();
 }
 
@@ -103,6 +105,12 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
     store::Status s = files_[slot]->Close();
     if (!s.ok()) return s;
     files_[slot].reset();
+    if (copy_ == Copy::kFromMemory) {
+      s = index.Write(kept_[slot]);
+      if (!s.ok()) return s;
+      copied.push_back(name);
+      continue;
+    }
     // Every record of the group was written to this file: one that cannot
     // be read back is a fault, never an empty group.
     std::FILE* in = std::fopen(name.c_str(), "rb");

@@ -18,14 +18,15 @@
 // The lines that begin in [Start, End) are exactly the run's lines. A group
 // file is created ("wb", replacing a file left by an earlier run) by its
 // group's first record and stays open, buffered, until the kana section
-// copies it into the index and deletes it; whatever way the program ends,
-// the files on disk hold every record written so far.
+// copies its records into the index and deletes it; whatever way the
+// program ends, the files on disk hold every record written so far.
 #ifndef KANTIX_KANA_GROUPS_H_
 #define KANTIX_KANA_GROUPS_H_
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "store/console.h"
 #include "store/offset_table.h"
@@ -76,7 +77,11 @@ class KanaRunTracker {
 // The kana runs of a build and their group files.
 class KanaRuns {
  public:
-  KanaRuns();
+  // How the kana section gets each group's records: read back from its
+  // file, as the one-thread scan does, or from a copy kept in memory as
+  // they are written (the parallel scan, which has them all at hand).
+  enum class Copy { kFromFiles, kFromMemory };
+  explicit KanaRuns(Copy copy = Copy::kFromFiles);
   KanaRuns(const KanaRuns&) = delete;
   KanaRuns& operator=(const KanaRuns&) = delete;
 
@@ -107,8 +112,10 @@ class KanaRuns {
   void Resume(const KanaRun& run) { tracker_.Resume(run); }
 
  private:
+  const Copy copy_;
   KanaRunTracker tracker_;
   std::array<std::uint32_t, kKanaGroups> byte_count_{};
+  std::array<std::vector<std::uint8_t>, kKanaGroups> kept_;  // kFromMemory
   std::array<std::unique_ptr<store::OutFile>, kKanaGroups> files_;
 };
 

@@ -121,7 +121,8 @@ char* ProgressLines::Write(char* p, std::int32_t entry, std::int32_t line) {
       !CountUp(text_ + kEntryBegin, text_ + entry_end_,
                static_cast<std::uint32_t>(entry - entry_)) ||
       !CountUp(text_ + line_begin_, text_ + line_end_, 1)) {
-    size_ = static_cast<std::size_t>(FormatProgress(text_, entry, line) - text_);
+    size_ =
+        static_cast<std::size_t>(FormatProgress(text_, entry, line) - text_);
     line_end_ = size_ - 2;  // before " \r"
     line_begin_ = line_end_;
     while (text_[line_begin_ - 1] != '=') --line_begin_;
@@ -135,7 +136,8 @@ char* ProgressLines::Write(char* p, std::int32_t entry, std::int32_t line) {
 
 void Console::Progress(std::int32_t entry, std::int32_t line) {
   char* const start = Reserve(kProgressBytes);
-  size_ += static_cast<std::size_t>(progress_.Write(start, entry, line) - start);
+  size_ +=
+      static_cast<std::size_t>(progress_.Write(start, entry, line) - start);
   MaybeFlush();
 }
 

@@ -185,8 +185,8 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   std::unique_ptr<Count[]> counts(new Count[slices.size()]);
   const auto run = [&](std::size_t i) {
     SliceScan& s = slices[i];
-    s.store = std::make_unique<SliceStore>(settings.bucket_count,
-                                           s.end - s.begin);
+    s.store =
+        std::make_unique<SliceStore>(settings.bucket_count, s.end - s.begin);
     s.all_held_ = &all_held;
     s.budget_ = budget;
     // About one line in 64 bytes; more only costs a copy.

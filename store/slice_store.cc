@@ -24,10 +24,10 @@ SliceStore::SliceStore(int buckets, std::size_t dictionary_bytes)
   // twice its entries; then a first chunk for every bucket, and as much
   // again to spare. Only what is written takes memory. Should a dictionary
   // still fill it, the add is refused and the one-thread scan runs.
-  const std::size_t want = 6 * dictionary_bytes +
-                           static_cast<std::size_t>(buckets) *
-                               (kFirstChunkBytes + kLinkBytes) +
-                           (1 << 20);
+  const std::size_t want =
+      6 * dictionary_bytes +
+      static_cast<std::size_t>(buckets) * (kFirstChunkBytes + kLinkBytes) +
+      (1 << 20);
   const std::size_t size =
       std::min<std::size_t>(want, std::numeric_limits<std::uint32_t>::max());
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,

@@ -31,10 +31,11 @@ class KanaGroupsTest : public ScratchDirTest {
   // Runs `keys` through a fresh KanaRuns and writes the kana section into
   // a file; returns the records of every group as the section holds them.
   std::vector<std::vector<Record>> Section(const std::vector<Key>& keys,
+                                           KanaRuns::Copy copy,
                                            store::OffsetTable* table,
                                            std::int64_t* max_len,
                                            std::int64_t* max_char) {
-    KanaRuns runs;
+    KanaRuns runs(copy);
     for (const Key& k : keys)
       EXPECT_TRUE(runs.NoteKanaKey(k.b1, k.b2, k.offset).ok());
     store::OutFile out;
@@ -114,28 +115,30 @@ TEST_F(KanaGroupsTest, RunsOfKeySequences) {
        {{84, {{0, 2}}}, {85, {{5, 7}}}, {86, {{9, 11}}}, {94, {{13, 15}}}}},
       {"no keys at all", {{0xA6, 0xA2, 0}}, {}},
   };
-  for (const Case& c : cases) {
-    store::OffsetTable table(6500, 0);
-    std::int64_t max_len = -1, max_char = 77;
-    auto groups = Section(c.keys, &table, &max_len, &max_char);
-    std::vector<std::vector<Record>> want(kKanaGroups);
-    std::int64_t want_len = 0, want_char = 77;
-    for (const auto& [g, records] : c.groups) {
-      want[static_cast<std::size_t>(g)] = records;
-      if (static_cast<std::int64_t>(records.size() * 6) > want_len) {
-        want_len = static_cast<std::int64_t>(records.size() * 6);
-        want_char = g;
+  for (const auto copy :
+       {KanaRuns::Copy::kFromFiles, KanaRuns::Copy::kFromMemory})
+    for (const Case& c : cases) {
+      store::OffsetTable table(6500, 0);
+      std::int64_t max_len = -1, max_char = 77;
+      auto groups = Section(c.keys, copy, &table, &max_len, &max_char);
+      std::vector<std::vector<Record>> want(kKanaGroups);
+      std::int64_t want_len = 0, want_char = 77;
+      for (const auto& [g, records] : c.groups) {
+        want[static_cast<std::size_t>(g)] = records;
+        if (static_cast<std::int64_t>(records.size() * 6) > want_len) {
+          want_len = static_cast<std::int64_t>(records.size() * 6);
+          want_char = g;
+        }
       }
+      EXPECT_EQ(groups, want) << c.name;
+      EXPECT_EQ(max_len, want_len) << c.name;
+      EXPECT_EQ(max_char, want_char) << c.name;
+      EXPECT_EQ(store::UnbiasedOffset(table[6400]), 10u) << c.name;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                              std::filesystem::directory_iterator()),
+                1)
+          << c.name << ": group files left";
     }
-    EXPECT_EQ(groups, want) << c.name;
-    EXPECT_EQ(max_len, want_len) << c.name;
-    EXPECT_EQ(max_char, want_char) << c.name;
-    EXPECT_EQ(store::UnbiasedOffset(table[6400]), 10u) << c.name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
-                            std::filesystem::directory_iterator()),
-              1)
-        << c.name << ": group files left";
-  }
 }
 
 TEST_F(KanaGroupsTest, GroupFilesHoldEveryRecordWrittenAndReplaceOldOnes) {
