@@ -137,7 +137,7 @@ store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
     }
   }
   if (carry.group >= 0) kana.Resume(carry);
-  return store::Status::Ok();
+  return kana.CloseGroupFilesBut(carry.group);
 }
 
 // The build on `threads` threads. *done is false when it does not hold
@@ -161,22 +161,38 @@ store::Status BuildInParallel(const std::string& dict_path,
   });
   if (whole.changed() || !store::FitsWithoutSpill(scans, kEndSlot, budget))
     return store::Status::Ok();
+  // The group files are made while the kanji records are laid out in
+  // memory. The index is opened only once the files are all made: when one
+  // fails, the one-thread scan fails there too and leaves the index as it
+  // was.
   KanaRuns kana(KanaRuns::Copy::kFromMemory);
-  if (!JoinKanaRuns(slices, kana).ok()) return store::Status::Ok();
-  KanjiLeadTable leads = slices.front().leads;
-  for (std::size_t i = 1; i < slices.size(); ++i)
-    leads.TakeUnrecorded(slices[i].leads);
+  store::Status joined = store::Status::Ok();
+  store::Status laid = store::Status::Ok();
+  store::OffsetTable table(kJapaneseTableEntries, 0);
+  store::OutFile head;
+  KanjiMax kanji;
+  {
+    store::SideTask join([&] { joined = JoinKanaRuns(slices, kana); });
+    KanjiLeadTable leads = slices.front().leads;
+    for (std::size_t i = 1; i < slices.size(); ++i)
+      leads.TakeUnrecorded(slices[i].leads);
+    leads.Complete(static_cast<std::uint32_t>(dict.size()));
+    store::SliceLists lists(scans);
+    head.OpenInMemory();
+    laid = WriteKanjiSection(head, table, leads, lists, console, &kanji);
+  }
+  if (!joined.ok() || !laid.ok()) return store::Status::Ok();
 
   *done = true;
   PrintStart(dict_path, index_path, console);
   store::WriteProgress(scans, console);
-  store::OffsetTable table(kJapaneseTableEntries, 0);
   store::SliceLists lists(scans);
   return store::WriteIndexFromLists(
       index_path, kTexts.prefix, lists,
-      [&](store::OutFile& index, store::ListSource& lists) {
-        leads.Complete(static_cast<std::uint32_t>(dict.size()));
-        return WriteJapaneseIndex(index, table, leads, lists, kana, console);
+      [&](store::OutFile& index, store::ListSource&) {
+        store::Status s = index.Write(head.memory());
+        if (!s.ok()) return s;
+        return FinishJapaneseIndex(index, table, kana, false, kanji, console);
       });
 }
 

@@ -5,11 +5,11 @@
 
 namespace kantix {
 
-store::Status WriteJapaneseIndex(store::OutFile& index,
-                                 store::OffsetTable& table,
-                                 const KanjiLeadTable& leads,
-                                 store::ListSource& lists, KanaRuns& kana,
-                                 store::Console& console) {
+store::Status WriteKanjiSection(store::OutFile& index,
+                                store::OffsetTable& table,
+                                const KanjiLeadTable& leads,
+                                store::ListSource& lists,
+                                store::Console& console, KanjiMax* kanji) {
   const bool joining = lists.joining();
   store::Status s = store::WriteTable(index, table);
   if (!s.ok()) return s;
@@ -32,12 +32,24 @@ store::Status WriteJapaneseIndex(store::OutFile& index,
       if (joining) max_char = k;
     }
   }
-  const std::int64_t kanji_max = max_len;
+  *kanji = {max_len, max_char};
   if (joining) {
     console.Printf("\nKANJI: MAXLEN=%5ld CHAR=%ld\n",
                    static_cast<long>(max_len), static_cast<long>(max_char));
   }
-  s = kana.WriteKanaSection(index, table, console, &max_len, &max_char);
+  return store::Status::Ok();
+}
+
+store::Status FinishJapaneseIndex(store::OutFile& index,
+                                  store::OffsetTable& table, KanaRuns& kana,
+                                  bool joining, const KanjiMax& kanji,
+                                  store::Console& console) {
+  // The kana section's largest group; its CHAR stays the kanji's when no
+  // group has a record.
+  std::int64_t max_len = 0;
+  std::int64_t max_char = kanji.chr;
+  store::Status s =
+      kana.WriteKanaSection(index, table, console, &max_len, &max_char);
   if (!s.ok()) return s;
   if (joining) {
     console.Printf("\nKANA:  MAXLEN=%5ld CHAR=%ld\n************ DONE !",
@@ -45,8 +57,21 @@ store::Status WriteJapaneseIndex(store::OutFile& index,
   }
   s = store::RewriteTable(index, table);
   if (!s.ok()) return s;
-  if (!joining) console.Printf("\nMAXLEN=%5ld\n", static_cast<long>(kanji_max));
+  if (!joining) console.Printf("\nMAXLEN=%5ld\n", static_cast<long>(kanji.len));
   return store::Status::Ok();
+}
+
+store::Status WriteJapaneseIndex(store::OutFile& index,
+                                 store::OffsetTable& table,
+                                 const KanjiLeadTable& leads,
+                                 store::ListSource& lists, KanaRuns& kana,
+                                 store::Console& console) {
+  KanjiMax kanji;
+  store::Status s =
+      WriteKanjiSection(index, table, leads, lists, console, &kanji);
+  if (!s.ok()) return s;
+  return FinishJapaneseIndex(index, table, kana, lists.joining(), kanji,
+                             console);
 }
 
 }  // namespace kantix

@@ -63,6 +63,24 @@ store::Status WriteJapaneseIndex(store::OutFile& index,
                                  store::ListSource& lists, KanaRuns& kana,
                                  store::Console& console);
 
+// The two halves of WriteJapaneseIndex. The first writes the placeholder
+// table and the kanji records and leaves their longest list in *kanji; it
+// needs no file of its own, so it may be laid out in memory before the
+// index is opened. `joining` is lists.joining() of the lists it was given.
+struct KanjiMax {
+  std::int64_t len = 0;  // bytes of the longest list
+  std::int64_t chr = 0;  // its key, when joining
+};
+store::Status WriteKanjiSection(store::OutFile& index,
+                                store::OffsetTable& table,
+                                const KanjiLeadTable& leads,
+                                store::ListSource& lists,
+                                store::Console& console, KanjiMax* kanji);
+store::Status FinishJapaneseIndex(store::OutFile& index,
+                                  store::OffsetTable& table, KanaRuns& kana,
+                                  bool joining, const KanjiMax& kanji,
+                                  store::Console& console);
+
 }  // namespace kantix
 
 #endif  // KANTIX_JAPANESE_INDEX_H_

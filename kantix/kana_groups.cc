@@ -72,6 +72,17 @@ store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
   return store::Status::Ok();
 }
 
+store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
+  for (int g = 0; g < kKanaGroups; ++g) {
+    std::unique_ptr<store::OutFile>& file = files_[static_cast<std::size_t>(g)];
+    if (g == open_group || file == nullptr) continue;
+    store::Status s = file->Close();
+    if (!s.ok()) return s;
+    file.reset();
+  }
+  return store::Status::Ok();
+}
+
 store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
                                          store::OffsetTable& table,
                                          store::Console& console,
@@ -102,7 +113,8 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
     if (bytes == 0) continue;
     std::string name = GroupFileName(g);
     console.Printf("Joining %s\r", name.c_str());
-    store::Status s = files_[slot]->Close();
+    store::Status s = store::Status::Ok();
+    if (files_[slot] != nullptr) s = files_[slot]->Close();
     if (!s.ok()) return s;
     files_[slot].reset();
     if (copy_ == Copy::kFromMemory) {

@@ -110,6 +110,10 @@ class KanaRuns {
   // and the run still in progress at the end of the dictionary.
   store::Status CloseKanaRun(const KanaRun& run);
   void Resume(const KanaRun& run) { tracker_.Resume(run); }
+  // Pushes out and closes the file of every group but `open_group` (-1 for
+  // none), which no record may reach any more: the kana section then has
+  // only the index to write.
+  store::Status CloseGroupFilesBut(int open_group);
 
  private:
   const Copy copy_;

@@ -20,8 +20,20 @@ Status OutFile::Write(std::span<const std::uint8_t> bytes) {
   return Write(bytes.data(), bytes.size());
 }
 
+void OutFile::OpenInMemory() {
+  in_memory_ = true;
+  memory_.clear();
+  position_ = 0;
+}
+
 Status OutFile::Write(const void* data, std::size_t size) {
   if (size == 0) return Status::Ok();
+  if (in_memory_) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    memory_.insert(memory_.end(), bytes, bytes + size);
+    position_ += size;
+    return Status::Ok();
+  }
   if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
     return Status::Error(kWriteError);
   }
@@ -39,6 +51,7 @@ Status OutFile::Seek(std::uint64_t position) {
 }
 
 Status OutFile::Flush() {
+  if (in_memory_) return Status::Ok();
   if (file_ == nullptr || std::fflush(file_) != 0) {
     return Status::Error(kWriteError);
   }
@@ -46,6 +59,7 @@ Status OutFile::Flush() {
 }
 
 Status OutFile::Close() {
+  in_memory_ = false;
   if (file_ == nullptr) return Status::Ok();
   bool ok = std::fflush(file_) == 0;
   ok = std::fclose(file_) == 0 && ok;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "store/status.h"
 
@@ -29,7 +30,11 @@ class OutFile {
   // Creates or empties the file, written through a buffer of
   // `buffer_bytes`. False when it cannot be opened.
   bool Open(const std::string& path, std::size_t buffer_bytes = 1 << 16);
-  bool is_open() const { return file_ != nullptr; }
+  // Gathers what is written in memory(), from position 0: the head of a
+  // file laid out before the file may be opened. It cannot seek.
+  void OpenInMemory();
+  bool is_open() const { return file_ != nullptr || in_memory_; }
+  std::span<const std::uint8_t> memory() const { return memory_; }
 
   Status Write(std::span<const std::uint8_t> bytes);
   Status Write(const void* data, std::size_t size);
@@ -50,6 +55,8 @@ class OutFile {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::uint64_t position_ = 0;
+  bool in_memory_ = false;
+  std::vector<std::uint8_t> memory_;
 };
 
 }  // namespace store

@@ -18,6 +18,35 @@ namespace store {
 
 namespace {
 
+// Starts body(arg) on a new thread. With `elsewhere` the thread is started
+// on another core than this one and then left free to move: a process that
+// has just begun looks idle to the scheduler, which puts its first new
+// thread beside it, and one of the two then waits a millisecond or more for
+// a core. Later threads find the idle cores themselves.
+bool StartThread(pthread_t* thread, void* (*body)(void*), void* arg,
+                 bool elsewhere) {
+  pthread_attr_t attr;
+  if (::pthread_attr_init(&attr) != 0) return false;
+  cpu_set_t allowed;
+  bool placed = false;
+  if (elsewhere && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int here = ::sched_getcpu();
+    for (int c = 1; here >= 0 && c < CPU_SETSIZE && !placed; ++c) {
+      const int core = (here + c) % CPU_SETSIZE;
+      if (!CPU_ISSET(core, &allowed)) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(core, &one);
+      placed = ::pthread_attr_setaffinity_np(&attr, sizeof one, &one) == 0;
+    }
+  }
+  const bool started = ::pthread_create(thread, &attr, body, arg) == 0;
+  ::pthread_attr_destroy(&attr);
+  if (started && placed)
+    ::pthread_setaffinity_np(*thread, sizeof allowed, &allowed);
+  return started;
+}
+
 struct SliceThread {
   const std::function<void(std::size_t)>* f;
   std::size_t i;
@@ -30,35 +59,6 @@ void* RunSliceThread(void* arg) {
   return nullptr;
 }
 
-// Starts thread i of ForEachSlice. The first is started on another core
-// than this one and then left free to move: a process that has just begun
-// looks idle to the scheduler, which puts the first thread beside its
-// parent, and one of the two then waits a millisecond or more for a core.
-// The others find the idle cores themselves.
-bool StartSliceThread(SliceThread& t) {
-  pthread_attr_t attr;
-  if (::pthread_attr_init(&attr) != 0) return false;
-  cpu_set_t allowed;
-  bool placed = false;
-  if (t.i == 1 && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int here = ::sched_getcpu();
-    for (int c = 1; c < CPU_SETSIZE && !placed; ++c) {
-      const int core = (here + c) % CPU_SETSIZE;
-      if (here < 0 || !CPU_ISSET(core, &allowed)) continue;
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(core, &one);
-      placed = ::pthread_attr_setaffinity_np(&attr, sizeof one, &one) == 0;
-    }
-  }
-  const bool started =
-      ::pthread_create(&t.thread, &attr, RunSliceThread, &t) == 0;
-  ::pthread_attr_destroy(&attr);
-  if (started && placed)
-    ::pthread_setaffinity_np(t.thread, sizeof allowed, &allowed);
-  return started;
-}
-
 // Runs f(i) for i in 0 to n - 1, one thread each. A thread that cannot be
 // started leaves its slices to this one.
 void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
@@ -66,7 +66,10 @@ void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
   std::size_t started = 1;
   while (started < n) {
     threads[started] = {&f, started, {}};
-    if (!StartSliceThread(threads[started])) break;
+    if (!StartThread(&threads[started].thread, RunSliceThread,
+                     &threads[started], started == 1)) {
+      break;
+    }
     ++started;
   }
   if (n > 0) f(0);
@@ -262,6 +265,23 @@ Status SliceLists::List(int bucket, std::span<const std::uint8_t>* list) {
   }
   *list = std::span<const std::uint8_t>(joined_.data(), joined_.size());
   return Status::Ok();
+}
+
+SideTask::SideTask(std::function<void()> task) : task_(std::move(task)) {
+  running_ = StartThread(&thread_, Run, this, true);
+  if (!running_) task_();
+}
+
+SideTask::~SideTask() { Join(); }
+
+void SideTask::Join() {
+  if (running_) ::pthread_join(thread_, nullptr);
+  running_ = false;
+}
+
+void* SideTask::Run(void* self) {
+  static_cast<SideTask*>(self)->task_();
+  return nullptr;
 }
 
 }  // namespace store

@@ -11,6 +11,8 @@
 #ifndef STORE_PARALLEL_SCAN_H_
 #define STORE_PARALLEL_SCAN_H_
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +122,24 @@ bool FitsWithoutSpill(const std::vector<SliceScan>& slices, int buckets,
 // The progress lines of the whole scan, as the one-thread scan prints them:
 // the slices' lines in order.
 void WriteProgress(const std::vector<SliceScan>& slices, Console& console);
+
+// A task run on a thread of its own while the caller goes on, joined by
+// Join() or at the latest by the destructor. When no thread can be started
+// the task has run by the time the constructor returns.
+class SideTask {
+ public:
+  explicit SideTask(std::function<void()> task);
+  ~SideTask();
+  SideTask(const SideTask&) = delete;
+  SideTask& operator=(const SideTask&) = delete;
+  void Join();
+
+ private:
+  static void* Run(void* self);
+  std::function<void()> task_;
+  pthread_t thread_{};
+  bool running_ = false;
+};
 
 // Bucket i's list: the slices' lists of bucket i, one after the other.
 class SliceLists : public ListSource {

@@ -150,6 +150,15 @@ store::Status WriteWhole(const std::string& path,
   mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd, 0666 & ~mask) != 0) err = errno;
+#ifdef __linux__
+  // The file's blocks taken at once, not as its pages are written back: the
+  // rename over an older file then need not push this one out first, which
+  // costs more than writing it. Only a hint: the writes say what fails.
+  std::size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  if (err == 0 && total > 0)
+    (void)::fallocate(fd, 0, 0, static_cast<off_t>(total));
+#endif
   if (err == 0) err = WriteAll(fd, pieces);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
