@@ -1,5 +1,6 @@
 #include "kantix/build.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -140,32 +141,52 @@ store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
   return kana.CloseGroupFilesBut(carry.group);
 }
 
-// The build on `threads` threads. *done is false when it does not hold
-// (the one-thread scan would have spilled, the dictionary is no regular
-// file or too small for two slices, a kana group file failed): what the
-// one-thread scan then does is all that is seen.
-store::Status BuildInParallel(const std::string& dict_path,
-                              const std::string& index_path, std::size_t budget,
-                              int threads, std::size_t least_slice,
-                              store::Console& console, bool* done) {
-  *done = false;
-  store::WholeDictionary whole;
-  if (!whole.Read(dict_path)) return store::Status::Ok();
-  const std::string_view dict = whole.bytes();
-  std::vector<store::SliceScan> scans =
-      store::MakeSlices(dict, threads, least_slice);
-  if (scans.empty()) return store::Status::Ok();
-  std::vector<JapaneseSlice> slices(scans.size());
-  store::RunSlices(scans, kJapaneseStore, budget, [&](store::SliceScan& s) {
-    ScanSlice(dict, s, slices[static_cast<std::size_t>(&s - scans.data())]);
-  });
+// Makes ahead the group files of the runs that each slice closes, slice by
+// slice as they finish their scans: bit i of `scanned` is set once slice i
+// has. The run still open at a slice's end may go on into the next slice;
+// its group is left to the join.
+void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
+                    std::atomic<std::uint32_t>& scanned,
+                    GroupFilesAhead& ahead) {
+  static_assert(store::kMaxScanThreads < 32);
+  const std::uint32_t all = (std::uint32_t{1} << slices.size()) - 1;
+  for (std::uint32_t seen = 0; seen != all;) {
+    const std::uint32_t now = scanned.load(std::memory_order_acquire);
+    if (now == seen) {
+      scanned.wait(now, std::memory_order_acquire);
+      continue;
+    }
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+      if (((now & ~seen) >> i & 1) == 0) continue;
+      const JapaneseSlice& slice = slices[i];
+      const std::size_t closed =
+          slice.runs.size() - (slice.open_at_end ? 1 : 0);
+      for (std::size_t r = 0; r < closed; ++r) ahead.Make(slice.runs[r].group);
+    }
+    seen = now;
+  }
+}
+
+// The rest of the parallel build, once the slices are scanned. False, with
+// nothing printed and the index untouched, when it does not hold (the
+// one-thread scan would have spilled, the dictionary changed, a kana group
+// file failed); else the build's outcome is in *result.
+bool BuildFromSlices(const std::string& dict_path,
+                     const std::string& index_path, std::size_t budget,
+                     const store::WholeDictionary& whole,
+                     const std::vector<store::SliceScan>& scans,
+                     const std::vector<JapaneseSlice>& slices,
+                     GroupFilesAhead& ahead, store::Console& console,
+                     store::Status* result) {
   if (whole.changed() || !store::FitsWithoutSpill(scans, kEndSlot, budget))
-    return store::Status::Ok();
-  // The group files are made while the kanji records are laid out in
-  // memory. The index is opened only once the files are all made: when one
-  // fails, the one-thread scan fails there too and leaves the index as it
-  // was.
+    return false;
+  const std::string_view dict = whole.bytes();
+  // The group files are written while the kanji records are laid out in
+  // memory. The index is opened only once the files are all written: when
+  // one fails, the one-thread scan fails there too and leaves the index as
+  // it was.
   KanaRuns kana(KanaRuns::Copy::kFromMemory);
+  kana.UseFilesMadeAhead(&ahead);
   store::Status joined = store::Status::Ok();
   store::Status laid = store::Status::Ok();
   store::OffsetTable table(kJapaneseTableEntries, 0);
@@ -181,19 +202,63 @@ store::Status BuildInParallel(const std::string& dict_path,
     head.OpenInMemory();
     laid = WriteKanjiSection(head, table, leads, lists, console, &kanji);
   }
-  if (!joined.ok() || !laid.ok()) return store::Status::Ok();
+  if (!joined.ok() || !laid.ok()) return false;
 
-  *done = true;
   PrintStart(dict_path, index_path, console);
   store::WriteProgress(scans, console);
   store::SliceLists lists(scans);
-  return store::WriteIndexFromLists(
+  *result = store::WriteIndexFromLists(
       index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource&) {
         store::Status s = index.Write(head.memory());
         if (!s.ok()) return s;
         return FinishJapaneseIndex(index, table, kana, false, kanji, console);
       });
+  return true;
+}
+
+// The build on `threads` threads. *done is false when it does not hold (as
+// BuildFromSlices, or the dictionary is no regular file or too small for
+// two slices): what the one-thread scan then does is all that is seen.
+store::Status BuildInParallel(const std::string& dict_path,
+                              const std::string& index_path, std::size_t budget,
+                              int threads, std::size_t least_slice,
+                              store::Console& console, bool* done) {
+  *done = false;
+  store::WholeDictionary whole;
+  if (!whole.Read(dict_path)) return store::Status::Ok();
+  const std::string_view dict = whole.bytes();
+  std::vector<store::SliceScan> scans =
+      store::MakeSlices(dict, threads, least_slice);
+  if (scans.empty()) return store::Status::Ok();
+  std::vector<JapaneseSlice> slices(scans.size());
+  // Making a group file takes far longer than writing its records: the
+  // files of the runs that slices close are made while the others scan.
+  GroupFilesAhead ahead;
+  std::atomic<std::uint32_t> scanned{0};
+  {
+    store::SideTask make_files([&] { MakeFilesAhead(slices, scanned, ahead); });
+    store::RunSlices(
+        scans, kJapaneseStore, budget,
+        [&](store::SliceScan& s) {
+          ScanSlice(dict, s,
+                    slices[static_cast<std::size_t>(&s - scans.data())]);
+        },
+        [&](std::size_t i) {
+          scanned.fetch_or(std::uint32_t{1} << i, std::memory_order_acq_rel);
+          scanned.notify_one();
+        });
+  }
+  store::Status s = store::Status::Ok();
+  *done = BuildFromSlices(dict_path, index_path, budget, whole, scans, slices,
+                          ahead, console, &s);
+  // Files made for a build that is not this one's would be left behind.
+  if (*done) {
+    ahead.RemoveUntaken();
+  } else {
+    ahead.RemoveAll();
+  }
+  return s;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "kantix/kana_groups.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +20,50 @@ std::string GroupFileName(int group) {
 }
 
 }  // namespace
+
+GroupFilesAhead::~GroupFilesAhead() {
+  for (int fd : fds_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void GroupFilesAhead::Make(int group) {
+  const std::size_t g = static_cast<std::size_t>(group);
+  if (tried_[g]) return;
+  tried_[g] = true;
+  // As fopen(name, "wb") would make it, but only new.
+  fds_[g] = ::open(GroupFileName(group).c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  made_[g] = fds_[g] >= 0;
+}
+
+int GroupFilesAhead::Take(int group) {
+  const std::size_t g = static_cast<std::size_t>(group);
+  const int fd = fds_[g];
+  fds_[g] = -1;
+  return fd;
+}
+
+void GroupFilesAhead::RemoveAll() {
+  for (int g = 0; g < kKanaGroups; ++g) {
+    const std::size_t slot = static_cast<std::size_t>(g);
+    if (fds_[slot] >= 0) ::close(fds_[slot]);
+    fds_[slot] = -1;
+    if (made_[slot]) ::unlink(GroupFileName(g).c_str());
+    made_[slot] = false;
+  }
+}
+
+void GroupFilesAhead::RemoveUntaken() {
+  for (int g = 0; g < kKanaGroups; ++g) {
+    const std::size_t slot = static_cast<std::size_t>(g);
+    if (fds_[slot] < 0) continue;
+    ::close(fds_[slot]);
+    fds_[slot] = -1;
+    ::unlink(GroupFileName(g).c_str());
+    made_[slot] = false;
+  }
+}
 
 KanaRuns::KanaRuns(Copy copy) : copy_(copy) {}
 
@@ -55,7 +102,9 @@ store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
   if (file == nullptr) {
     file = std::make_unique<store::OutFile>();
     std::string name = GroupFileName(run.group);
-    if (!file->Open(name, kGroupFileBuffer)) {
+    const int made = ahead_ == nullptr ? -1 : ahead_->Take(run.group);
+    if (made >= 0 ? !file->Adopt(made, name, kGroupFileBuffer)
+                  : !file->Open(name, kGroupFileBuffer)) {
       file.reset();
       return store::Status::Error(
           store::Format("Can not open file: %s\n", name.c_str()));

@@ -74,6 +74,35 @@ class KanaRunTracker {
   KanaRun current_{-1, 0, 0};
 };
 
+// Group files made before the runs that go into them are known, while
+// the parallel scan goes on: each made new (never over a file that is
+// there) and empty, and handed to KanaRuns when its group's first record
+// comes. Should the build give up the parallel scan, RemoveAll() takes them
+// all away again, so that the one-thread scan finds the directory as it
+// was.
+class GroupFilesAhead {
+ public:
+  GroupFilesAhead() { fds_.fill(-1); }
+  ~GroupFilesAhead();
+  GroupFilesAhead(const GroupFilesAhead&) = delete;
+  GroupFilesAhead& operator=(const GroupFilesAhead&) = delete;
+
+  // Makes the file of `group`, unless it was made or tried already; a file
+  // that cannot be made new is left to KanaRuns.
+  void Make(int group);
+  // The made file of `group`, open, or -1; from then on the taker's.
+  int Take(int group);
+  // Removes every file made, taken or not.
+  void RemoveAll();
+  // Removes the files made that nobody took.
+  void RemoveUntaken();
+
+ private:
+  std::array<int, kKanaGroups> fds_;
+  std::array<bool, kKanaGroups> tried_{};
+  std::array<bool, kKanaGroups> made_{};
+};
+
 // The kana runs of a build and their group files.
 class KanaRuns {
  public:
@@ -114,9 +143,12 @@ class KanaRuns {
   // none), which no record may reach any more: the kana section then has
   // only the index to write.
   store::Status CloseGroupFilesBut(int open_group);
+  // A group's file is taken from `ahead` when it has one there.
+  void UseFilesMadeAhead(GroupFilesAhead* ahead) { ahead_ = ahead; }
 
  private:
   const Copy copy_;
+  GroupFilesAhead* ahead_ = nullptr;
   KanaRunTracker tracker_;
   std::array<std::uint32_t, kKanaGroups> byte_count_{};
   std::array<std::vector<std::uint8_t>, kKanaGroups> kept_;  // kFromMemory

@@ -1,5 +1,7 @@
 #include "store/out_file.h"
 
+#include <unistd.h>
+
 namespace store {
 
 OutFile::~OutFile() {
@@ -7,7 +9,18 @@ OutFile::~OutFile() {
 }
 
 bool OutFile::Open(const std::string& path, std::size_t buffer_bytes) {
-  file_ = std::fopen(path.c_str(), "wb");
+  return Start(std::fopen(path.c_str(), "wb"), path, buffer_bytes);
+}
+
+bool OutFile::Adopt(int fd, const std::string& path, std::size_t buffer_bytes) {
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return Start(file, path, buffer_bytes);
+}
+
+bool OutFile::Start(std::FILE* file, const std::string& path,
+                    std::size_t buffer_bytes) {
+  file_ = file;
   if (file_ == nullptr) return false;
   buffer_ = std::make_unique<char[]>(buffer_bytes);
   std::setvbuf(file_, buffer_.get(), _IOFBF, buffer_bytes);

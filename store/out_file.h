@@ -30,6 +30,10 @@ class OutFile {
   // Creates or empties the file, written through a buffer of
   // `buffer_bytes`. False when it cannot be opened.
   bool Open(const std::string& path, std::size_t buffer_bytes = 1 << 16);
+  // The same for a file that is open already, empty, as `fd`, which it then
+  // owns (and closes, even when it returns false).
+  bool Adopt(int fd, const std::string& path,
+             std::size_t buffer_bytes = 1 << 16);
   // Gathers what is written in memory(), from position 0: the head of a
   // file laid out before the file may be opened. It cannot seek.
   void OpenInMemory();
@@ -49,6 +53,9 @@ class OutFile {
   const std::string& path() const { return path_; }
 
  private:
+  bool Start(std::FILE* file, const std::string& path,
+             std::size_t buffer_bytes);
+
   // The stream's buffer: stdio ignores a size given without a buffer. It
   // outlives the stream, which the destructor closes first.
   std::unique_ptr<char[]> buffer_;

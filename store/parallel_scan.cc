@@ -170,8 +170,8 @@ void FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
 }  // namespace
 
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
-               std::size_t budget,
-               const std::function<void(SliceScan&)>& scan) {
+               std::size_t budget, const std::function<void(SliceScan&)>& scan,
+               const std::function<void(std::size_t)>& scanned) {
   // Each thread's heap grows in large steps and never gives memory back
   // during the build: every step of a heap stalls the page faults of all
   // threads.
@@ -206,6 +206,7 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     counts[i].refused = s.refused;
     counts[i].ready.store(true, std::memory_order_release);
     counts[i].ready.notify_all();
+    if (scanned) scanned(i);
     // The writer reads every list of every slice: from one block a slice
     // rather than from tens of thousands.
     const int buckets = settings.bucket_count;
@@ -269,14 +270,18 @@ Status SliceLists::List(int bucket, std::span<const std::uint8_t>* list) {
 
 SideTask::SideTask(std::function<void()> task) : task_(std::move(task)) {
   running_ = StartThread(&thread_, Run, this, true);
-  if (!running_) task_();
 }
 
 SideTask::~SideTask() { Join(); }
 
 void SideTask::Join() {
-  if (running_) ::pthread_join(thread_, nullptr);
+  if (running_) {
+    ::pthread_join(thread_, nullptr);
+  } else if (task_) {
+    task_();
+  }
   running_ = false;
+  task_ = nullptr;
 }
 
 void* SideTask::Run(void* self) {

@@ -100,7 +100,8 @@ struct alignas(64) SliceScan {
 
  private:
   friend void RunSlices(std::vector<SliceScan>&, const StoreSettings&,
-                        std::size_t, const std::function<void(SliceScan&)>&);
+                        std::size_t, const std::function<void(SliceScan&)>&,
+                        const std::function<void(std::size_t)>&);
   static constexpr unsigned kPiecesPerCheck = 1024;
   std::atomic<std::size_t>* all_held_ = nullptr;
   std::size_t budget_ = 0;
@@ -109,10 +110,12 @@ struct alignas(64) SliceScan {
 };
 
 // Runs scan(slice) for all slices at once, one thread each: each makes its
-// store, scans into it, lays its lists out back to back, and formats its
-// progress lines once the slices before it have counted their keys.
+// store, scans into it, calls scanned(i) when given (i: the slice's
+// number), lays its lists out back to back, and formats its progress lines
+// once the slices before it have counted their keys.
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
-               std::size_t budget, const std::function<void(SliceScan&)>& scan);
+               std::size_t budget, const std::function<void(SliceScan&)>& scan,
+               const std::function<void(std::size_t)>& scanned = {});
 
 // Whether the one-thread scan with `budget` would never have spilled: the
 // bytes of all lists plus the largest list fit, and no slice was refused.
@@ -125,7 +128,7 @@ void WriteProgress(const std::vector<SliceScan>& slices, Console& console);
 
 // A task run on a thread of its own while the caller goes on, joined by
 // Join() or at the latest by the destructor. When no thread can be started
-// the task has run by the time the constructor returns.
+// the task runs in Join().
 class SideTask {
  public:
   explicit SideTask(std::function<void()> task);

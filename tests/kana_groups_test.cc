@@ -156,6 +156,48 @@ TEST_F(KanaGroupsTest, GroupFilesHoldEveryRecordWrittenAndReplaceOldOnes) {
   EXPECT_FALSE(std::filesystem::exists("EdicKana.010"));  // the open run
 }
 
+TEST_F(KanaGroupsTest, FilesMadeAheadTakeTheRecordsOrGoAgain) {
+  namespace fs = std::filesystem;
+  {
+    std::ofstream("EdicKana.010") << "left by an earlier run";
+  }
+  {
+    GroupFilesAhead ahead;
+    for (int g : {1, 10, 20, 1}) ahead.Make(g);
+    EXPECT_TRUE(fs::exists("EdicKana.020"));
+    KanaRuns runs(KanaRuns::Copy::kFromMemory);
+    runs.UseFilesMadeAhead(&ahead);
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0x010203).ok());  // group 1
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xAB, 0x20).ok());      // group 10
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xBF, 0x30).ok());      // 30, open
+    ASSERT_TRUE(runs.CloseGroupFilesBut(30).ok());
+    // Made ahead and taken; never made over the earlier run's file, which
+    // the group's first record replaces as it would have.
+    EXPECT_EQ(Slurp("EdicKana.001"),
+              std::string("\x03\x02\x01\x05\x02\x01", 6));
+    EXPECT_EQ(Slurp("EdicKana.010"), std::string("\x20\0\0\x22\0\0", 6));
+    ahead.RemoveUntaken();  // 20 had no record
+    EXPECT_FALSE(fs::exists("EdicKana.020"));
+    EXPECT_TRUE(fs::exists("EdicKana.001"));
+  }
+  {
+    // A build given up: what was made goes, taken or not; what was there
+    // stays.
+    { std::ofstream("EdicKana.010") << "left by an earlier run"; }
+    fs::remove("EdicKana.001");
+    GroupFilesAhead ahead;
+    for (int g : {1, 10, 20}) ahead.Make(g);
+    KanaRuns runs(KanaRuns::Copy::kFromMemory);
+    runs.UseFilesMadeAhead(&ahead);
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0).ok());
+    ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xAB, 9).ok());
+    ahead.RemoveAll();
+    EXPECT_FALSE(fs::exists("EdicKana.001"));
+    EXPECT_FALSE(fs::exists("EdicKana.020"));
+    EXPECT_EQ(Slurp("EdicKana.010"), "left by an earlier run");
+  }
+}
+
 TEST_F(KanaGroupsTest, Failures) {
   {
     ASSERT_EQ(::mkdir("EdicKana.001", 0755), 0);

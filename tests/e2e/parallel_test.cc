@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Result {
   std::string out, err;
   std::vector<std::string> files;
   std::string english, japanese;  // the index files, when there
+  std::string groups;  // the kana group files left, name and bytes each
 };
 
 class ParallelScanTest : public testing_util::TempDirTest {
@@ -57,6 +59,11 @@ class ParallelScanTest : public testing_util::TempDirTest {
     res.files = ListDir(dir_);
     res.english = ReadFile(Path("GLOSIX.DIC"));
     res.japanese = ReadFile(Path("KANTIX.DIC"));
+    for (const std::string& name : res.files) {
+      if (name.rfind("EdicKana.", 0) == 0 &&
+          !std::filesystem::is_directory(Path(name)))
+        res.groups += name + "=" + ReadFile(Path(name)) + ";";
+    }
     return res;
   }
 
@@ -69,6 +76,8 @@ class ParallelScanTest : public testing_util::TempDirTest {
     EXPECT_TRUE(one.english == many.english) << what << ": GLOSIX.DIC differs";
     EXPECT_TRUE(one.japanese == many.japanese)
         << what << ": KANTIX.DIC differs";
+    EXPECT_TRUE(one.groups == many.groups)
+        << what << ": the group files left differ";
   }
 };
 
@@ -149,9 +158,13 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
                {"EDICT", "GLOSIX.DIC", "trace"});
   ExpectSame(one, many, "trace");
   // A kana group file that cannot be created: the one-thread scan's
-  // message, exit status and files.
+  // message, exit status and files, those made ahead for later groups
+  // gone, and group files of an earlier run as the one-thread scan leaves
+  // them.
   auto blocked = [this] {
     ASSERT_EQ(::mkdir(Path("EdicKana.003").c_str(), 0755), 0);
+    for (const char* name : {"EdicKana.001", "EdicKana.010", "EdicKana.094"})
+      WriteFile(Path(name), "left by an earlier run");
   };
   one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, blocked);
   many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, blocked);
@@ -159,6 +172,15 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
   EXPECT_EQ(many.status, 1);
   EXPECT_NE(many.out.find("Can not open file: EdicKana.003"),
             std::string::npos);
+  // Group files of an earlier run, and a build that holds.
+  auto stale = [this] {
+    for (const char* name : {"EdicKana.001", "EdicKana.010", "EdicKana.094"})
+      WriteFile(Path(name), "left by an earlier run");
+  };
+  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, stale);
+  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, stale);
+  ExpectSame(one, many, "group files of an earlier run");
+  EXPECT_EQ(many.status, 0);
 }
 
 TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
