@@ -64,17 +64,17 @@ store::Status BuildInParallel(const std::string& dict_path,
   std::vector<store::SliceScan> slices =
       store::MakeSlices(dict, threads, least_slice);
   if (slices.empty()) return store::Status::Ok();
-  store::RunSlices(slices, kEnglishStore, budget,
-                   [dict](store::SliceScan& s) { ScanSlice(dict, s); });
-  if (whole.changed() ||
-      !store::FitsWithoutSpill(slices, kEnglishBuckets, budget))
-    return store::Status::Ok();
+  store::JoinedLists lists;
+  store::RunSlices(
+      slices, kEnglishStore, budget,
+      [dict](store::SliceScan& s) { ScanSlice(dict, s); }, lists);
+  store::SideTask release([&] { store::ReleaseStores(slices); });
+  if (whole.changed() || !lists.fits()) return store::Status::Ok();
 
   *done = true;
   PrintStart(dict_path, index_path, console);
   store::WriteProgress(slices, console);
   store::OffsetTable table(kEnglishTableEntries, 0);
-  store::SliceLists lists(slices);
   return store::WriteIndexFromLists(
       index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource& lists) {

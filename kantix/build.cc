@@ -172,14 +172,14 @@ void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
 // one-thread scan would have spilled, the dictionary changed, a kana group
 // file failed); else the build's outcome is in *result.
 bool BuildFromSlices(const std::string& dict_path,
-                     const std::string& index_path, std::size_t budget,
+                     const std::string& index_path,
                      const store::WholeDictionary& whole,
                      const std::vector<store::SliceScan>& scans,
+                     store::JoinedLists& lists,
                      const std::vector<JapaneseSlice>& slices,
                      GroupFilesAhead& ahead, store::Console& console,
                      store::Status* result) {
-  if (whole.changed() || !store::FitsWithoutSpill(scans, kEndSlot, budget))
-    return false;
+  if (whole.changed() || !lists.fits()) return false;
   const std::string_view dict = whole.bytes();
   // The group files are written while the kanji records are laid out in
   // memory. The index is opened only once the files are all written: when
@@ -198,15 +198,14 @@ bool BuildFromSlices(const std::string& dict_path,
     for (std::size_t i = 1; i < slices.size(); ++i)
       leads.TakeUnrecorded(slices[i].leads);
     leads.Complete(static_cast<std::uint32_t>(dict.size()));
-    store::SliceLists lists(scans);
-    head.OpenInMemory();
+    head.OpenInMemory(table.size() * sizeof table[0] +
+                      std::size_t{kKanjiRecords} * kLeadBytes + lists.bytes());
     laid = WriteKanjiSection(head, table, leads, lists, console, &kanji);
   }
   if (!joined.ok() || !laid.ok()) return false;
 
   PrintStart(dict_path, index_path, console);
   store::WriteProgress(scans, console);
-  store::SliceLists lists(scans);
   *result = store::WriteIndexFromLists(
       index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource&) {
@@ -236,6 +235,7 @@ store::Status BuildInParallel(const std::string& dict_path,
   // files of the runs that slices close are made while the others scan.
   GroupFilesAhead ahead;
   std::atomic<std::uint32_t> scanned{0};
+  store::JoinedLists lists;
   {
     store::SideTask make_files([&] { MakeFilesAhead(slices, scanned, ahead); });
     store::RunSlices(
@@ -244,13 +244,15 @@ store::Status BuildInParallel(const std::string& dict_path,
           ScanSlice(dict, s,
                     slices[static_cast<std::size_t>(&s - scans.data())]);
         },
+        lists,
         [&](std::size_t i) {
           scanned.fetch_or(std::uint32_t{1} << i, std::memory_order_acq_rel);
           scanned.notify_one();
         });
   }
+  store::SideTask release([&] { store::ReleaseStores(scans); });
   store::Status s = store::Status::Ok();
-  *done = BuildFromSlices(dict_path, index_path, budget, whole, scans, slices,
+  *done = BuildFromSlices(dict_path, index_path, whole, scans, lists, slices,
                           ahead, console, &s);
   // Files made for a build that is not this one's would be left behind.
   if (*done) {

@@ -65,7 +65,8 @@ void GroupFilesAhead::RemoveUntaken() {
   }
 }
 
-KanaRuns::KanaRuns(Copy copy) : copy_(copy) {}
+KanaRuns::KanaRuns(Copy copy)
+    : copy_(copy), deferred_(copy == Copy::kFromMemory) {}
 
 bool KanaRunTracker::Note(unsigned char b1, unsigned char b2,
                           std::uint32_t line_offset, KanaRun* finished) {
@@ -98,6 +99,15 @@ store::Status KanaRuns::NoteKanaKey(unsigned char b1, unsigned char b2,
 
 store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
   const std::size_t slot = static_cast<std::size_t>(run.group);
+  if (deferred_) {
+    if (byte_count_[slot] == 0) first_used_.push_back(run.group);
+    std::uint8_t record[kKanaRecordBytes];
+    store::EncodeFixed24(record, run.start);
+    store::EncodeFixed24(record + 3, run.end);
+    kept_[slot].insert(kept_[slot].end(), record, record + sizeof record);
+    byte_count_[slot] += kKanaRecordBytes;
+    return store::Status::Ok();
+  }
   std::unique_ptr<store::OutFile>& file = files_[slot];
   if (file == nullptr) {
     file = std::make_unique<store::OutFile>();
@@ -121,7 +131,46 @@ store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
   return store::Status::Ok();
 }
 
+namespace {
+
+// Writes all of `bytes` to `fd` and closes it.
+bool WriteAndClose(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && done == bytes.size();
+}
+
+}  // namespace
+
 store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
+  if (deferred_) {
+    deferred_ = false;
+    for (int g : first_used_) {
+      const std::size_t slot = static_cast<std::size_t>(g);
+      std::string name = GroupFileName(g);
+      const int made = ahead_ == nullptr ? -1 : ahead_->Take(g);
+      if (made >= 0 && g != open_group) {
+        if (!WriteAndClose(made, kept_[slot]))
+          return store::Status::Error(store::kWriteError);
+        continue;
+      }
+      auto file = std::make_unique<store::OutFile>();
+      if (made >= 0 ? !file->Adopt(made, name, kGroupFileBuffer)
+                    : !file->Open(name, kGroupFileBuffer)) {
+        return store::Status::Error(
+            store::Format("Can not open file: %s\n", name.c_str()));
+      }
+      store::Status s = file->Write(kept_[slot]);
+      if (s.ok() && g != open_group) s = file->Close();
+      if (!s.ok()) return s;
+      if (g == open_group) files_[slot] = std::move(file);
+    }
+    return store::Status::Ok();
+  }
   for (int g = 0; g < kKanaGroups; ++g) {
     std::unique_ptr<store::OutFile>& file = files_[static_cast<std::size_t>(g)];
     if (g == open_group || file == nullptr) continue;

@@ -107,8 +107,9 @@ class GroupFilesAhead {
 class KanaRuns {
  public:
   // How the kana section gets each group's records: read back from its
-  // file, as the one-thread scan does, or from a copy kept in memory as
-  // they are written (the parallel scan, which has them all at hand).
+  // file, as the one-thread scan does, or from a copy kept in memory (the
+  // parallel scan, which has them all at hand: its records go to the files
+  // only at CloseGroupFilesBut(), each file written at once).
   enum class Copy { kFromFiles, kFromMemory };
   explicit KanaRuns(Copy copy = Copy::kFromFiles);
   KanaRuns(const KanaRuns&) = delete;
@@ -141,13 +142,16 @@ class KanaRuns {
   void Resume(const KanaRun& run) { tracker_.Resume(run); }
   // Pushes out and closes the file of every group but `open_group` (-1 for
   // none), which no record may reach any more: the kana section then has
-  // only the index to write.
+  // only the index to write. The files are made in the order of their
+  // groups' first records, as the one-thread scan makes them.
   store::Status CloseGroupFilesBut(int open_group);
   // A group's file is taken from `ahead` when it has one there.
   void UseFilesMadeAhead(GroupFilesAhead* ahead) { ahead_ = ahead; }
 
  private:
   const Copy copy_;
+  bool deferred_;  // records kept in memory only, until CloseGroupFilesBut
+  std::vector<int> first_used_;  // groups in the order of their first record
   GroupFilesAhead* ahead_ = nullptr;
   KanaRunTracker tracker_;
   std::array<std::uint32_t, kKanaGroups> byte_count_{};

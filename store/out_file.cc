@@ -33,9 +33,10 @@ Status OutFile::Write(std::span<const std::uint8_t> bytes) {
   return Write(bytes.data(), bytes.size());
 }
 
-void OutFile::OpenInMemory() {
+void OutFile::OpenInMemory(std::size_t expected) {
   in_memory_ = true;
   memory_.clear();
+  memory_.reserve(expected);
   position_ = 0;
 }
 

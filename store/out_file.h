@@ -35,8 +35,9 @@ class OutFile {
   bool Adopt(int fd, const std::string& path,
              std::size_t buffer_bytes = 1 << 16);
   // Gathers what is written in memory(), from position 0: the head of a
-  // file laid out before the file may be opened. It cannot seek.
-  void OpenInMemory();
+  // file laid out before the file may be opened, in room for `expected`
+  // bytes taken at once. It cannot seek.
+  void OpenInMemory(std::size_t expected = 0);
   bool is_open() const { return file_ != nullptr || in_memory_; }
   std::span<const std::uint8_t> memory() const { return memory_; }
 

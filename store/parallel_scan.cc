@@ -4,12 +4,14 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "store/layout.h"
@@ -47,33 +49,65 @@ bool StartThread(pthread_t* thread, void* (*body)(void*), void* arg,
   return started;
 }
 
+// What the threads of ForEachSlice share: they begin once all are started,
+// and then know whether every slice has a thread of its own.
+struct SliceGate {
+  std::atomic<bool> open{false};
+  bool together = false;  // written before `open`
+};
+
+// Waits until `flag` is true. A thread put to sleep is woken on its
+// waker's core as often as not, and then shares it for milliseconds: it
+// spins first, for longer than the other threads take to start.
+void AwaitTrue(const std::atomic<bool>& flag) {
+  for (int spins = 0; !flag.load(std::memory_order_acquire); ++spins) {
+    if (spins < (1 << 17)) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else {
+      flag.wait(false, std::memory_order_acquire);
+    }
+  }
+}
+
 struct SliceThread {
-  const std::function<void(std::size_t)>* f;
+  const std::function<void(std::size_t, bool)>* f;
   std::size_t i;
+  SliceGate* gate;
   pthread_t thread;
 };
 
 void* RunSliceThread(void* arg) {
   const SliceThread* t = static_cast<const SliceThread*>(arg);
-  (*t->f)(t->i);
+  AwaitTrue(t->gate->open);
+  (*t->f)(t->i, t->gate->together);
   return nullptr;
 }
 
-// Runs f(i) for i in 0 to n - 1, one thread each. A thread that cannot be
-// started leaves its slices to this one.
-void ForEachSlice(std::size_t n, const std::function<void(std::size_t)>& f) {
+// Runs f(i, together) for i in 0 to n - 1, one thread each; `together`
+// tells whether they run at once. A thread that cannot be started leaves
+// its slices to this one, which runs them one after the other. No thread
+// begins before all are started: a thread that has begun maps memory and
+// takes page faults, and each of these holds up the next start.
+void ForEachSlice(std::size_t n,
+                  const std::function<void(std::size_t, bool)>& f) {
   std::vector<SliceThread> threads(n);
+  SliceGate gate;
   std::size_t started = 1;
   while (started < n) {
-    threads[started] = {&f, started, {}};
+    threads[started] = {&f, started, &gate, {}};
     if (!StartThread(&threads[started].thread, RunSliceThread,
                      &threads[started], started == 1)) {
       break;
     }
     ++started;
   }
-  if (n > 0) f(0);
-  for (std::size_t i = started; i < n; ++i) f(i);
+  gate.together = started == n;
+  gate.open.store(true, std::memory_order_release);
+  gate.open.notify_all();
+  if (n > 0) f(0, gate.together);
+  for (std::size_t i = started; i < n; ++i) f(i, false);
   for (std::size_t i = 1; i < started; ++i)
     ::pthread_join(threads[i].thread, nullptr);
 }
@@ -155,7 +189,11 @@ namespace {
 // whose first entry is `entry`, into a buffer with room for the longest
 // line each: only the pages written are ever touched.
 void FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
-  s.progress.reset(new char[s.keys.size() * kProgressBytes + 1]);
+  const std::size_t room = s.keys.size() * kProgressBytes + 1;
+  if (room > s.progress_room) {
+    s.progress.reset(new char[room]);
+    s.progress_room = room;
+  }
   char* p = s.progress.get();
   ProgressLines lines;
   for (std::uint16_t k : s.keys) {
@@ -171,6 +209,7 @@ void FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
 
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget, const std::function<void(SliceScan&)>& scan,
+               JoinedLists& joined,
                const std::function<void(std::size_t)>& scanned) {
   // Each thread's heap grows in large steps and never gives memory back
   // during the build: every step of a heap stalls the page faults of all
@@ -186,18 +225,35 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     std::atomic<bool> ready{false};
   };
   std::unique_ptr<Count[]> counts(new Count[slices.size()]);
-  const auto run = [&](std::size_t i) {
-    SliceScan& s = slices[i];
+  const std::size_t n = slices.size();
+  // The slices sized and the block planned, when the threads run together.
+  std::atomic<std::size_t> sized{0};
+  std::atomic<bool> planned{false};
+  // What a slice needs is mapped before any thread starts: each mapping
+  // made while the others scan holds up their page faults. Only what is
+  // written takes memory.
+  for (SliceScan& s : slices) {
     s.store =
         std::make_unique<SliceStore>(settings.bucket_count, s.end - s.begin);
     s.all_held_ = &all_held;
     s.budget_ = budget;
     // About one line in 64 bytes; more only costs a copy.
     s.keys.reserve((s.end - s.begin) / 64 + 16);
+    s.sizes.reset(
+        new std::uint32_t[static_cast<std::size_t>(settings.bucket_count)]);
+    s.progress_room = s.keys.capacity() * kProgressBytes + 1;
+    s.progress.reset(new char[s.progress_room]);
+  }
+  const auto run = [&](std::size_t i, bool together) {
+    SliceScan& s = slices[i];
     if (s.store->ok()) {
       scan(s);
     } else {
       s.refused = true;
+    }
+    if (!s.refused) {
+      for (int b = 0; b < settings.bucket_count; ++b)
+        s.sizes[static_cast<std::size_t>(b)] = s.store->ListBytes(b);
     }
     std::int64_t entries = 0;
     for (std::uint16_t k : s.keys) entries += k;
@@ -207,17 +263,14 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     counts[i].ready.store(true, std::memory_order_release);
     counts[i].ready.notify_all();
     if (scanned) scanned(i);
-    // The writer reads every list of every slice: from one block a slice
-    // rather than from tens of thousands.
-    const int buckets = settings.bucket_count;
-    s.ends.resize(static_cast<std::size_t>(buckets));
-    s.lists.reserve(s.store->held());
-    for (int b = 0; b < buckets; ++b) {
-      s.store->AppendList(b, s.lists);
-      s.ends[static_cast<std::size_t>(b)] =
-          static_cast<std::uint32_t>(s.lists.size());
+    // The last slice to be sized plans the block, while the others format
+    // their progress lines; then each thread copies the lists of a share of
+    // the buckets, from every slice.
+    if (together && sized.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
+      joined.Plan(slices, settings, budget);
+      planned.store(true, std::memory_order_release);
+      planned.notify_all();
     }
-    s.store.reset();
     std::int64_t entry = 0, line = 0;
     bool refused = s.refused;
     for (std::size_t j = 0; j < i; ++j) {
@@ -228,29 +281,81 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     }
     // A refused scan is run again by one thread: its lines are never shown.
     if (!refused) FormatSliceProgress(s, entry, line);
+    if (together) {
+      AwaitTrue(planned);
+      if (joined.fits())
+        joined.Copy(slices, joined.ShareStart(i, n),
+                    joined.ShareStart(i + 1, n));
+    }
   };
-  ForEachSlice(slices.size(), run);
+  ForEachSlice(n, run);
+  if (!planned.load(std::memory_order_acquire)) {
+    // Some slices ran one after the other.
+    joined.Plan(slices, settings, budget);
+    if (joined.fits()) joined.Copy(slices, 0, settings.bucket_count);
+  }
 }
 
-std::span<const std::uint8_t> SliceScan::List(int bucket) const {
-  const std::size_t b = static_cast<std::size_t>(bucket);
-  const std::uint32_t from = b == 0 ? 0 : ends[b - 1];
-  return {lists.data() + from, ends[b] - from};
+void ReleaseStores(std::vector<SliceScan>& slices) {
+  for (SliceScan& s : slices) s.store.reset();
 }
 
-bool FitsWithoutSpill(const std::vector<SliceScan>& slices, int buckets,
-                      std::size_t budget) {
-  std::size_t all = 0, largest = 0;
+JoinedLists::~JoinedLists() {
+  if (map_ != nullptr) ::munmap(map_, block_bytes_);
+}
+
+void JoinedLists::Plan(const std::vector<SliceScan>& slices,
+                       const StoreSettings& settings, std::size_t budget) {
   for (const SliceScan& s : slices) {
-    if (s.refused) return false;
+    if (s.refused) return;
   }
-  for (int b = 0; b < buckets; ++b) {
+  const std::size_t buckets = static_cast<std::size_t>(settings.bucket_count);
+  starts_.assign(buckets + 1, 0);
+  // The budget rule weighs the buckets that the one-thread scan spills.
+  std::size_t all = 0, taken = 0, largest = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
     std::size_t bytes = 0;
-    for (const SliceScan& s : slices) bytes += s.List(b).size();
+    for (const SliceScan& s : slices) bytes += s.sizes[b];
     all += bytes;
-    largest = std::max(largest, bytes);
+    if (b < static_cast<std::size_t>(settings.buckets_taken)) {
+      taken += bytes;
+      largest = std::max(largest, bytes);
+    }
+    if (all > std::numeric_limits<std::uint32_t>::max()) return;
+    starts_[b + 1] = static_cast<std::uint32_t>(all);
   }
-  return all + largest <= budget;
+  if (taken + largest > budget) return;
+  // In huge pages where the system has them: every byte of it is written,
+  // and a 4 KiB page is a fault each.
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  const std::size_t bytes = std::max<std::size_t>(all, 1);
+  const std::size_t mapped = bytes + kHuge;
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return;
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (at + kHuge - 1) & ~(kHuge - 1);
+  ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  block_ = reinterpret_cast<std::uint8_t*>(aligned);
+  map_ = p;
+  block_bytes_ = mapped;
+}
+
+int JoinedLists::ShareStart(std::size_t k, std::size_t n) const {
+  const int buckets = static_cast<int>(starts_.size()) - 1;
+  if (k >= n) return buckets;
+  const std::uint64_t at = std::uint64_t{starts_.back()} * k / n;
+  return static_cast<int>(std::lower_bound(starts_.begin(),
+                                           starts_.begin() + buckets, at) -
+                          starts_.begin());
+}
+
+void JoinedLists::Copy(const std::vector<SliceScan>& slices, int from,
+                       int to) {
+  for (int b = from; b < to; ++b) {
+    std::uint8_t* out = block_ + starts_[static_cast<std::size_t>(b)];
+    for (const SliceScan& s : slices) out = s.store->CopyList(b, out);
+  }
 }
 
 void WriteProgress(const std::vector<SliceScan>& slices, Console& console) {
@@ -258,13 +363,10 @@ void WriteProgress(const std::vector<SliceScan>& slices, Console& console) {
     console.Write(std::string_view(s.progress.get(), s.progress_bytes));
 }
 
-Status SliceLists::List(int bucket, std::span<const std::uint8_t>* list) {
-  joined_.clear();
-  for (const SliceScan& s : slices_) {
-    std::span<const std::uint8_t> part = s.List(bucket);
-    joined_.insert(joined_.end(), part.begin(), part.end());
-  }
-  *list = std::span<const std::uint8_t>(joined_.data(), joined_.size());
+Status JoinedLists::List(int bucket, std::span<const std::uint8_t>* list) {
+  const std::size_t b = static_cast<std::size_t>(bucket);
+  *list = std::span<const std::uint8_t>(block_ + starts_[b],
+                                        starts_[b + 1] - starts_[b]);
   return Status::Ok();
 }
 

@@ -7,7 +7,7 @@
 // never with a repeat. Each slice begins at a line start, so the pieces of
 // a long line stay together, and the result is the one-thread result
 // whenever the one-thread scan would not have spilled. The caller checks
-// that (FitsWithoutSpill) and otherwise runs the one-thread scan.
+// that (JoinedLists::fits()) and otherwise runs the one-thread scan.
 #ifndef STORE_PARALLEL_SCAN_H_
 #define STORE_PARALLEL_SCAN_H_
 
@@ -62,6 +62,7 @@ class WholeDictionary {
 };
 
 struct SliceScan;
+class JoinedLists;
 
 // The slices of `dict` for `threads` threads: at least `least_bytes` each
 // (but the last), cut at line starts. None when fewer than two would do.
@@ -72,19 +73,17 @@ std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
 // cache line holds two, or the lines would bounce between the cores.
 struct alignas(64) SliceScan {
   std::size_t begin = 0, end = 0;  // the bytes of the dictionary it scans
-  // Its store while it scans; afterwards the lists of its buckets back to
-  // back, bucket b's from ends[b - 1] (0 for bucket 0) to ends[b].
+  // Its store, until its lists are joined to those of the other slices, and
+  // the bytes of each bucket's list in it.
   std::unique_ptr<SliceStore> store;
-  std::vector<std::uint8_t> lists;
-  std::vector<std::uint32_t> ends;
+  std::unique_ptr<std::uint32_t[]> sizes;
   // The keys each line piece counted for, as the progress line shows them.
   std::vector<std::uint16_t> keys;
   bool refused = false;  // its store refused an add: the budget is reached
   // Its progress lines, as the one-thread scan prints them for its lines.
   std::unique_ptr<char[]> progress;
+  std::size_t progress_room = 0;  // bytes it has room for
   std::size_t progress_bytes = 0;
-
-  std::span<const std::uint8_t> List(int bucket) const;
 
   // Called once a piece: false (and refused) once the slices together hold
   // more than the budget, so that a scan that cannot hold stops early.
@@ -101,7 +100,7 @@ struct alignas(64) SliceScan {
  private:
   friend void RunSlices(std::vector<SliceScan>&, const StoreSettings&,
                         std::size_t, const std::function<void(SliceScan&)>&,
-                        const std::function<void(std::size_t)>&);
+                        JoinedLists&, const std::function<void(std::size_t)>&);
   static constexpr unsigned kPiecesPerCheck = 1024;
   std::atomic<std::size_t>* all_held_ = nullptr;
   std::size_t budget_ = 0;
@@ -109,18 +108,59 @@ struct alignas(64) SliceScan {
   unsigned pieces_ = 0;
 };
 
+// The lists of all slices in one block, as the writer reads them: each
+// bucket's list is the slices' lists of the bucket one after the other, and
+// the buckets follow one another.
+class JoinedLists : public ListSource {
+ public:
+  JoinedLists() = default;
+  ~JoinedLists() override;
+  JoinedLists(const JoinedLists&) = delete;
+  JoinedLists& operator=(const JoinedLists&) = delete;
+
+  // Whether the one-thread scan would never have spilled, and so the lists
+  // are here: no slice was refused, and the bytes of all lists plus the
+  // largest list fit in the budget.
+  bool fits() const { return block_ != nullptr; }
+  // The bytes of all lists.
+  std::size_t bytes() const { return starts_.empty() ? 0 : starts_.back(); }
+  Status List(int bucket, std::span<const std::uint8_t>* list) override;
+  bool joining() const override { return false; }
+
+ private:
+  friend void RunSlices(std::vector<SliceScan>&, const StoreSettings&,
+                        std::size_t, const std::function<void(SliceScan&)>&,
+                        JoinedLists&, const std::function<void(std::size_t)>&);
+  // Plans the block from the slices' sizes, or leaves fits() false.
+  void Plan(const std::vector<SliceScan>& slices,
+            const StoreSettings& settings, std::size_t budget);
+  // Copies the slices' lists of buckets [from, to) into the block.
+  void Copy(const std::vector<SliceScan>& slices, int from, int to);
+  // The first bucket of share k of n, the shares about equal in bytes.
+  int ShareStart(std::size_t k, std::size_t n) const;
+
+  std::uint8_t* block_ = nullptr;
+  void* map_ = nullptr;  // where block_'s mapping begins, and its size
+  std::size_t block_bytes_ = 0;
+  // Bucket b's list is from starts_[b] to starts_[b + 1].
+  std::vector<std::uint32_t> starts_;
+};
+
 // Runs scan(slice) for all slices at once, one thread each: each makes its
 // store, scans into it, calls scanned(i) when given (i: the slice's
-// number), lays its lists out back to back, and formats its progress lines
-// once the slices before it have counted their keys.
+// number), and formats its progress lines once the slices before it have
+// counted their keys. Once all have scanned, the threads together copy
+// their lists into `joined`, when the lists fit. The stores stay for
+// ReleaseStores(): unmapped by the scan's threads, each unmap would
+// interrupt all the others.
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget, const std::function<void(SliceScan&)>& scan,
+               JoinedLists& joined,
                const std::function<void(std::size_t)>& scanned = {});
 
-// Whether the one-thread scan with `budget` would never have spilled: the
-// bytes of all lists plus the largest list fit, and no slice was refused.
-bool FitsWithoutSpill(const std::vector<SliceScan>& slices, int buckets,
-                      std::size_t budget);
+// Frees the slices' stores, which no list needs once RunSlices is done:
+// best on a thread of its own while the index is written.
+void ReleaseStores(std::vector<SliceScan>& slices);
 
 // The progress lines of the whole scan, as the one-thread scan prints them:
 // the slices' lines in order.
@@ -142,18 +182,6 @@ class SideTask {
   std::function<void()> task_;
   pthread_t thread_{};
   bool running_ = false;
-};
-
-// Bucket i's list: the slices' lists of bucket i, one after the other.
-class SliceLists : public ListSource {
- public:
-  explicit SliceLists(const std::vector<SliceScan>& slices) : slices_(slices) {}
-  Status List(int bucket, std::span<const std::uint8_t>* list) override;
-  bool joining() const override { return false; }
-
- private:
-  const std::vector<SliceScan>& slices_;
-  std::vector<std::uint8_t> joined_;
 };
 
 }  // namespace store

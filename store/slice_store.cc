@@ -17,15 +17,16 @@ std::uint32_t NextRoom(std::uint32_t room, std::uint32_t first,
 
 }  // namespace
 
-SliceStore::SliceStore(int buckets, std::size_t dictionary_bytes)
-    : buckets_(static_cast<std::size_t>(buckets)) {
+SliceStore::SliceStore(int buckets, std::size_t dictionary_bytes) {
   // A key takes at least 2 bytes of its line, so the lists hold at most 1.5
   // bytes a dictionary byte, and a chain of doubling chunks is at most
   // twice its entries; then a first chunk for every bucket, and as much
   // again to spare. Only what is written takes memory. Should a dictionary
   // still fill it, the add is refused and the one-thread scan runs.
+  const std::size_t table =
+      static_cast<std::size_t>(buckets) * sizeof(Bucket) + kLinkBytes;
   const std::size_t want =
-      6 * dictionary_bytes +
+      table + 6 * dictionary_bytes +
       static_cast<std::size_t>(buckets) * (kFirstChunkBytes + kLinkBytes) +
       (1 << 20);
   const std::size_t size =
@@ -35,8 +36,9 @@ SliceStore::SliceStore(int buckets, std::size_t dictionary_bytes)
   if (p == MAP_FAILED) return;
   base_ = static_cast<std::uint8_t*>(p);
   size_ = size;
-  // Offset 0 means no chunk: the region's first bytes are never handed out.
-  top_ = kLinkBytes;
+  buckets_ = static_cast<Bucket*>(p);
+  // Offset 0 means no chunk: no chunk begins inside the table.
+  top_ = table;
 }
 
 SliceStore::~SliceStore() {
@@ -94,6 +96,22 @@ void SliceStore::AppendList(int bucket, std::vector<std::uint8_t>& out) const {
                [&](const std::uint8_t* e, std::uint32_t bytes) {
                  out.insert(out.end(), e, e + bytes);
                });
+}
+
+std::uint32_t SliceStore::ListBytes(int bucket) const {
+  std::uint32_t all = 0;
+  ForEachChunk(buckets_[static_cast<std::size_t>(bucket)],
+               [&](const std::uint8_t*, std::uint32_t bytes) { all += bytes; });
+  return all;
+}
+
+std::uint8_t* SliceStore::CopyList(int bucket, std::uint8_t* out) const {
+  ForEachChunk(buckets_[static_cast<std::size_t>(bucket)],
+               [&](const std::uint8_t* e, std::uint32_t bytes) {
+                 std::memcpy(out, e, bytes);
+                 out += bytes;
+               });
+  return out;
 }
 
 }  // namespace store

@@ -6,7 +6,8 @@
 // limit), cut from one region of the slice's own. An add is a store into
 // the last chunk, and no add copies a list or calls the allocator.
 //
-// The region is reserved at once and takes memory only as it is written.
+// The region is reserved at once and takes memory only as it is written;
+// the buckets' descriptors are at its head.
 // A slice store has no budget of its own: the scan weighs what the slices
 // hold together (held()), and a full region refuses the add.
 #ifndef STORE_SLICE_STORE_H_
@@ -38,6 +39,11 @@ class SliceStore {
 
   // Appends the bucket's list to `out`.
   void AppendList(int bucket, std::vector<std::uint8_t>& out) const;
+  // The bytes of the bucket's list.
+  std::uint32_t ListBytes(int bucket) const;
+  // Copies the bucket's list to `out`, which has room for it; returns the
+  // end of the copy.
+  std::uint8_t* CopyList(int bucket, std::uint8_t* out) const;
 
   // Bytes in all lists (3 per entry).
   std::size_t held() const { return held_; }
@@ -69,7 +75,9 @@ class SliceStore {
   std::size_t size_ = 0;  // bytes reserved
   std::size_t top_ = 0;   // bytes handed out
   std::size_t held_ = 0;
-  std::vector<Bucket> buckets_;
+  // At the head of the region, zeros until written, like the chunks: a
+  // store costs nothing to make.
+  Bucket* buckets_ = nullptr;
 };
 
 // The common cases inline: the offset added last, or one above it with room

@@ -48,11 +48,18 @@ class ParallelScanTest : public testing_util::TempDirTest {
     WriteFile(Path("EDICT"), dict);
     setup();
     Result res;
-    std::vector<std::string> args = {"INDEX_THREADS=" + threads, glosix};
+    // Each builder run by env, under prlimit when limits_ are set.
+    std::vector<std::string> start = limits_;
+    if (!start.empty()) start.insert(start.end(), {"--", "/usr/bin/env"});
+    start.push_back("INDEX_THREADS=" + threads);
+    const std::string run = limits_.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
+    std::vector<std::string> args = start;
+    args.push_back(glosix);
     args.insert(args.end(), glosix_args.begin(), glosix_args.end());
-    auto g = RunProgram("/usr/bin/env", args, dir_);
-    auto k =
-        RunProgram("/usr/bin/env", {"INDEX_THREADS=" + threads, kantix}, dir_);
+    auto g = RunProgram(run, args, dir_);
+    args = start;
+    args.push_back(kantix);
+    auto k = RunProgram(run, args, dir_);
     res.status = g.status * 10 + k.status;
     res.out = g.out + "\n--\n" + k.out;
     res.err = g.err + k.err;
@@ -79,6 +86,8 @@ class ParallelScanTest : public testing_util::TempDirTest {
     EXPECT_TRUE(one.groups == many.groups)
         << what << ": the group files left differ";
   }
+
+  std::vector<std::string> limits_;  // prlimit's options, when not empty
 };
 
 // Kanji and kana of the fixtures.
@@ -180,6 +189,20 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
   one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, stale);
   many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, stale);
   ExpectSame(one, many, "group files of an earlier run");
+  EXPECT_EQ(many.status, 0);
+}
+
+TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit the limit";
+#endif
+  // Stacks of 1 GiB in 2.5 GiB of address space: two threads start, and
+  // the slices left to the first thread run one after the other there.
+  const std::string sample = ReadFile(kSample);
+  Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1");
+  limits_ = {"--stack=1073741824", "--as=2684354560"};
+  Result many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8");
+  ExpectSame(one, many, "threads that cannot all start");
   EXPECT_EQ(many.status, 0);
 }
 
