@@ -68,8 +68,8 @@ store::Status BuildInParallel(const std::string& dict_path,
   store::RunSlices(
       slices, kEnglishStore, budget,
       [dict](store::SliceScan& s) { ScanSlice(dict, s); }, lists);
-  store::SideTask release([&] { store::ReleaseStores(slices); });
   if (whole.changed() || !lists.fits()) return store::Status::Ok();
+  store::SideTask release([&] { store::ReleaseScan(slices, whole); });
 
   *done = true;
   PrintStart(dict_path, index_path, console);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -167,26 +169,31 @@ void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
   }
 }
 
-// The rest of the parallel build, once the slices are scanned. False, with
-// nothing printed and the index untouched, when it does not hold (the
-// one-thread scan would have spilled, the dictionary changed, a kana group
-// file failed); else the build's outcome is in *result.
+// The rest of the parallel build, once the slices are scanned and their
+// lists fit, of a dictionary of `dict_size` bytes. False, with nothing
+// printed and the index untouched, when a kana group file fails; else the
+// build's outcome is in *result.
 bool BuildFromSlices(const std::string& dict_path,
-                     const std::string& index_path,
-                     const store::WholeDictionary& whole,
+                     const std::string& index_path, std::size_t dict_size,
                      const std::vector<store::SliceScan>& scans,
                      store::JoinedLists& lists,
                      const std::vector<JapaneseSlice>& slices,
-                     GroupFilesAhead& ahead, store::Console& console,
-                     store::Status* result) {
-  if (whole.changed() || !lists.fits()) return false;
-  const std::string_view dict = whole.bytes();
+                     GroupFilesAhead& ahead,
+                     std::optional<store::SideTask>& removal,
+                     store::Console& console, store::Status* result) {
   // The group files are written while the kanji records are laid out in
   // memory. The index is opened only once the files are all written: when
   // one fails, the one-thread scan fails there too and leaves the index as
   // it was.
   KanaRuns kana(KanaRuns::Copy::kFromMemory);
   kana.UseFilesMadeAhead(&ahead);
+  // Removing the group files takes a millisecond: it goes on while the
+  // index is finished.
+  kana.RemoveFilesWith([&removal](std::vector<std::string> names) {
+    removal.emplace([names = std::move(names)] {
+      for (const std::string& name : names) std::remove(name.c_str());
+    });
+  });
   store::Status joined = store::Status::Ok();
   store::Status laid = store::Status::Ok();
   store::OffsetTable table(kJapaneseTableEntries, 0);
@@ -197,7 +204,7 @@ bool BuildFromSlices(const std::string& dict_path,
     KanjiLeadTable leads = slices.front().leads;
     for (std::size_t i = 1; i < slices.size(); ++i)
       leads.TakeUnrecorded(slices[i].leads);
-    leads.Complete(static_cast<std::uint32_t>(dict.size()));
+    leads.Complete(static_cast<std::uint32_t>(dict_size));
     head.OpenInMemory(table.size() * sizeof table[0] +
                       std::size_t{kKanjiRecords} * kLeadBytes + lists.bytes());
     laid = WriteKanjiSection(head, table, leads, lists, console, &kanji);
@@ -216,9 +223,10 @@ bool BuildFromSlices(const std::string& dict_path,
   return true;
 }
 
-// The build on `threads` threads. *done is false when it does not hold (as
-// BuildFromSlices, or the dictionary is no regular file or too small for
-// two slices): what the one-thread scan then does is all that is seen.
+// The build on `threads` threads. *done is false when it does not hold (the
+// one-thread scan would have spilled, the dictionary changed or is no
+// regular file or too small for two slices, a kana group file failed):
+// what the one-thread scan then does is all that is seen.
 store::Status BuildInParallel(const std::string& dict_path,
                               const std::string& index_path, std::size_t budget,
                               int threads, std::size_t least_slice,
@@ -250,10 +258,14 @@ store::Status BuildInParallel(const std::string& dict_path,
           scanned.notify_one();
         });
   }
-  store::SideTask release([&] { store::ReleaseStores(scans); });
   store::Status s = store::Status::Ok();
-  *done = BuildFromSlices(dict_path, index_path, whole, scans, lists, slices,
-                          ahead, console, &s);
+  if (!whole.changed() && lists.fits()) {
+    const std::size_t dict_size = dict.size();
+    store::SideTask release([&] { store::ReleaseScan(scans, whole); });
+    std::optional<store::SideTask> removal;
+    *done = BuildFromSlices(dict_path, index_path, dict_size, scans, lists,
+                            slices, ahead, removal, console, &s);
+  }
   // Files made for a build that is not this one's would be left behind.
   if (*done) {
     ahead.RemoveUntaken();

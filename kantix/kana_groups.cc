@@ -8,6 +8,7 @@
 
 #include "store/coding.h"
 #include "store/layout.h"
+#include "store/parallel_scan.h"
 
 namespace kantix {
 
@@ -149,26 +150,60 @@ bool WriteAndClose(int fd, const std::vector<std::uint8_t>& bytes) {
 store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
   if (deferred_) {
     deferred_ = false;
+    // A file made ahead is new and empty, so the order in which the files
+    // are written shows nowhere: each write to a new file takes tens of
+    // microseconds, and they are shared out to a few threads. The others
+    // are made in order.
+    struct Made {
+      int group, fd;
+    };
+    std::vector<Made> made;
+    std::vector<int> in_order;
     for (int g : first_used_) {
-      const std::size_t slot = static_cast<std::size_t>(g);
-      std::string name = GroupFileName(g);
-      const int made = ahead_ == nullptr ? -1 : ahead_->Take(g);
-      if (made >= 0 && g != open_group) {
-        if (!WriteAndClose(made, kept_[slot]))
-          return store::Status::Error(store::kWriteError);
-        continue;
+      const int fd = ahead_ == nullptr || g == open_group ? -1 : ahead_->Take(g);
+      if (fd >= 0) {
+        made.push_back({g, fd});
+      } else {
+        in_order.push_back(g);
       }
-      auto file = std::make_unique<store::OutFile>();
-      if (made >= 0 ? !file->Adopt(made, name, kGroupFileBuffer)
-                    : !file->Open(name, kGroupFileBuffer)) {
-        return store::Status::Error(
-            store::Format("Can not open file: %s\n", name.c_str()));
-      }
-      store::Status s = file->Write(kept_[slot]);
-      if (s.ok() && g != open_group) s = file->Close();
-      if (!s.ok()) return s;
-      if (g == open_group) files_[slot] = std::move(file);
     }
+    constexpr std::size_t kWriters = 4;
+    std::array<bool, kWriters> written;
+    written.fill(true);
+    const auto write_share = [&](std::size_t w) {
+      for (std::size_t i = w; i < made.size(); i += kWriters) {
+        const std::size_t slot = static_cast<std::size_t>(made[i].group);
+        if (!WriteAndClose(made[i].fd, kept_[slot])) written[w] = false;
+      }
+    };
+    store::Status s = store::Status::Ok();
+    {
+      std::vector<std::unique_ptr<store::SideTask>> writers;
+      for (std::size_t w = 1; w < kWriters && w < made.size(); ++w)
+        writers.push_back(
+            std::make_unique<store::SideTask>([&write_share, w] { write_share(w); }));
+      write_share(0);
+      for (int g : in_order) {
+        const std::size_t slot = static_cast<std::size_t>(g);
+        std::string name = GroupFileName(g);
+        const int fd = ahead_ == nullptr ? -1 : ahead_->Take(g);
+        auto file = std::make_unique<store::OutFile>();
+        if (fd >= 0 ? !file->Adopt(fd, name, kGroupFileBuffer)
+                    : !file->Open(name, kGroupFileBuffer)) {
+          s = store::Status::Error(
+              store::Format("Can not open file: %s\n", name.c_str()));
+          break;
+        }
+        s = file->Write(kept_[slot]);
+        if (s.ok() && g != open_group) s = file->Close();
+        if (!s.ok()) break;
+        if (g == open_group) files_[slot] = std::move(file);
+      }
+    }
+    for (bool ok : written) {
+      if (!ok && s.ok()) s = store::Status::Error(store::kWriteError);
+    }
+    return s;
     return store::Status::Ok();
   }
   for (int g = 0; g < kKanaGroups; ++g) {
@@ -243,7 +278,11 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
   store::Status s = index.Write(kTrailingNotice, sizeof kTrailingNotice - 1);
   if (s.ok()) s = index.Flush();
   if (!s.ok()) return s;
-  for (const std::string& name : copied) std::remove(name.c_str());
+  if (remove_) {
+    remove_(std::move(copied));
+  } else {
+    for (const std::string& name : copied) std::remove(name.c_str());
+  }
   return store::Status::Ok();
 }
 

@@ -25,7 +25,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "store/console.h"
@@ -147,12 +149,19 @@ class KanaRuns {
   store::Status CloseGroupFilesBut(int open_group);
   // A group's file is taken from `ahead` when it has one there.
   void UseFilesMadeAhead(GroupFilesAhead* ahead) { ahead_ = ahead; }
+  // The group files that WriteKanaSection copied are handed to `remove`
+  // rather than removed there and then, when the index is flushed.
+  void RemoveFilesWith(
+      std::function<void(std::vector<std::string> names)> remove) {
+    remove_ = std::move(remove);
+  }
 
  private:
   const Copy copy_;
   bool deferred_;  // records kept in memory only, until CloseGroupFilesBut
   std::vector<int> first_used_;  // groups in the order of their first record
   GroupFilesAhead* ahead_ = nullptr;
+  std::function<void(std::vector<std::string>)> remove_;
   KanaRunTracker tracker_;
   std::array<std::uint32_t, kKanaGroups> byte_count_{};
   std::array<std::vector<std::uint8_t>, kKanaGroups> kept_;  // kFromMemory

@@ -78,9 +78,14 @@ int TakeSlot(const char* data, std::size_t size) {
 
 }  // namespace
 
-GuardedMap::~GuardedMap() {
+GuardedMap::~GuardedMap() { Unmap(); }
+
+void GuardedMap::Unmap() {
   if (slot_ >= 0) g_slots[slot_].begin.store(0, std::memory_order_release);
   if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+  slot_ = -1;
+  data_ = nullptr;
+  size_ = 0;
 }
 
 bool GuardedMap::Map(int fd, std::size_t size, bool populate) {

@@ -25,6 +25,8 @@ class GuardedMap {
   bool Map(int fd, std::size_t size, bool populate);
 
   std::string_view bytes() const { return {data_, size_}; }
+  // Unmaps the file now rather than at destruction: bytes() is empty then.
+  void Unmap();
   // True once a read found the file shorter than when it was mapped.
   bool damaged() const;
 

@@ -296,8 +296,9 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   }
 }
 
-void ReleaseStores(std::vector<SliceScan>& slices) {
+void ReleaseScan(std::vector<SliceScan>& slices, WholeDictionary& whole) {
   for (SliceScan& s : slices) s.store.reset();
+  whole.Release();
 }
 
 JoinedLists::~JoinedLists() {

@@ -56,6 +56,9 @@ class WholeDictionary {
   std::string_view bytes() const { return map_.bytes(); }
   // The file shrank while it was read: the scan is void.
   bool changed() const { return map_.damaged(); }
+  // Lets the bytes go once the scan is done with them: unmapping 16 MiB
+  // takes a millisecond, best spent on another thread (ReleaseStores()).
+  void Release() { map_.Unmap(); }
 
  private:
   GuardedMap map_;
@@ -158,9 +161,10 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                JoinedLists& joined,
                const std::function<void(std::size_t)>& scanned = {});
 
-// Frees the slices' stores, which no list needs once RunSlices is done:
-// best on a thread of its own while the index is written.
-void ReleaseStores(std::vector<SliceScan>& slices);
+// Frees the slices' stores, which no list needs once RunSlices is done,
+// and the dictionary: best on a thread of its own while the index is
+// written.
+void ReleaseScan(std::vector<SliceScan>& slices, WholeDictionary& whole);
 
 // The progress lines of the whole scan, as the one-thread scan prints them:
 // the slices' lines in order.
