@@ -165,7 +165,7 @@ bool WholeDictionary::Read(const std::string& path) {
   struct stat st;
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                   st.st_size <= kMaxDictionaryBytes &&
-                  map_.Map(fd, static_cast<std::size_t>(st.st_size), true);
+                  map_.Map(fd, static_cast<std::size_t>(st.st_size), false);
   ::close(fd);
   return ok;
 }

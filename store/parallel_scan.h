@@ -46,7 +46,9 @@ inline constexpr int kMaxScanThreads = 16;
 // error, worded with the program's `prefix`.
 Status ScanThreads(const char* prefix, int* threads);
 
-// The dictionary in memory once, mapped and read in at once.
+// The dictionary in memory once, mapped. Each scan thread reads in the
+// pages of its own slice as it comes to them: read in at once, by one
+// thread, they would hold up every thread's start.
 class WholeDictionary {
  public:
   // A regular file of at most kMaxDictionaryBytes. False for anything else
