@@ -340,6 +340,7 @@ void JoinedLists::Plan(const std::vector<SliceScan>& slices,
   block_ = reinterpret_cast<std::uint8_t*>(aligned);
   map_ = p;
   block_bytes_ = mapped;
+  if (when_planned_) when_planned_();
 }
 
 int JoinedLists::ShareStart(std::size_t k, std::size_t n) const {

@@ -129,6 +129,9 @@ class JoinedLists : public ListSource {
   bool fits() const { return block_ != nullptr; }
   // The bytes of all lists.
   std::size_t bytes() const { return starts_.empty() ? 0 : starts_.back(); }
+  // Calls `f` as soon as the lists are known to fit (fits() will be true),
+  // on the thread that found it, while the lists are still copied.
+  void WhenPlanned(std::function<void()> f) { when_planned_ = std::move(f); }
   Status List(int bucket, std::span<const std::uint8_t>* list) override;
   bool joining() const override { return false; }
 
@@ -144,6 +147,7 @@ class JoinedLists : public ListSource {
   // The first bucket of share k of n, the shares about equal in bytes.
   int ShareStart(std::size_t k, std::size_t n) const;
 
+  std::function<void()> when_planned_;
   std::uint8_t* block_ = nullptr;
   void* map_ = nullptr;  // where block_'s mapping begins, and its size
   std::size_t block_bytes_ = 0;

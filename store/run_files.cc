@@ -128,11 +128,15 @@ void RunSet::Remove() {
 
 namespace {
 
+Status IndexOpenError(const char* prefix, const std::string& index_path) {
+  return Status::Error(Format("%sCan't open file %s for writting\n", prefix,
+                              index_path.c_str()));
+}
+
 Status OpenIndex(OutFile& index, const std::string& index_path,
                  const char* prefix) {
   if (index.Open(index_path)) return Status::Ok();
-  return Status::Error(Format("%sCan't open file %s for writting\n", prefix,
-                              index_path.c_str()));
+  return IndexOpenError(prefix, index_path);
 }
 
 }  // namespace
@@ -142,7 +146,17 @@ Status WriteIndexFromLists(
     const std::function<Status(OutFile& index, ListSource& lists)>&
         write_layout) {
   OutFile index;
-  Status s = OpenIndex(index, index_path, prefix);
+  const bool opened = index.Open(index_path);
+  return WriteOpenedIndex(index, opened, index_path, prefix, lists,
+                          write_layout);
+}
+
+Status WriteOpenedIndex(
+    OutFile& index, bool opened, const std::string& index_path,
+    const char* prefix, ListSource& lists,
+    const std::function<Status(OutFile& index, ListSource& lists)>&
+        write_layout) {
+  Status s = opened ? Status::Ok() : IndexOpenError(prefix, index_path);
   if (s.ok()) s = write_layout(index, lists);
   if (s.ok()) s = index.Close();
   return s;

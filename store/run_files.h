@@ -102,6 +102,14 @@ Status WriteIndexFromLists(
     const std::string& index_path, const char* prefix, ListSource& lists,
     const std::function<Status(OutFile& index, ListSource& lists)>&
         write_layout);
+// The same, with `index` opened already (`opened`: whether the open went
+// well; when it did not, the failure is told as WriteIndexFromLists tells
+// it).
+Status WriteOpenedIndex(
+    OutFile& index, bool opened, const std::string& index_path,
+    const char* prefix, ListSource& lists,
+    const std::function<Status(OutFile& index, ListSource& lists)>&
+        write_layout);
 
 // What the drivers do when store.AddOffset(bucket, offset) refused: spill
 // the store and add once more. A second refusal (only a failing allocator or

@@ -181,6 +181,18 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
   EXPECT_EQ(many.status, 1);
   EXPECT_NE(many.out.find("Can not open file: EdicKana.003"),
             std::string::npos);
+  // An index that cannot be opened, found once the scan is done: the
+  // message where the one-thread scan gives it, after its progress lines.
+  auto no_index = [this] {
+    ASSERT_EQ(::mkdir(Path("GLOSIX.DIC").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("KANTIX.DIC").c_str(), 0755), 0);
+  };
+  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, no_index);
+  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, no_index);
+  ExpectSame(one, many, "an index in the way");
+  EXPECT_EQ(many.status, 11);
+  EXPECT_NE(many.out.find("Can't open file GLOSIX.DIC for writting"),
+            std::string::npos);
   // Group files of an earlier run, and a build that holds.
   auto stale = [this] {
     for (const char* name : {"EdicKana.001", "EdicKana.010", "EdicKana.094"})
