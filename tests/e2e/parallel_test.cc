@@ -166,42 +166,44 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
   many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8",
                {"EDICT", "GLOSIX.DIC", "trace"});
   ExpectSame(one, many, "trace");
-  // A kana group file that cannot be created: the one-thread scan's
-  // message, exit status and files, those made ahead for later groups
-  // gone, and group files of an earlier run as the one-thread scan leaves
-  // them.
-  auto blocked = [this] {
-    ASSERT_EQ(::mkdir(Path("EdicKana.003").c_str(), 0755), 0);
+  // What the directory holds before the build. A kana group file that
+  // cannot be created: the one-thread scan's message, exit status and
+  // files, those made ahead for later groups gone, and group files of an
+  // earlier run as the one-thread scan leaves them. An index that cannot be
+  // opened, found once the scan is done: the message where the one-thread
+  // scan gives it, after its progress lines.
+  const auto earlier_groups = [this] {
     for (const char* name : {"EdicKana.001", "EdicKana.010", "EdicKana.094"})
       WriteFile(Path(name), "left by an earlier run");
   };
-  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, blocked);
-  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, blocked);
-  ExpectSame(one, many, "a group file in the way");
-  EXPECT_EQ(many.status, 1);
-  EXPECT_NE(many.out.find("Can not open file: EdicKana.003"),
-            std::string::npos);
-  // An index that cannot be opened, found once the scan is done: the
-  // message where the one-thread scan gives it, after its progress lines.
-  auto no_index = [this] {
-    ASSERT_EQ(::mkdir(Path("GLOSIX.DIC").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(Path("KANTIX.DIC").c_str(), 0755), 0);
+  struct Case {
+    std::string what;
+    std::function<void()> setup;
+    int status;
+    std::string message;
   };
-  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, no_index);
-  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, no_index);
-  ExpectSame(one, many, "an index in the way");
-  EXPECT_EQ(many.status, 11);
-  EXPECT_NE(many.out.find("Can't open file GLOSIX.DIC for writting"),
-            std::string::npos);
-  // Group files of an earlier run, and a build that holds.
-  auto stale = [this] {
-    for (const char* name : {"EdicKana.001", "EdicKana.010", "EdicKana.094"})
-      WriteFile(Path(name), "left by an earlier run");
+  const Case cases[] = {
+      {"a group file in the way",
+       [&] {
+         ASSERT_EQ(::mkdir(Path("EdicKana.003").c_str(), 0755), 0);
+         earlier_groups();
+       },
+       1, "Can not open file: EdicKana.003"},
+      {"an index in the way",
+       [&] {
+         ASSERT_EQ(::mkdir(Path("GLOSIX.DIC").c_str(), 0755), 0);
+         ASSERT_EQ(::mkdir(Path("KANTIX.DIC").c_str(), 0755), 0);
+       },
+       11, "Can't open file GLOSIX.DIC for writting"},
+      {"group files of an earlier run", earlier_groups, 0, ""},
   };
-  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, stale);
-  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, stale);
-  ExpectSame(one, many, "group files of an earlier run");
-  EXPECT_EQ(many.status, 0);
+  for (const Case& c : cases) {
+    one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, c.setup);
+    many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8", {}, c.setup);
+    ExpectSame(one, many, c.what);
+    EXPECT_EQ(many.status, c.status) << c.what;
+    EXPECT_NE(many.out.find(c.message), std::string::npos) << c.what;
+  }
 }
 
 TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
