@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -210,6 +211,8 @@ TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit the limit";
 #endif
+  if (std::getenv("TEST_PROGRAM_WRAPPER") != nullptr)
+    GTEST_SKIP() << "the limits would bind the wrapper too";
   // Stacks of 1 GiB in 2.5 GiB of address space: two threads start, and
   // the slices left to the first thread run one after the other there.
   const std::string sample = ReadFile(kSample);
