@@ -160,7 +160,8 @@ store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
     std::vector<Made> made;
     std::vector<int> in_order;
     for (int g : first_used_) {
-      const int fd = ahead_ == nullptr || g == open_group ? -1 : ahead_->Take(g);
+      const int fd =
+          ahead_ == nullptr || g == open_group ? -1 : ahead_->Take(g);
       if (fd >= 0) {
         made.push_back({g, fd});
       } else {
@@ -180,8 +181,8 @@ store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
     {
       std::vector<std::unique_ptr<store::SideTask>> writers;
       for (std::size_t w = 1; w < kWriters && w < made.size(); ++w)
-        writers.push_back(
-            std::make_unique<store::SideTask>([&write_share, w] { write_share(w); }));
+        writers.push_back(std::make_unique<store::SideTask>(
+            [&write_share, w] { write_share(w); }));
       write_share(0);
       for (int g : in_order) {
         const std::size_t slot = static_cast<std::size_t>(g);
@@ -204,7 +205,6 @@ store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
       if (!ok && s.ok()) s = store::Status::Error(store::kWriteError);
     }
     return s;
-    return store::Status::Ok();
   }
   for (int g = 0; g < kKanaGroups; ++g) {
     std::unique_ptr<store::OutFile>& file = files_[static_cast<std::size_t>(g)];

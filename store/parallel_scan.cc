@@ -347,13 +347,12 @@ int JoinedLists::ShareStart(std::size_t k, std::size_t n) const {
   const int buckets = static_cast<int>(starts_.size()) - 1;
   if (k >= n) return buckets;
   const std::uint64_t at = std::uint64_t{starts_.back()} * k / n;
-  return static_cast<int>(std::lower_bound(starts_.begin(),
-                                           starts_.begin() + buckets, at) -
-                          starts_.begin());
+  return static_cast<int>(
+      std::lower_bound(starts_.begin(), starts_.begin() + buckets, at) -
+      starts_.begin());
 }
 
-void JoinedLists::Copy(const std::vector<SliceScan>& slices, int from,
-                       int to) {
+void JoinedLists::Copy(const std::vector<SliceScan>& slices, int from, int to) {
   for (int b = from; b < to; ++b) {
     std::uint8_t* out = block_ + starts_[static_cast<std::size_t>(b)];
     for (const SliceScan& s : slices) out = s.store->CopyList(b, out);

@@ -59,7 +59,7 @@ class WholeDictionary {
   // The file shrank while it was read: the scan is void.
   bool changed() const { return map_.damaged(); }
   // Lets the bytes go once the scan is done with them: unmapping 16 MiB
-  // takes a millisecond, best spent on another thread (ReleaseStores()).
+  // takes a millisecond, best spent on another thread (ReleaseScan()).
   void Release() { map_.Unmap(); }
 
  private:
@@ -140,8 +140,8 @@ class JoinedLists : public ListSource {
                         std::size_t, const std::function<void(SliceScan&)>&,
                         JoinedLists&, const std::function<void(std::size_t)>&);
   // Plans the block from the slices' sizes, or leaves fits() false.
-  void Plan(const std::vector<SliceScan>& slices,
-            const StoreSettings& settings, std::size_t budget);
+  void Plan(const std::vector<SliceScan>& slices, const StoreSettings& settings,
+            std::size_t budget);
   // Copies the slices' lists of buckets [from, to) into the block.
   void Copy(const std::vector<SliceScan>& slices, int from, int to);
   // The first bucket of share k of n, the shares about equal in bytes.
@@ -160,7 +160,7 @@ class JoinedLists : public ListSource {
 // number), and formats its progress lines once the slices before it have
 // counted their keys. Once all have scanned, the threads together copy
 // their lists into `joined`, when the lists fit. The stores stay for
-// ReleaseStores(): unmapped by the scan's threads, each unmap would
+// ReleaseScan(): unmapped by the scan's threads, each unmap would
 // interrupt all the others.
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget, const std::function<void(SliceScan&)>& scan,

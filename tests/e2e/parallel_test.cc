@@ -53,7 +53,8 @@ class ParallelScanTest : public testing_util::TempDirTest {
     std::vector<std::string> start = limits_;
     if (!start.empty()) start.insert(start.end(), {"--", "/usr/bin/env"});
     start.push_back("INDEX_THREADS=" + threads);
-    const std::string run = limits_.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
+    const std::string run =
+        limits_.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
     std::vector<std::string> args = start;
     args.push_back(glosix);
     args.insert(args.end(), glosix_args.begin(), glosix_args.end());
