@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "store/layout.h"
@@ -185,16 +186,23 @@ std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
 
 namespace {
 
+// The progress lines of a slice of 4 MiB or more (a few threads) fill
+// huge pages; those of smaller slices would leave most of one unused.
+constexpr std::size_t kHugeProgress = std::size_t{4} << 20;
+
 // Formats the progress lines of a slice whose first line is `line` and
 // whose first entry is `entry`, into a buffer with room for the longest
-// line each: only the pages written are ever touched.
-void FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
+// line each: only the pages written are ever touched. False when there is
+// no memory for them.
+bool FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
   const std::size_t room = s.keys.size() * kProgressBytes + 1;
   if (room > s.progress_room) {
-    s.progress.reset(new char[room]);
+    s.progress_room = 0;
+    if (!s.progress.Map(room, room >= kHugeProgress)) return false;
     s.progress_room = room;
   }
-  char* p = s.progress.get();
+  char* const start = reinterpret_cast<char*>(s.progress.data());
+  char* p = start;
   ProgressLines lines;
   for (std::uint16_t k : s.keys) {
     p = lines.Write(p, static_cast<std::int32_t>(entry),
@@ -202,7 +210,8 @@ void FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
     entry += k;
     ++line;
   }
-  s.progress_bytes = static_cast<std::size_t>(p - s.progress.get());
+  s.progress_bytes = static_cast<std::size_t>(p - start);
+  return true;
 }
 
 }  // namespace
@@ -229,6 +238,7 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   // The slices sized and the block planned, when the threads run together.
   std::atomic<std::size_t> sized{0};
   std::atomic<bool> planned{false};
+  std::atomic<bool> lost{false};  // a slice's progress lines had no memory
   // What a slice needs is mapped before any thread starts: each mapping
   // made while the others scan holds up their page faults. Only what is
   // written takes memory.
@@ -241,8 +251,12 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     s.keys.reserve((s.end - s.begin) / 64 + 16);
     s.sizes.reset(
         new std::uint32_t[static_cast<std::size_t>(settings.bucket_count)]);
-    s.progress_room = s.keys.capacity() * kProgressBytes + 1;
-    s.progress.reset(new char[s.progress_room]);
+    const std::size_t room = s.keys.capacity() * kProgressBytes + 1;
+    if (s.progress.Map(room, room >= kHugeProgress)) {
+      s.progress_room = room;
+    } else {
+      s.refused = true;
+    }
   }
   const auto run = [&](std::size_t i, bool together) {
     SliceScan& s = slices[i];
@@ -280,7 +294,8 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
       refused = refused || counts[j].refused;
     }
     // A refused scan is run again by one thread: its lines are never shown.
-    if (!refused) FormatSliceProgress(s, entry, line);
+    if (!refused && !FormatSliceProgress(s, entry, line))
+      lost.store(true, std::memory_order_relaxed);
     if (together) {
       AwaitTrue(planned);
       if (joined.fits())
@@ -294,6 +309,9 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     joined.Plan(slices, settings, budget);
     if (joined.fits()) joined.Copy(slices, 0, settings.bucket_count);
   }
+  // Progress lines that could not be formatted would be missing from the
+  // console: the one-thread scan runs instead.
+  if (lost.load(std::memory_order_relaxed)) joined.fits_ = false;
 }
 
 void ReleaseScan(std::vector<SliceScan>& slices, WholeDictionary& whole) {
@@ -301,8 +319,47 @@ void ReleaseScan(std::vector<SliceScan>& slices, WholeDictionary& whole) {
   whole.Release();
 }
 
-JoinedLists::~JoinedLists() {
-  if (map_ != nullptr) ::munmap(map_, block_bytes_);
+MappedBlock::~MappedBlock() { Unmap(); }
+
+MappedBlock& MappedBlock::operator=(MappedBlock&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    std::swap(small_, other.small_);
+    std::swap(map_, other.map_);
+    std::swap(mapped_, other.mapped_);
+    std::swap(data_, other.data_);
+  }
+  return *this;
+}
+
+void MappedBlock::Unmap() {
+  if (map_ != nullptr) ::munmap(map_, mapped_);
+  small_.reset();
+  map_ = nullptr;
+  mapped_ = 0;
+  data_ = nullptr;
+}
+
+bool MappedBlock::Map(std::size_t bytes, bool huge) {
+  Unmap();
+  bytes = std::max<std::size_t>(bytes, 1);
+  if (!huge) {
+    small_.reset(new (std::nothrow) std::uint8_t[bytes]);
+    data_ = small_.get();
+    return data_ != nullptr;
+  }
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  const std::size_t mapped = bytes + kHuge;
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const std::uintptr_t at =
+      (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  ::madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);
+  map_ = p;
+  mapped_ = mapped;
+  data_ = reinterpret_cast<std::uint8_t*>(at);
+  return true;
 }
 
 void JoinedLists::Plan(const std::vector<SliceScan>& slices,
@@ -326,20 +383,9 @@ void JoinedLists::Plan(const std::vector<SliceScan>& slices,
     starts_[b + 1] = static_cast<std::uint32_t>(all);
   }
   if (taken + largest > budget) return;
-  // In huge pages where the system has them: every byte of it is written,
-  // and a 4 KiB page is a fault each.
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  const std::size_t bytes = std::max<std::size_t>(all, 1);
-  const std::size_t mapped = bytes + kHuge;
-  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return;
-  const auto at = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t aligned = (at + kHuge - 1) & ~(kHuge - 1);
-  ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-  block_ = reinterpret_cast<std::uint8_t*>(aligned);
-  map_ = p;
-  block_bytes_ = mapped;
+  // Every byte of it is written: in huge pages from half of one.
+  if (!block_.Map(all, true)) return;
+  fits_ = true;
   if (when_planned_) when_planned_();
 }
 
@@ -354,19 +400,20 @@ int JoinedLists::ShareStart(std::size_t k, std::size_t n) const {
 
 void JoinedLists::Copy(const std::vector<SliceScan>& slices, int from, int to) {
   for (int b = from; b < to; ++b) {
-    std::uint8_t* out = block_ + starts_[static_cast<std::size_t>(b)];
+    std::uint8_t* out = block_.data() + starts_[static_cast<std::size_t>(b)];
     for (const SliceScan& s : slices) out = s.store->CopyList(b, out);
   }
 }
 
 void WriteProgress(const std::vector<SliceScan>& slices, Console& console) {
   for (const SliceScan& s : slices)
-    console.Write(std::string_view(s.progress.get(), s.progress_bytes));
+    console.Write(std::string_view(
+        reinterpret_cast<const char*>(s.progress.data()), s.progress_bytes));
 }
 
 Status JoinedLists::List(int bucket, std::span<const std::uint8_t>* list) {
   const std::size_t b = static_cast<std::size_t>(bucket);
-  *list = std::span<const std::uint8_t>(block_ + starts_[b],
+  *list = std::span<const std::uint8_t>(block_.data() + starts_[b],
                                         starts_[b + 1] - starts_[b]);
   return Status::Ok();
 }

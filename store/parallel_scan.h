@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/bucket_store.h"
@@ -69,6 +70,29 @@ class WholeDictionary {
 struct SliceScan;
 class JoinedLists;
 
+// Memory written once, whole: with `huge`, a mapping of its own in huge
+// pages where the system has them (each 4 KiB page written is a fault of
+// its own), else from the allocator.
+class MappedBlock {
+ public:
+  MappedBlock() = default;
+  ~MappedBlock();
+  MappedBlock(MappedBlock&& other) noexcept { *this = std::move(other); }
+  MappedBlock& operator=(MappedBlock&& other) noexcept;
+
+  // Maps `bytes` (at least one) in place of what it held; false, holding
+  // nothing, when it cannot.
+  bool Map(std::size_t bytes, bool huge);
+  std::uint8_t* data() const { return data_; }
+
+ private:
+  void Unmap();
+  std::unique_ptr<std::uint8_t[]> small_;
+  void* map_ = nullptr;
+  std::size_t mapped_ = 0;
+  std::uint8_t* data_ = nullptr;
+};
+
 // The slices of `dict` for `threads` threads: at least `least_bytes` each
 // (but the last), cut at line starts. None when fewer than two would do.
 std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
@@ -86,7 +110,7 @@ struct alignas(64) SliceScan {
   std::vector<std::uint16_t> keys;
   bool refused = false;  // its store refused an add: the budget is reached
   // Its progress lines, as the one-thread scan prints them for its lines.
-  std::unique_ptr<char[]> progress;
+  MappedBlock progress;
   std::size_t progress_room = 0;  // bytes it has room for
   std::size_t progress_bytes = 0;
 
@@ -119,14 +143,13 @@ struct alignas(64) SliceScan {
 class JoinedLists : public ListSource {
  public:
   JoinedLists() = default;
-  ~JoinedLists() override;
   JoinedLists(const JoinedLists&) = delete;
   JoinedLists& operator=(const JoinedLists&) = delete;
 
   // Whether the one-thread scan would never have spilled, and so the lists
   // are here: no slice was refused, and the bytes of all lists plus the
   // largest list fit in the budget.
-  bool fits() const { return block_ != nullptr; }
+  bool fits() const { return fits_; }
   // The bytes of all lists.
   std::size_t bytes() const { return starts_.empty() ? 0 : starts_.back(); }
   // Calls `f` as soon as the lists are known to fit (fits() will be true),
@@ -148,9 +171,8 @@ class JoinedLists : public ListSource {
   int ShareStart(std::size_t k, std::size_t n) const;
 
   std::function<void()> when_planned_;
-  std::uint8_t* block_ = nullptr;
-  void* map_ = nullptr;  // where block_'s mapping begins, and its size
-  std::size_t block_bytes_ = 0;
+  MappedBlock block_;
+  bool fits_ = false;
   // Bucket b's list is from starts_[b] to starts_[b + 1].
   std::vector<std::uint32_t> starts_;
 };
