@@ -2,6 +2,7 @@
 // dictionary IN cut to the size the index files can address.
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -199,6 +200,9 @@ int Main(int argc, char** argv) {
     }
   }
   if (positional < 2) return UsageError("IN and OUT are both needed");
+  // Past a file-size limit a write fails rather than ending the program,
+  // which would leave the temporary file behind.
+  ::signal(SIGXFSZ, SIG_IGN);
 
   Input input;
   store::Status s = input.Open(names[0]);

@@ -99,6 +99,7 @@ TEST_F(FitDictionaryTest, LeavesNoFileWhenItCannotWriteOrFit) {
     std::string in;
     std::function<void()> setup;
     long file_size_limit;
+    bool file_size_signal;
     std::string err_begins;
     std::vector<std::string> files_after;
   };
@@ -107,24 +108,37 @@ TEST_F(FitDictionaryTest, LeavesNoFileWhenItCannotWriteOrFit) {
        common,
        [] {},
        -1,
+       false,
        "fit-dictionary: in cannot fit in 16777215 bytes:",
        {"in"}},
       {"a directory in the way",
        big,
        [&] { ASSERT_EQ(::mkdir(Path("EDICT").c_str(), 0755), 0); },
        -1,
+       false,
        "fit-dictionary: can't write EDICT: ",
        {"EDICT", "in"}},
       {"a full disk",
        big,
        [] {},
        1 << 20,
+       false,
+       "fit-dictionary: can't write EDICT: File too large",
+       {"in"}},
+      // The limit of a shell's ulimit -f, whose signal would kill the
+      // program with the temporary file half written.
+      {"a full disk, the signal not ignored",
+       big,
+       [] {},
+       1 << 20,
+       true,
        "fit-dictionary: can't write EDICT: File too large",
        {"in"}},
       {"no dictionary",
        "",
        [&] { std::remove(Path("in").c_str()); },
        -1,
+       false,
        "fit-dictionary: in: No such file or directory",
        {}},
   };
@@ -134,6 +148,7 @@ TEST_F(FitDictionaryTest, LeavesNoFileWhenItCannotWriteOrFit) {
     c.setup();
     testing_util::RunOptions options;
     options.file_size_limit = c.file_size_limit;
+    options.file_size_signal = c.file_size_signal;
     auto r = RunProgram(kTool, {"in", "EDICT"}, dir_, options);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err.rfind(c.err_begins, 0), 0u) << c.name << ": " << r.err;

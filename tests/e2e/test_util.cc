@@ -54,7 +54,7 @@ RunResult RunProgram(const std::string& program,
     }
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     if (options.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
+      ::signal(SIGXFSZ, options.file_size_signal ? SIG_DFL : SIG_IGN);
       struct rlimit lim;
       lim.rlim_cur = lim.rlim_max =
           static_cast<rlim_t>(options.file_size_limit);

@@ -21,6 +21,7 @@ struct RunResult {
 struct RunOptions {
   std::string input;          // standard input
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool file_size_signal = false;  // SIGXFSZ left as a shell leaves it
   // When set, writes standard input in its own time instead of `input`,
   // through `write_all(bytes)`, and returns when done.
   std::function<void(const std::function<void(const std::string&)>& write_all)>
