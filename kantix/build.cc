@@ -146,10 +146,10 @@ store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
 // Makes ahead the group files of the runs that each slice closes, slice by
 // slice as they finish their scans: bit i of `scanned` is set once slice i
 // has. The run still open at a slice's end may go on into the next slice;
-// its group is left to the join.
+// its group is left to the join. Sets `done` at the end.
 void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
                     std::atomic<std::uint32_t>& scanned,
-                    GroupFilesAhead& ahead) {
+                    GroupFilesAhead& ahead, std::atomic<bool>& done) {
   static_assert(store::kMaxScanThreads < 32);
   const std::uint32_t all = (std::uint32_t{1} << slices.size()) - 1;
   for (std::uint32_t seen = 0; seen != all;) {
@@ -167,58 +167,98 @@ void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
     }
     seen = now;
   }
+  done.store(true, std::memory_order_release);
+  done.notify_all();
 }
+
+// The kana side of the parallel build: the runs joined and the group files
+// written, on a thread of its own from the moment the lists are known to
+// fit, while they are copied and the kanji section is laid out. It waits
+// for the files made ahead, which it takes. Once the group files are all
+// written, and the scan is known to hold (Decide()), it opens the index, as
+// the one-thread scan would next: emptying an older one takes a
+// millisecond. When a group file fails, or the build falls back, the index
+// is left as it was, as the one-thread scan leaves it then.
+struct KanaJoin {
+  KanaRuns kana{KanaRuns::Copy::kFromMemory};
+  std::atomic<bool> ahead_done{false};
+  std::atomic<int> decided{0};  // 1: the parallel build holds; 2: it does not
+  store::Status joined = store::Status::Ok();
+  store::OutFile index;
+  bool opened = false;  // whether the open went well
+  std::optional<store::SideTask> task;
+
+  void Start(const std::vector<JapaneseSlice>& slices,
+             const std::string& index_path) {
+    task.emplace([this, &slices, &index_path] {
+      ahead_done.wait(false, std::memory_order_acquire);
+      joined = JoinKanaRuns(slices, kana);
+      if (!joined.ok()) return;
+      decided.wait(0, std::memory_order_acquire);
+      if (decided.load(std::memory_order_acquire) == 1)
+        opened = index.Open(index_path);
+    });
+  }
+  // Called once the scan is done, before Finish(), whether or not the join
+  // was begun.
+  void Decide(bool holds) {
+    decided.store(holds ? 1 : 2, std::memory_order_release);
+    decided.notify_all();
+  }
+  // Whether the runs are joined, their files written and the index tried.
+  bool Finish() {
+    if (!task) return false;
+    task->Join();
+    return joined.ok();
+  }
+};
 
 // The rest of the parallel build, once the slices are scanned and their
 // lists fit, of a dictionary of `dict_size` bytes. False, with nothing
-// printed and the index untouched, when a kana group file fails; else the
-// build's outcome is in *result.
+// printed and the index untouched, when a kana group file fails (or the
+// join was never begun); else the build's outcome is in *result.
 bool BuildFromSlices(const std::string& dict_path,
                      const std::string& index_path, std::size_t dict_size,
                      const std::vector<store::SliceScan>& scans,
                      store::JoinedLists& lists,
-                     const std::vector<JapaneseSlice>& slices,
-                     GroupFilesAhead& ahead,
+                     const std::vector<JapaneseSlice>& slices, KanaJoin& join,
                      std::optional<store::SideTask>& removal,
                      store::Console& console, store::Status* result) {
-  // The group files are written while the kanji records are laid out in
-  // memory. The index is opened only once the files are all written: when
-  // one fails, the one-thread scan fails there too and leaves the index as
-  // it was.
-  KanaRuns kana(KanaRuns::Copy::kFromMemory);
-  kana.UseFilesMadeAhead(&ahead);
   // Removing the group files takes a millisecond: it goes on while the
   // index is finished.
-  kana.RemoveFilesWith([&removal](std::vector<std::string> names) {
+  join.kana.RemoveFilesWith([&removal](std::vector<std::string> names) {
     removal.emplace([names = std::move(names)] {
       for (const std::string& name : names) std::remove(name.c_str());
     });
   });
-  store::Status joined = store::Status::Ok();
-  store::Status laid = store::Status::Ok();
   store::OffsetTable table(kJapaneseTableEntries, 0);
   store::OutFile head;
   KanjiMax kanji;
-  {
-    store::SideTask join([&] { joined = JoinKanaRuns(slices, kana); });
-    KanjiLeadTable leads = slices.front().leads;
-    for (std::size_t i = 1; i < slices.size(); ++i)
-      leads.TakeUnrecorded(slices[i].leads);
-    leads.Complete(static_cast<std::uint32_t>(dict_size));
-    head.OpenInMemory(table.size() * sizeof table[0] +
-                      std::size_t{kKanjiRecords} * kLeadBytes + lists.bytes());
-    laid = WriteKanjiSection(head, table, leads, lists, console, &kanji);
-  }
-  if (!joined.ok() || !laid.ok()) return false;
+  KanjiLeadTable leads = slices.front().leads;
+  for (std::size_t i = 1; i < slices.size(); ++i)
+    leads.TakeUnrecorded(slices[i].leads);
+  leads.Complete(static_cast<std::uint32_t>(dict_size));
+  head.OpenInMemory(table.size() * sizeof table[0] +
+                    std::size_t{kKanjiRecords} * kLeadBytes + lists.bytes());
+  // Laid out in memory, which cannot fail: past the join the index may be
+  // open, and the build no longer falls back.
+  const store::Status laid =
+      WriteKanjiSection(head, table, leads, lists, console, &kanji);
+  if (!join.Finish()) return false;
 
   PrintStart(dict_path, index_path, console);
   store::WriteProgress(scans, console);
-  *result = store::WriteIndexFromLists(
-      index_path, kTexts.prefix, lists,
+  if (!laid.ok()) {
+    *result = laid;
+    return true;
+  }
+  *result = store::WriteOpenedIndex(
+      join.index, join.opened, index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource&) {
         store::Status s = index.Write(head.memory());
         if (!s.ok()) return s;
-        return FinishJapaneseIndex(index, table, kana, false, kanji, console);
+        return FinishJapaneseIndex(index, table, join.kana, false, kanji,
+                                   console);
       });
   return true;
 }
@@ -243,9 +283,15 @@ store::Status BuildInParallel(const std::string& dict_path,
   // files of the runs that slices close are made while the others scan.
   GroupFilesAhead ahead;
   std::atomic<std::uint32_t> scanned{0};
+  KanaJoin join;
+  join.kana.UseFilesMadeAhead(&ahead);
   store::JoinedLists lists;
+  lists.WhenPlanned([&] {
+    if (!whole.changed()) join.Start(slices, index_path);
+  });
   {
-    store::SideTask make_files([&] { MakeFilesAhead(slices, scanned, ahead); });
+    store::SideTask make_files(
+        [&] { MakeFilesAhead(slices, scanned, ahead, join.ahead_done); });
     store::RunSlices(
         scans, kJapaneseStore, budget,
         [&](store::SliceScan& s) {
@@ -259,13 +305,18 @@ store::Status BuildInParallel(const std::string& dict_path,
         });
   }
   store::Status s = store::Status::Ok();
-  if (!whole.changed() && lists.fits()) {
+  std::optional<store::SideTask> removal;
+  const bool holds = !whole.changed() && lists.fits();
+  join.Decide(holds);
+  if (holds) {
     const std::size_t dict_size = dict.size();
     store::SideTask release([&] { store::ReleaseScan(scans, whole); });
-    std::optional<store::SideTask> removal;
     *done = BuildFromSlices(dict_path, index_path, dict_size, scans, lists,
-                            slices, ahead, removal, console, &s);
+                            slices, join, removal, console, &s);
   }
+  // A join begun for lists that then did not hold is let finish before its
+  // files go.
+  join.Finish();
   // Files made for a build that is not this one's would be left behind.
   if (*done) {
     ahead.RemoveUntaken();
