@@ -91,16 +91,16 @@ int SliceStore::AddSlow(Bucket& b, std::uint32_t offset) {
   return 0;
 }
 
-void SliceStore::AppendList(int bucket, std::vector<std::uint8_t>& out) const {
-  ForEachChunk(buckets_[static_cast<std::size_t>(bucket)],
-               [&](const std::uint8_t* e, std::uint32_t bytes) {
-                 out.insert(out.end(), e, e + bytes);
-               });
-}
-
 std::uint32_t SliceStore::ListBytes(int bucket) const {
+  const Bucket& b = buckets_[static_cast<std::size_t>(bucket)];
+  if (b.first == 0) return 0;
+  // Every chunk but the last is full, and the rooms double from the first:
+  // below the largest room, the chunks before the last hold room - first
+  // bytes together. Walking the chain instead would take a cache miss a
+  // chunk, for every bucket of every slice.
+  if (b.room < kLargestChunkBytes) return b.room - kFirstChunkBytes + b.used;
   std::uint32_t all = 0;
-  ForEachChunk(buckets_[static_cast<std::size_t>(bucket)],
+  ForEachChunk(b,
                [&](const std::uint8_t*, std::uint32_t bytes) { all += bytes; });
   return all;
 }

@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "store/coding.h"
 
@@ -37,8 +36,6 @@ class SliceStore {
   // -1 when the region is full: nothing changed.
   int AddOffset(int bucket, std::uint32_t offset);
 
-  // Appends the bucket's list to `out`.
-  void AppendList(int bucket, std::vector<std::uint8_t>& out) const;
   // The bytes of the bucket's list.
   std::uint32_t ListBytes(int bucket) const;
   // Copies the bucket's list to `out`, which has room for it; returns the

@@ -11,9 +11,10 @@
 namespace store {
 namespace {
 
+// The list as the joined lists take it: sized, then copied.
 std::vector<std::uint8_t> ListOf(const SliceStore& store, int bucket) {
-  std::vector<std::uint8_t> out;
-  store.AppendList(bucket, out);
+  std::vector<std::uint8_t> out(store.ListBytes(bucket));
+  EXPECT_EQ(store.CopyList(bucket, out.data()), out.data() + out.size());
   return out;
 }
 
