@@ -21,22 +21,25 @@ namespace store {
 
 namespace {
 
-// Starts body(arg) on a new thread. With `elsewhere` the thread is started
-// on another core than this one and then left free to move: a process that
-// has just begun looks idle to the scheduler, which puts its first new
-// thread beside it, and one of the two then waits a millisecond or more for
-// a core. Later threads find the idle cores themselves.
+// Starts body(arg) on a new thread. With `place` k > 0 the thread is
+// started on the k-th of the cores it may use after this one (round again
+// when there are fewer), and then left free to move: a process that has
+// just begun looks idle to the scheduler, which puts new threads beside
+// it or beside each other, and each pair then shares a core for a
+// millisecond or more. With 0 the scheduler places it.
 bool StartThread(pthread_t* thread, void* (*body)(void*), void* arg,
-                 bool elsewhere) {
+                 int place) {
   pthread_attr_t attr;
   if (::pthread_attr_init(&attr) != 0) return false;
   cpu_set_t allowed;
   bool placed = false;
-  if (elsewhere && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+  if (place > 0 && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
     const int here = ::sched_getcpu();
+    const int others = CPU_COUNT(&allowed) - 1;
+    int skip = others > 0 ? (place - 1) % others : 0;
     for (int c = 1; here >= 0 && c < CPU_SETSIZE && !placed; ++c) {
       const int core = (here + c) % CPU_SETSIZE;
-      if (!CPU_ISSET(core, &allowed)) continue;
+      if (!CPU_ISSET(core, &allowed) || skip-- > 0) continue;
       cpu_set_t one;
       CPU_ZERO(&one);
       CPU_SET(core, &one);
@@ -90,7 +93,8 @@ void* RunSliceThread(void* arg) {
 // tells whether they run at once. A thread that cannot be started leaves
 // its slices to this one, which runs them one after the other. No thread
 // begins before all are started: a thread that has begun maps memory and
-// takes page faults, and each of these holds up the next start.
+// takes page faults, and each of these holds up the next start. Thread i
+// begins on the i-th core after this one.
 void ForEachSlice(std::size_t n,
                   const std::function<void(std::size_t, bool)>& f) {
   std::vector<SliceThread> threads(n);
@@ -99,7 +103,7 @@ void ForEachSlice(std::size_t n,
   while (started < n) {
     threads[started] = {&f, started, &gate, {}};
     if (!StartThread(&threads[started].thread, RunSliceThread,
-                     &threads[started], started == 1)) {
+                     &threads[started], static_cast<int>(started))) {
       break;
     }
     ++started;
@@ -418,8 +422,10 @@ Status JoinedLists::List(int bucket, std::span<const std::uint8_t>* list) {
   return Status::Ok();
 }
 
+// A side task is left to the scheduler: placed, it would begin on the core
+// of a scan thread.
 SideTask::SideTask(std::function<void()> task) : task_(std::move(task)) {
-  running_ = StartThread(&thread_, Run, this, true);
+  running_ = StartThread(&thread_, Run, this, 0);
 }
 
 SideTask::~SideTask() { Join(); }
