@@ -98,34 +98,34 @@ store::Status KanaRuns::NoteKanaKey(unsigned char b1, unsigned char b2,
   return CloseKanaRun(finished);
 }
 
+store::Status KanaRuns::OpenGroupFile(int group) {
+  auto file = std::make_unique<store::OutFile>();
+  const std::string name = GroupFileName(group);
+  const int made = ahead_ == nullptr ? -1 : ahead_->Take(group);
+  if (made >= 0 ? !file->Adopt(made, name, kGroupFileBuffer)
+                : !file->Open(name, kGroupFileBuffer)) {
+    return store::Status::Error(
+        store::Format("Can not open file: %s\n", name.c_str()));
+  }
+  files_[static_cast<std::size_t>(group)] = std::move(file);
+  return store::Status::Ok();
+}
+
 store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
   const std::size_t slot = static_cast<std::size_t>(run.group);
-  if (deferred_) {
-    if (byte_count_[slot] == 0) first_used_.push_back(run.group);
-    std::uint8_t record[kKanaRecordBytes];
-    store::EncodeFixed24(record, run.start);
-    store::EncodeFixed24(record + 3, run.end);
-    kept_[slot].insert(kept_[slot].end(), record, record + sizeof record);
-    byte_count_[slot] += kKanaRecordBytes;
-    return store::Status::Ok();
-  }
-  std::unique_ptr<store::OutFile>& file = files_[slot];
-  if (file == nullptr) {
-    file = std::make_unique<store::OutFile>();
-    std::string name = GroupFileName(run.group);
-    const int made = ahead_ == nullptr ? -1 : ahead_->Take(run.group);
-    if (made >= 0 ? !file->Adopt(made, name, kGroupFileBuffer)
-                  : !file->Open(name, kGroupFileBuffer)) {
-      file.reset();
-      return store::Status::Error(
-          store::Format("Can not open file: %s\n", name.c_str()));
-    }
-  }
   std::uint8_t record[kKanaRecordBytes];
   store::EncodeFixed24(record, run.start);
   store::EncodeFixed24(record + 3, run.end);
-  store::Status s = file->Write(record, sizeof record);
-  if (!s.ok()) return s;
+  if (deferred_) {
+    if (byte_count_[slot] == 0) first_used_.push_back(run.group);
+  } else {
+    if (files_[slot] == nullptr) {
+      store::Status s = OpenGroupFile(run.group);
+      if (!s.ok()) return s;
+    }
+    store::Status s = files_[slot]->Write(record, sizeof record);
+    if (!s.ok()) return s;
+  }
   byte_count_[slot] += kKanaRecordBytes;
   if (copy_ == Copy::kFromMemory)
     kept_[slot].insert(kept_[slot].end(), record, record + sizeof record);
@@ -148,72 +148,55 @@ bool WriteAndClose(int fd, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
-  if (deferred_) {
-    deferred_ = false;
-    // A file made ahead is new and empty, so the order in which the files
-    // are written shows nowhere: each write to a new file takes tens of
-    // microseconds, and they are shared out to a few threads. The others
-    // are made in order.
-    struct Made {
-      int group, fd;
-    };
-    std::vector<Made> made;
-    std::vector<int> in_order;
-    for (int g : first_used_) {
-      const int fd =
-          ahead_ == nullptr || g == open_group ? -1 : ahead_->Take(g);
-      if (fd >= 0) {
-        made.push_back({g, fd});
-      } else {
-        in_order.push_back(g);
-      }
+  if (!deferred_) return store::Status::Ok();
+  deferred_ = false;
+  // A file made ahead is new and empty, so the order in which the files
+  // are written shows nowhere: each write to a new file takes tens of
+  // microseconds, and they are shared out to a few threads. The others
+  // are made in order.
+  struct Made {
+    int group, fd;
+  };
+  std::vector<Made> made;
+  std::vector<int> in_order;
+  for (int g : first_used_) {
+    const int fd = ahead_ == nullptr || g == open_group ? -1 : ahead_->Take(g);
+    if (fd >= 0) {
+      made.push_back({g, fd});
+    } else {
+      in_order.push_back(g);
     }
-    constexpr std::size_t kWriters = 4;
-    std::array<bool, kWriters> written;
-    written.fill(true);
-    const auto write_share = [&](std::size_t w) {
-      for (std::size_t i = w; i < made.size(); i += kWriters) {
-        const std::size_t slot = static_cast<std::size_t>(made[i].group);
-        if (!WriteAndClose(made[i].fd, kept_[slot])) written[w] = false;
-      }
-    };
-    store::Status s = store::Status::Ok();
-    {
-      std::vector<std::unique_ptr<store::SideTask>> writers;
-      for (std::size_t w = 1; w < kWriters && w < made.size(); ++w)
-        writers.push_back(std::make_unique<store::SideTask>(
-            [&write_share, w] { write_share(w); }));
-      write_share(0);
-      for (int g : in_order) {
-        const std::size_t slot = static_cast<std::size_t>(g);
-        std::string name = GroupFileName(g);
-        const int fd = ahead_ == nullptr ? -1 : ahead_->Take(g);
-        auto file = std::make_unique<store::OutFile>();
-        if (fd >= 0 ? !file->Adopt(fd, name, kGroupFileBuffer)
-                    : !file->Open(name, kGroupFileBuffer)) {
-          s = store::Status::Error(
-              store::Format("Can not open file: %s\n", name.c_str()));
-          break;
-        }
-        s = file->Write(kept_[slot]);
-        if (s.ok() && g != open_group) s = file->Close();
-        if (!s.ok()) break;
-        if (g == open_group) files_[slot] = std::move(file);
-      }
-    }
-    for (bool ok : written) {
-      if (!ok && s.ok()) s = store::Status::Error(store::kWriteError);
-    }
-    return s;
   }
-  for (int g = 0; g < kKanaGroups; ++g) {
-    std::unique_ptr<store::OutFile>& file = files_[static_cast<std::size_t>(g)];
-    if (g == open_group || file == nullptr) continue;
-    store::Status s = file->Close();
-    if (!s.ok()) return s;
-    file.reset();
+  constexpr std::size_t kWriters = 4;
+  std::array<bool, kWriters> written;
+  written.fill(true);
+  const auto write_share = [&](std::size_t w) {
+    for (std::size_t i = w; i < made.size(); i += kWriters) {
+      const std::size_t slot = static_cast<std::size_t>(made[i].group);
+      if (!WriteAndClose(made[i].fd, kept_[slot])) written[w] = false;
+    }
+  };
+  store::Status s = store::Status::Ok();
+  {
+    std::vector<std::unique_ptr<store::SideTask>> writers;
+    for (std::size_t w = 1; w < kWriters && w < made.size(); ++w)
+      writers.push_back(std::make_unique<store::SideTask>(
+          [&write_share, w] { write_share(w); }));
+    write_share(0);
+    for (int g : in_order) {
+      const std::size_t slot = static_cast<std::size_t>(g);
+      s = OpenGroupFile(g);
+      if (s.ok()) s = files_[slot]->Write(kept_[slot]);
+      if (s.ok() && g != open_group) s = files_[slot]->Close();
+      // Only the open group's file is written to again.
+      if (g != open_group || !s.ok()) files_[slot].reset();
+      if (!s.ok()) break;
+    }
   }
-  return store::Status::Ok();
+  for (bool ok : written) {
+    if (!ok && s.ok()) s = store::Status::Error(store::kWriteError);
+  }
+  return s;
 }
 
 store::Status KanaRuns::WriteKanaSection(store::OutFile& index,

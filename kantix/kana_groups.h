@@ -142,10 +142,12 @@ class KanaRuns {
   // and the run still in progress at the end of the dictionary.
   store::Status CloseKanaRun(const KanaRun& run);
   void Resume(const KanaRun& run) { tracker_.Resume(run); }
-  // Pushes out and closes the file of every group but `open_group` (-1 for
+  // With records kept in memory (kFromMemory), the first call writes the
+  // file of every group and closes all but that of `open_group` (-1 for
   // none), which no record may reach any more: the kana section then has
   // only the index to write. The files are made in the order of their
-  // groups' first records, as the one-thread scan makes them.
+  // groups' first records, as the one-thread scan makes them. Otherwise,
+  // and later, the files are written as the runs end, and it does nothing.
   store::Status CloseGroupFilesBut(int open_group);
   // A group's file is taken from `ahead` when it has one there.
   void UseFilesMadeAhead(GroupFilesAhead* ahead) { ahead_ = ahead; }
@@ -157,6 +159,10 @@ class KanaRuns {
   }
 
  private:
+  // Opens the group's file into files_: the one made ahead, or else a new
+  // one, replacing a file that is there.
+  store::Status OpenGroupFile(int group);
+
   const Copy copy_;
   bool deferred_;  // records kept in memory only, until CloseGroupFilesBut
   std::vector<int> first_used_;  // groups in the order of their first record
