@@ -64,9 +64,7 @@ void PrintStart(const std::string& dict_path, const std::string& index_path,
 // last. Its own cache lines, as a SliceScan.
 struct alignas(64) JapaneseSlice {
   KanjiLeadTable leads;
-  KanaRunTracker tracker;
-  std::vector<KanaRun> runs;
-  bool open_at_end = false;  // runs.back() is still in progress
+  SliceKanaRuns kana;
 };
 
 class SliceSink {
@@ -75,9 +73,7 @@ class SliceSink {
       : scan_(scan), slice_(slice) {}
   void Lead(int key, std::uint32_t offset) { slice_.leads.Record(key, offset); }
   bool Kana(unsigned char b1, unsigned char b2, std::uint32_t offset) {
-    KanaRun finished;
-    if (slice_.tracker.Note(b1, b2, offset, &finished))
-      slice_.runs.push_back(finished);
+    slice_.kana.Note(b1, b2, offset);
     return true;
   }
   bool Kanji(int key, std::uint32_t offset) {
@@ -104,43 +100,23 @@ void ScanSlice(std::string_view dict, store::SliceScan& scan,
     scan.keys.push_back(static_cast<std::uint16_t>(keys));
     at += piece.size();
   }
-  KanaRun open;
-  if (slice.tracker.Finish(&open)) {
-    slice.runs.push_back(open);
-    slice.open_at_end = true;
-  }
+  slice.kana.Finish();
 }
 
 // The kana runs of all slices, as the one-thread scan finds them, written
-// to the group files in the order they end. A run open at the end of a
-// slice goes on into the next when that one's first run is of its group.
-// The run open at the end of the dictionary is left in progress.
+// to the group files in the order they end. The run open at the end of the
+// dictionary is left in progress.
 store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
                            KanaRuns& kana) {
-  KanaRun carry{-1, 0, 0};
-  for (const JapaneseSlice& slice : slices) {
-    if (slice.runs.empty()) continue;
-    std::vector<KanaRun> runs = slice.runs;
-    if (carry.group >= 0) {
-      if (runs.front().group == carry.group) {
-        runs.front().start = carry.start;
-      } else {
-        store::Status s = kana.CloseKanaRun(carry);
-        if (!s.ok()) return s;
-      }
-    }
-    carry = {-1, 0, 0};
-    if (slice.open_at_end) {
-      carry = runs.back();
-      runs.pop_back();
-    }
-    for (const KanaRun& run : runs) {
-      store::Status s = kana.CloseKanaRun(run);
-      if (!s.ok()) return s;
-    }
-  }
-  if (carry.group >= 0) kana.Resume(carry);
-  return kana.CloseGroupFilesBut(carry.group);
+  KanaRun open;
+  store::Status s = JoinSliceRuns(
+      slices.size(), [&](std::size_t i) -> const SliceKanaRuns& {
+        return slices[i].kana;
+      },
+      [&](const KanaRun& run) { return kana.CloseKanaRun(run); }, &open);
+  if (!s.ok()) return s;
+  if (open.group >= 0) kana.Resume(open);
+  return kana.CloseGroupFilesBut(open.group);
 }
 
 // Makes ahead the group files of the runs that each slice closes, slice by
@@ -160,10 +136,9 @@ void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
     }
     for (std::size_t i = 0; i < slices.size(); ++i) {
       if (((now & ~seen) >> i & 1) == 0) continue;
-      const JapaneseSlice& slice = slices[i];
-      const std::size_t closed =
-          slice.runs.size() - (slice.open_at_end ? 1 : 0);
-      for (std::size_t r = 0; r < closed; ++r) ahead.Make(slice.runs[r].group);
+      const SliceKanaRuns& kana = slices[i].kana;
+      for (std::size_t r = 0; r < kana.closed(); ++r)
+        ahead.Make(kana.runs[r].group);
     }
     seen = now;
   }

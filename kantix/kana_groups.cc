@@ -90,6 +90,44 @@ bool KanaRunTracker::Finish(KanaRun* finished) {
   return true;
 }
 
+store::Status JoinSliceRuns(
+    std::size_t n, const std::function<const SliceKanaRuns&(std::size_t)>& slice,
+    const std::function<store::Status(const KanaRun&)>& close, KanaRun* open) {
+  KanaRun carry{-1, 0, 0};
+  *open = carry;
+  for (std::size_t i = 0; i < n; ++i) {
+    const SliceKanaRuns& runs = slice(i);
+    if (runs.runs.empty()) continue;
+    std::size_t r = 0;
+    if (carry.group >= 0) {
+      if (runs.runs.front().group == carry.group) {
+        // The carried run goes on: it ends where this slice's first does.
+        KanaRun joined = runs.runs.front();
+        joined.start = carry.start;
+        carry = {-1, 0, 0};
+        if (runs.runs.size() == 1 && runs.open_at_end) {
+          carry = joined;
+          continue;
+        }
+        store::Status s = close(joined);
+        if (!s.ok()) return s;
+        r = 1;
+      } else {
+        store::Status s = close(carry);
+        if (!s.ok()) return s;
+        carry = {-1, 0, 0};
+      }
+    }
+    for (; r < runs.closed(); ++r) {
+      store::Status s = close(runs.runs[r]);
+      if (!s.ok()) return s;
+    }
+    if (runs.open_at_end) carry = runs.runs.back();
+  }
+  *open = carry;
+  return store::Status::Ok();
+}
+
 store::Status KanaRuns::NoteKanaKey(unsigned char b1, unsigned char b2,
                                     std::uint32_t line_offset) {
   KanaRun finished;

@@ -76,6 +76,40 @@ class KanaRunTracker {
   KanaRun current_{-1, 0, 0};
 };
 
+// The kana runs of one slice of a scan (consecutive lines), in the order
+// they end: the run still in progress at the slice's end, when there is
+// one, last.
+struct SliceKanaRuns {
+  KanaRunTracker tracker;
+  std::vector<KanaRun> runs;
+  bool open_at_end = false;  // runs.back() is still in progress
+
+  void Note(unsigned char b1, unsigned char b2, std::uint32_t line_offset) {
+    KanaRun finished;
+    if (tracker.Note(b1, b2, line_offset, &finished)) runs.push_back(finished);
+  }
+  // At the slice's end.
+  void Finish() {
+    KanaRun open;
+    if (tracker.Finish(&open)) {
+      runs.push_back(open);
+      open_at_end = true;
+    }
+  }
+  // The runs that end inside the slice: all but one still in progress.
+  std::size_t closed() const { return runs.size() - (open_at_end ? 1 : 0); }
+};
+
+// The runs of `n` consecutive slices (slice(i) the i-th) as one scan of
+// them all finds them: close(run) for every finished run, in the order
+// they end, until one fails. A run in progress at the end of a slice goes
+// on into the next when that one's first run is of its group. The run in
+// progress at the end of the last slice is left in *open (group -1 when
+// there is none).
+store::Status JoinSliceRuns(
+    std::size_t n, const std::function<const SliceKanaRuns&(std::size_t)>& slice,
+    const std::function<store::Status(const KanaRun&)>& close, KanaRun* open);
+
 // Group files made before the runs that go into them are known, while
 // the parallel scan goes on: each made new (never over a file that is
 // there) and empty, and handed to KanaRuns when its group's first record
