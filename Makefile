@@ -70,14 +70,15 @@ test-sanitize:
 	  UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The builders' tests under ThreadSanitizer, the parallel scan's above all;
-# a report makes a program exit with 88, which no test expects.
+# The builders' and the check's tests under ThreadSanitizer, the parallel
+# scan's above all; a report makes a program exit with 88, which no test
+# expects.
 test-tsan:
 	tools/install-deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=exitcode=88:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) -R '^(Parallel|Glosix|Kantix|Serve)'
+	  ctest --output-on-failure -j $(JOBS) -R '^(Parallel|Glosix|Kantix|Serve|LookixCheck)'
 
 # The end-to-end tests with every program run under valgrind's memcheck (the
 # fault tests set a file-size limit, under which valgrind itself cannot run).

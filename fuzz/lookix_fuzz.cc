@@ -1,9 +1,10 @@
 // LOOKIX on any bytes: a dictionary and two index files cut from the input
 // (two 4-byte lengths, then the three files). Every look-up and the check
 // must give an answer or a clear error, never a crash or a read outside a
-// file.
+// file. The check reports the same on one thread and on several.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz/fuzz_util.h"
@@ -54,8 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
     }
   }
-  static std::FILE* null = std::fopen("/dev/null", "w");
-  int status = lookix::Check({"EDICT", "E.DIC", "J.DIC"}, null, null);
-  fuzz_util::Require(status >= 0 && status <= 2, "check gave no status");
+  // The check on one thread and on slices of a line or two: the same
+  // report.
+  std::string reports[2];
+  int statuses[2];
+  for (int i = 0; i < 2; ++i) {
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = open_memstream(&text, &length);
+    fuzz_util::Require(out != nullptr, "no memory for the report");
+    statuses[i] = lookix::Check({"EDICT", "E.DIC", "J.DIC"}, out, out,
+                                {i == 0 ? 1 : 3, 16});
+    std::fclose(out);
+    reports[i].assign(text, length);
+    std::free(text);
+  }
+  fuzz_util::Require(statuses[0] >= 0 && statuses[0] <= 2,
+                     "check gave no status");
+  fuzz_util::Require(statuses[0] == statuses[1] && reports[0] == reports[1],
+                     "the check differs with the number of threads");
   return 0;
 }

@@ -1,7 +1,11 @@
 #include "lookix/check.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
+#include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "glosix/english_index.h"
@@ -13,6 +17,7 @@
 #include "lookix/mapped_file.h"
 #include "store/coding.h"
 #include "store/layout.h"
+#include "store/parallel_scan.h"
 
 namespace lookix {
 
@@ -20,32 +25,39 @@ namespace {
 
 constexpr int kReportsPerFile = 20;
 
-using Lists = std::vector<std::vector<std::uint32_t>>;
-
-// Problems of one file: the first few are printed, all are counted.
+// Problems of one file: the first few are told, all are counted. Both
+// files are checked at once, and each one's report is printed whole.
 class Problems {
  public:
-  Problems(std::FILE* out, const std::string& file) : out_(out), file_(file) {}
-  ~Problems() {
+  explicit Problems(const std::string& file) : file_(file) {}
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (++count_ > kReportsPerFile) return;
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    text_ += file_;
+    text_ += ": ";
+    const std::size_t at = text_.size();
+    text_.resize(at + static_cast<std::size_t>(std::max(n, 0)) + 1);
+    std::vsnprintf(text_.data() + at, text_.size() - at, format, again);
+    va_end(again);
+    text_.back() = '\n';
+  }
+  int count() const { return count_; }
+  // The first few problems, and how many more there are.
+  void Print(std::FILE* out) const {
+    std::fputs(text_.c_str(), out);
     if (count_ > kReportsPerFile) {
-      std::fprintf(out_, "%s: %d more problems\n", file_.c_str(),
+      std::fprintf(out, "%s: %d more problems\n", file_.c_str(),
                    count_ - kReportsPerFile);
     }
   }
-  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    if (++count_ > kReportsPerFile) return;
-    va_list args;
-    va_start(args, format);
-    std::fprintf(out_, "%s: ", file_.c_str());
-    std::vfprintf(out_, format, args);
-    std::fputc('\n', out_);
-    va_end(args);
-  }
-  int count() const { return count_; }
 
  private:
-  std::FILE* out_;
   std::string file_;
+  std::string text_;
   int count_ = 0;
 };
 
@@ -53,73 +65,212 @@ const std::uint8_t* Bytes(std::string_view s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
 }
 
+// Offsets listed by key: key k's list runs from starts[k] to starts[k + 1].
+struct KeyLists {
+  std::unique_ptr<std::uint32_t[]> offsets;
+  std::vector<std::uint32_t> starts;
+  std::span<const std::uint32_t> operator[](std::size_t k) const {
+    return {offsets.get() + starts[k], starts[k + 1] - starts[k]};
+  }
+};
+
 // What the dictionary gives: its pieces and the keys of each index.
 struct Expected {
-  std::vector<bool> piece_start;
+  // Bit `at` is set when a piece begins at byte `at`.
+  std::vector<std::uint64_t> piece_bits;
   std::size_t pieces = 0;
-  Lists english = Lists(glosix::kEnglishBuckets);
-  Lists kanji = Lists(kantix::kLastListedKey + 1);
+  KeyLists english;
+  KeyLists kanji;
   kantix::KanjiLeadTable leads;
   std::vector<std::vector<KanaRange>> kana =
       std::vector<std::vector<KanaRange>>(kantix::kKanaGroups);
+
+  bool IsPieceStart(std::uint32_t at) const {
+    return at / 64 < piece_bits.size() && (piece_bits[at / 64] >> (at % 64) & 1);
+  }
 };
 
-struct ExpectSink {
-  Expected* e;
-  kantix::KanaRunTracker tracker;
-  void Lead(int key, std::uint32_t offset) { e->leads.Record(key, offset); }
-  bool Kana(unsigned char b1, unsigned char b2, std::uint32_t offset) {
-    kantix::KanaRun run;
-    if (tracker.Note(b1, b2, offset, &run)) {
-      e->kana[static_cast<std::size_t>(run.group)].push_back(
-          {run.start, run.end});
+struct ExpectSlice;
+
+// The lines of one slice of the dictionary under the keys of one index, in
+// the order the scan finds them, each line once a key.
+class SliceKeys {
+ public:
+  // Room for `keys` keys and about `expected` lines found: all is allocated
+  // before the threads start, since growing a heap on one stalls them all.
+  void Reset(std::size_t keys, std::size_t expected) {
+    last_.assign(keys, 0);
+    count_.assign(keys, 0);
+    found_.reserve(expected);
+  }
+  void Add(std::size_t key, std::uint32_t offset) {
+    if (last_[key] == offset + 1) return;
+    last_[key] = offset + 1;
+    ++count_[key];
+    found_.push_back({static_cast<std::uint32_t>(key), offset});
+  }
+
+ private:
+  friend void PlanKeys(std::vector<ExpectSlice>&, SliceKeys ExpectSlice::*,
+                       KeyLists*);
+  friend void CopyKeys(SliceKeys&, KeyLists*);
+  struct Found {
+    std::uint32_t key, offset;
+  };
+  std::vector<Found> found_;
+  std::vector<std::uint32_t> last_;   // per key: the last line found, plus 1
+  std::vector<std::uint32_t> count_;  // per key: the lines found
+};
+
+// What one slice of the dictionary (whole lines) gives. Its thread changes
+// it at every line: no cache line holds two.
+struct alignas(64) ExpectSlice {
+  std::size_t begin = 0, end = 0;
+  std::size_t pieces = 0;
+  SliceKeys english;
+  SliceKeys kanji;
+  kantix::KanjiLeadTable leads;
+  kantix::SliceKanaRuns kana;
+};
+
+// Runs f(i) for i in 0 to n - 1 at once: each on a thread of its own, the
+// first on this one.
+void OnThreads(std::size_t n, const std::function<void(std::size_t)>& f) {
+  std::vector<std::unique_ptr<store::SideTask>> tasks;
+  for (std::size_t i = 1; i < n; ++i)
+    tasks.push_back(std::make_unique<store::SideTask>([&f, i] { f(i); }));
+  if (n > 0) f(0);
+}
+
+// Makes each slice's count of a key of one index where its part of the
+// key's list begins, the slices' parts one after the other, and sizes the
+// lists.
+void PlanKeys(std::vector<ExpectSlice>& slices, SliceKeys ExpectSlice::*which,
+              KeyLists* out) {
+  const std::size_t keys = (slices.front().*which).count_.size();
+  out->starts.assign(keys + 1, 0);
+  std::uint32_t at = 0;
+  for (std::size_t k = 0; k < keys; ++k) {
+    out->starts[k] = at;
+    for (ExpectSlice& s : slices) {
+      std::uint32_t& count = (s.*which).count_[k];
+      const std::uint32_t n = count;
+      count = at;
+      at += n;
     }
+  }
+  out->starts[keys] = at;
+  out->offsets.reset(new std::uint32_t[at]);
+}
+
+// Copies what a slice found under the keys of one index to its parts of
+// the lists.
+void CopyKeys(SliceKeys& from, KeyLists* out) {
+  for (const SliceKeys::Found& f : from.found_)
+    out->offsets[from.count_[f.key]++] = f.offset;
+}
+
+struct ExpectSink {
+  ExpectSlice* s;
+  void Lead(int key, std::uint32_t offset) { s->leads.Record(key, offset); }
+  bool Kana(unsigned char b1, unsigned char b2, std::uint32_t offset) {
+    s->kana.Note(b1, b2, offset);
     return true;
   }
   bool Kanji(int key, std::uint32_t offset) {
-    auto& list = e->kanji[static_cast<std::size_t>(key)];
-    if (list.empty() || list.back() != offset) list.push_back(offset);
+    s->kanji.Add(static_cast<std::size_t>(key), offset);
     return true;
   }
 };
 
-void Expect(std::string_view dict, Expected* e) {
-  e->piece_start.assign(dict.size() + 1, false);
-  ExpectSink sink{e, {}};
+// Scans the lines of one slice. Neighbouring slices share the words of the
+// piece bits at their edges: every bit is set by an atomic or.
+void ExpectFromSlice(std::string_view dict, ExpectSlice* s,
+                     std::vector<std::uint64_t>& piece_bits) {
+  ExpectSink sink{s};
   char lowered[1024];
-  for (std::uint32_t at = 0; at < dict.size();) {
+  for (std::uint32_t at = static_cast<std::uint32_t>(s->begin); at < s->end;) {
     std::string_view piece = PieceAt(dict, at);
-    e->piece_start[at] = true;
-    ++e->pieces;
+    std::atomic_ref<std::uint64_t>(piece_bits[at / 64])
+        .fetch_or(std::uint64_t{1} << (at % 64), std::memory_order_relaxed);
+    ++s->pieces;
     glosix::CutGlossWords(
         piece, lowered, [&](std::string_view w, std::int32_t sum) {
-          if (!glosix::IsIndexedWord(w)) return;
-          auto& list =
-              e->english[static_cast<std::size_t>(glosix::EnglishBucket(sum))];
-          if (list.empty() || list.back() != at) list.push_back(at);
+          if (glosix::IsIndexedWord(w))
+            s->english.Add(
+                static_cast<std::size_t>(glosix::EnglishBucket(sum)), at);
         });
     kantix::TakeJapaneseKeys(piece, at, sink);
     at += static_cast<std::uint32_t>(piece.size());
   }
-  kantix::KanaRun run;
-  if (sink.tracker.Finish(&run)) {
+  s->kana.Finish();
+}
+
+// The dictionary read in slices of whole lines, one thread each: a line's
+// keys depend on that line alone, and every list is in dictionary order,
+// so the slices' lists one after the other are the lists of the whole.
+// The slices are left in *slices: freeing them takes a few milliseconds,
+// best spent while the files are checked.
+void Expect(std::string_view dict, const CheckScan& scan, Expected* e,
+            std::vector<ExpectSlice>* scanned) {
+  e->piece_bits.assign(dict.size() / 64 + 1, 0);
+  std::vector<ExpectSlice>& slices = *scanned;
+  {
+    const std::vector<store::SliceScan> cuts =
+        store::MakeSlices(dict, scan.threads, scan.least_slice);
+    slices.resize(std::max<std::size_t>(cuts.size(), 1));
+    slices.front().end = dict.size();
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      slices[i].begin = cuts[i].begin;
+      slices[i].end = cuts[i].end;
+    }
+  }
+  // The real dictionary lists a line under an English key every 16 bytes
+  // and under a kanji every 60; twice that costs only address space.
+  for (ExpectSlice& s : slices) {
+    s.english.Reset(glosix::kEnglishBuckets, (s.end - s.begin) / 8 + 16);
+    s.kanji.Reset(kantix::kLastListedKey + 1, (s.end - s.begin) / 30 + 16);
+  }
+  OnThreads(slices.size(), [&](std::size_t i) {
+    ExpectFromSlice(dict, &slices[i], e->piece_bits);
+  });
+  PlanKeys(slices, &ExpectSlice::english, &e->english);
+  PlanKeys(slices, &ExpectSlice::kanji, &e->kanji);
+  OnThreads(slices.size(), [&](std::size_t i) {
+    CopyKeys(slices[i].english, &e->english);
+    CopyKeys(slices[i].kanji, &e->kanji);
+  });
+  e->leads = slices.front().leads;
+  for (std::size_t i = 1; i < slices.size(); ++i)
+    e->leads.TakeUnrecorded(slices[i].leads);
+  e->leads.Complete(static_cast<std::uint32_t>(dict.size()));
+  for (const ExpectSlice& s : slices) e->pieces += s.pieces;
+  const auto keep = [e](const kantix::KanaRun& run) {
     e->kana[static_cast<std::size_t>(run.group)].push_back(
         {run.start, run.end});
-  }
-  e->leads.Complete(static_cast<std::uint32_t>(dict.size()));
+    return store::Status::Ok();
+  };
+  kantix::KanaRun open;
+  (void)kantix::JoinSliceRuns(
+      slices.size(),
+      [&](std::size_t i) -> const kantix::SliceKanaRuns& {
+        return slices[i].kana;
+      },
+      keep, &open);
+  if (open.group >= 0) (void)keep(open);
 }
 
 // Checks one list of a record against what the dictionary gives for its
 // key: offsets at piece starts, ascending (a repeat only side by side),
 // none missing and none extra.
 void CheckList(std::string_view file, std::uint32_t begin, std::uint32_t end,
-               const std::vector<std::uint32_t>& want, const Expected& e,
+               std::span<const std::uint32_t> want, const Expected& e,
                const char* what, int key, Problems& p, std::size_t* offsets) {
   std::vector<std::uint32_t> got;
   for (std::uint32_t at = begin; at + 3 <= end; at += 3) {
     std::uint32_t off = store::DecodeFixed24(Bytes(file) + at);
     ++*offsets;
-    if (off >= e.piece_start.size() || !e.piece_start[off]) {
+    if (!e.IsPieceStart(off)) {
       p.Add(
           "%s %d, byte %u: offset %u is not the start of a line of the "
           "dictionary",
@@ -270,7 +421,8 @@ void CheckJapanese(std::string_view f, const Expected& e, Problems& p,
 
 }  // namespace
 
-int Check(const CheckFiles& files, std::FILE* out, std::FILE* err) {
+int Check(const CheckFiles& files, std::FILE* out, std::FILE* err,
+          const CheckScan& scan) {
   MappedFile dict, english, japanese;
   for (auto [file, path] : {std::pair{&dict, &files.dictionary},
                             std::pair{&english, &files.english},
@@ -289,18 +441,21 @@ int Check(const CheckFiles& files, std::FILE* out, std::FILE* err) {
     return 1;
   }
   Expected e;
-  Expect(dict.bytes(), &e);
+  std::vector<ExpectSlice> slices;
+  Expect(dict.bytes(), scan, &e, &slices);
   std::size_t english_offsets = 0, japanese_offsets = 0, kana_records = 0;
+  Problems english_problems(files.english), japanese_problems(files.japanese);
   {
-    Problems p(out, files.english);
-    CheckEnglish(english.bytes(), e, p, &english_offsets);
-    problems += p.count();
+    store::SideTask release([&slices] { slices = {}; });
+    store::SideTask japanese_check([&] {
+      CheckJapanese(japanese.bytes(), e, japanese_problems, &japanese_offsets,
+                    &kana_records);
+    });
+    CheckEnglish(english.bytes(), e, english_problems, &english_offsets);
   }
-  {
-    Problems p(out, files.japanese);
-    CheckJapanese(japanese.bytes(), e, p, &japanese_offsets, &kana_records);
-    problems += p.count();
-  }
+  english_problems.Print(out);
+  japanese_problems.Print(out);
+  problems = english_problems.count() + japanese_problems.count();
   for (const MappedFile* file : {&dict, &english, &japanese}) {
     if (file->damaged()) {
       std::fputs(file->Changed().message().c_str(), err);

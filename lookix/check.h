@@ -3,8 +3,11 @@
 #ifndef LOOKIX_CHECK_H_
 #define LOOKIX_CHECK_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+
+#include "store/parallel_scan.h"
 
 namespace lookix {
 
@@ -14,11 +17,19 @@ struct CheckFiles {
   std::string japanese;
 };
 
+// How the dictionary is read: on up to `threads` threads, in slices of at
+// least `least_slice` bytes. What is printed is the same whatever they are.
+struct CheckScan {
+  int threads = 1;
+  std::size_t least_slice = store::kScanChunkBytes;
+};
+
 // Writes each problem found (up to a limit per file) to `out`, or one line
 // saying what was checked and that all is well. Returns 0 when all is well,
 // 1 when a problem was found, 2 when a file cannot be read (its message goes
 // to `err`).
-int Check(const CheckFiles& files, std::FILE* out, std::FILE* err);
+int Check(const CheckFiles& files, std::FILE* out, std::FILE* err,
+          const CheckScan& scan = {});
 
 }  // namespace lookix
 

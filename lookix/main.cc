@@ -18,6 +18,7 @@
 #include "lookix/index_set.h"
 #include "lookix/lookup.h"
 #include "lookix/query.h"
+#include "store/parallel_scan.h"
 #include "store/status.h"
 #include "store/version.h"
 
@@ -204,12 +205,22 @@ int LookUpAll(const Options& o) {
   return found_any ? 0 : 1;
 }
 
+// The dictionary is read on as many threads as the builders scan it.
+int CheckAll(const Options& o) {
+  CheckScan scan;
+  store::Status s = store::ScanThreads("LOOKIX: ", &scan.threads);
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return 2;
+  }
+  return Check(o.files, stdout, stderr, scan);
+}
+
 int Main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return Serve(argc, argv);
   Options o;
   int status = Parse(argc, argv, &o);
-  if (status < 0)
-    status = o.check ? Check(o.files, stdout, stderr) : LookUpAll(o);
+  if (status < 0) status = o.check ? CheckAll(o) : LookUpAll(o);
   // One way out: whatever was printed must have reached standard output.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "LOOKIX: can't write to standard output: %s\n",

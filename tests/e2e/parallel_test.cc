@@ -89,6 +89,13 @@ class ParallelScanTest : public testing_util::TempDirTest {
         << what << ": the group files left differ";
   }
 
+  // LOOKIX check on the files in the directory, with INDEX_THREADS=threads.
+  testing_util::RunResult Check(const std::string& lookix,
+                                const std::string& threads) {
+    return RunProgram("/usr/bin/env",
+                      {"INDEX_THREADS=" + threads, lookix, "check"}, dir_);
+  }
+
   std::vector<std::string> limits_;  // prlimit's options, when not empty
 };
 
@@ -99,15 +106,17 @@ const std::string kMizu = "\xbf\xe5";  // 水
 const std::string kNe = "\xa4\xcd";    // ね
 const std::string kKo = "\xa4\xb3";    // こ
 
-TEST_F(ParallelScanTest, OneThreadAndManyGiveTheSameBytes) {
+struct Fixture {
+  const char* name;
+  std::string dict;
+};
+
+// Dictionaries whose slices of a line or two meet every edge.
+std::vector<Fixture> EdgeFixtures() {
   std::string long_line = kMizu + " /";
   while (long_line.size() < 3000) long_line += "water flows, cat sleeps ";
   long_line += "/\n";
-  struct Case {
-    const char* name;
-    std::string dict;
-  };
-  const Case cases[] = {
+  return {
       {"the sample", ReadFile(kSample)},
       {"empty", ""},
       {"smaller than one slice", kMizu + " /water/\n"},
@@ -129,7 +138,10 @@ TEST_F(ParallelScanTest, OneThreadAndManyGiveTheSameBytes) {
        kNi + " /sun/\n" + std::string(40, '\0') + "\n" + "\xb0\n" +
            "\xa4\n\r\n" + kHon + " /book/\r\n"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(ParallelScanTest, OneThreadAndManyGiveTheSameBytes) {
+  for (const Fixture& c : EdgeFixtures()) {
     const Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, "1");
     EXPECT_EQ(one.status, 0) << c.name << one.out;
     for (const char* threads : {"2", "3", "8", "16"}) {
@@ -148,6 +160,34 @@ TEST_F(ParallelScanTest, RealDictionary) {
   ASSERT_EQ(one.status, 0);
   for (const char* threads : {"2", "7", "16"})
     ExpectSame(one, Build(GLOSIX_BIN, KANTIX_BIN, dict, threads), threads);
+  const auto check1 = Check(LOOKIX_BIN, "1");
+  EXPECT_EQ(check1.status, 0) << check1.out << check1.err;
+  const auto check16 = Check(LOOKIX_BIN, "16");
+  EXPECT_EQ(check16.status, 0);
+  EXPECT_EQ(check16.out, check1.out);
+}
+
+// LOOKIX check reads the dictionary in slices too. Where the files agree
+// with the dictionary it says so on any number of threads, which shows
+// that the slices' keys, Leads and kana runs join up; where they do not,
+// it prints the same report.
+TEST_F(ParallelScanTest, TheCheckReportsTheSameOnManyThreads) {
+  const std::string check = std::string(TEST_BIN_DIR) + "/LOOKIX_slices";
+  for (const Fixture& c : EdgeFixtures()) {
+    ASSERT_EQ(Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, "1").status, 0)
+        << c.name;
+    // A line put in front: every offset of both files is out by its length.
+    for (const std::string& dict : {c.dict, kNi + kHon + " /Japan/\n" + c.dict}) {
+      WriteFile(Path("EDICT"), dict);
+      const auto one = Check(check, "1");
+      EXPECT_EQ(one.status, dict == c.dict ? 0 : 1) << c.name << one.out;
+      for (const char* threads : {"2", "3", "16"}) {
+        const auto many = Check(check, threads);
+        EXPECT_EQ(many.status, one.status) << c.name << ", " << threads;
+        EXPECT_EQ(many.out, one.out) << c.name << ", " << threads;
+      }
+    }
+  }
 }
 
 TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
@@ -251,6 +291,14 @@ TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
                            "not \"" +
                            c.value + "\"\n");
       EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"EDICT"}) << c.value;
+    }
+    // The check reads the dictionary on as many threads.
+    if (!c.good) {
+      auto r = Check(LOOKIX_BIN, c.value);
+      EXPECT_EQ(r.status, 2) << c.value;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "LOOKIX: INDEX_THREADS must be a number from 1 up, "
+                       "not \"" + c.value + "\"\n");
     }
   }
 }
