@@ -21,7 +21,9 @@
 
 namespace store {
 
-class SliceStore {
+// Each slice's thread changes its store at every add: no cache line holds
+// two stores, wherever the allocator puts them.
+class alignas(64) SliceStore {
  public:
   // Room for the lists of `buckets` buckets made from `dictionary_bytes`
   // bytes of dictionary. ok() is false when the region cannot be had.
