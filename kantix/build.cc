@@ -110,9 +110,8 @@ store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
                            KanaRuns& kana) {
   KanaRun open;
   store::Status s = JoinSliceRuns(
-      slices.size(), [&](std::size_t i) -> const SliceKanaRuns& {
-        return slices[i].kana;
-      },
+      slices.size(),
+      [&](std::size_t i) -> const SliceKanaRuns& { return slices[i].kana; },
       [&](const KanaRun& run) { return kana.CloseKanaRun(run); }, &open);
   if (!s.ok()) return s;
   if (open.group >= 0) kana.Resume(open);
@@ -124,8 +123,8 @@ store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
 // has. The run still open at a slice's end may go on into the next slice;
 // its group is left to the join. Sets `done` at the end.
 void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
-                    std::atomic<std::uint32_t>& scanned,
-                    GroupFilesAhead& ahead, std::atomic<bool>& done) {
+                    std::atomic<std::uint32_t>& scanned, GroupFilesAhead& ahead,
+                    std::atomic<bool>& done) {
   static_assert(store::kMaxScanThreads < 32);
   const std::uint32_t all = (std::uint32_t{1} << slices.size()) - 1;
   for (std::uint32_t seen = 0; seen != all;) {

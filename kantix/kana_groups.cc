@@ -91,7 +91,8 @@ bool KanaRunTracker::Finish(KanaRun* finished) {
 }
 
 store::Status JoinSliceRuns(
-    std::size_t n, const std::function<const SliceKanaRuns&(std::size_t)>& slice,
+    std::size_t n,
+    const std::function<const SliceKanaRuns&(std::size_t)>& slice,
     const std::function<store::Status(const KanaRun&)>& close, KanaRun* open) {
   KanaRun carry{-1, 0, 0};
   *open = carry;

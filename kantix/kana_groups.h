@@ -107,7 +107,8 @@ struct SliceKanaRuns {
 // progress at the end of the last slice is left in *open (group -1 when
 // there is none).
 store::Status JoinSliceRuns(
-    std::size_t n, const std::function<const SliceKanaRuns&(std::size_t)>& slice,
+    std::size_t n,
+    const std::function<const SliceKanaRuns&(std::size_t)>& slice,
     const std::function<store::Status(const KanaRun&)>& close, KanaRun* open);
 
 // Group files made before the runs that go into them are known, while

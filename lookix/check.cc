@@ -86,7 +86,8 @@ struct Expected {
       std::vector<std::vector<KanaRange>>(kantix::kKanaGroups);
 
   bool IsPieceStart(std::uint32_t at) const {
-    return at / 64 < piece_bits.size() && (piece_bits[at / 64] >> (at % 64) & 1);
+    return at / 64 < piece_bits.size() &&
+           (piece_bits[at / 64] >> (at % 64) & 1);
   }
 };
 
@@ -197,8 +198,8 @@ void ExpectFromSlice(std::string_view dict, ExpectSlice* s,
     glosix::CutGlossWords(
         piece, lowered, [&](std::string_view w, std::int32_t sum) {
           if (glosix::IsIndexedWord(w))
-            s->english.Add(
-                static_cast<std::size_t>(glosix::EnglishBucket(sum)), at);
+            s->english.Add(static_cast<std::size_t>(glosix::EnglishBucket(sum)),
+                           at);
         });
     kantix::TakeJapaneseKeys(piece, at, sink);
     at += static_cast<std::uint32_t>(piece.size());

@@ -177,7 +177,8 @@ TEST_F(ParallelScanTest, TheCheckReportsTheSameOnManyThreads) {
     ASSERT_EQ(Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, "1").status, 0)
         << c.name;
     // A line put in front: every offset of both files is out by its length.
-    for (const std::string& dict : {c.dict, kNi + kHon + " /Japan/\n" + c.dict}) {
+    for (const std::string& dict :
+         {c.dict, kNi + kHon + " /Japan/\n" + c.dict}) {
       WriteFile(Path("EDICT"), dict);
       const auto one = Check(check, "1");
       EXPECT_EQ(one.status, dict == c.dict ? 0 : 1) << c.name << one.out;
@@ -297,8 +298,10 @@ TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
       auto r = Check(LOOKIX_BIN, c.value);
       EXPECT_EQ(r.status, 2) << c.value;
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "LOOKIX: INDEX_THREADS must be a number from 1 up, "
-                       "not \"" + c.value + "\"\n");
+      EXPECT_EQ(r.err,
+                "LOOKIX: INDEX_THREADS must be a number from 1 up, "
+                "not \"" +
+                    c.value + "\"\n");
     }
   }
 }
