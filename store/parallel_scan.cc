@@ -194,6 +194,9 @@ namespace {
 // huge pages; those of smaller slices would leave most of one unused.
 constexpr std::size_t kHugeProgress = std::size_t{4} << 20;
 
+// The lists are copied in shares, a few for each thread.
+constexpr std::size_t kSharesPerThread = 4;
+
 // Formats the progress lines of a slice whose first line is `line` and
 // whose first entry is `entry`, into a buffer with room for the longest
 // line each: only the pages written are ever touched. False when there is
@@ -243,6 +246,9 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   std::atomic<std::size_t> sized{0};
   std::atomic<bool> planned{false};
   std::atomic<bool> lost{false};  // a slice's progress lines had no memory
+  // The buckets are copied in shares about equal in bytes, a few a thread.
+  const std::size_t shares = n * kSharesPerThread;
+  std::atomic<std::size_t> shares_taken{0};
   // What a slice needs is mapped before any thread starts: each mapping
   // made while the others scan holds up their page faults. Only what is
   // written takes memory.
@@ -282,8 +288,8 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     counts[i].ready.notify_all();
     if (scanned) scanned(i);
     // The last slice to be sized plans the block, while the others format
-    // their progress lines; then each thread copies the lists of a share of
-    // the buckets, from every slice.
+    // their progress lines; then the threads copy the lists of the buckets,
+    // from every slice, a share at a time.
     if (together && sized.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
       joined.Plan(slices, settings, budget);
       planned.store(true, std::memory_order_release);
@@ -300,11 +306,16 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     // A refused scan is run again by one thread: its lines are never shown.
     if (!refused && !FormatSliceProgress(s, entry, line))
       lost.store(true, std::memory_order_relaxed);
+    // A thread that is slower, or was the last to scan and is still
+    // formatting, takes fewer shares.
     if (together) {
       AwaitTrue(planned);
-      if (joined.fits())
-        joined.Copy(slices, joined.ShareStart(i, n),
-                    joined.ShareStart(i + 1, n));
+      std::size_t k;
+      while (joined.fits() && (k = shares_taken.fetch_add(
+                                   1, std::memory_order_relaxed)) < shares) {
+        joined.Copy(slices, joined.ShareStart(k, shares),
+                    joined.ShareStart(k + 1, shares));
+      }
     }
   };
   ForEachSlice(n, run);
