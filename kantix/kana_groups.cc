@@ -45,23 +45,14 @@ int GroupFilesAhead::Take(int group) {
   return fd;
 }
 
-void GroupFilesAhead::RemoveAll() {
+void GroupFilesAhead::Remove(bool taken_too) {
   for (int g = 0; g < kKanaGroups; ++g) {
     const std::size_t slot = static_cast<std::size_t>(g);
+    // A file still held was made and never taken.
+    if (fds_[slot] < 0 && !taken_too) continue;
     if (fds_[slot] >= 0) ::close(fds_[slot]);
     fds_[slot] = -1;
     if (made_[slot]) ::unlink(GroupFileName(g).c_str());
-    made_[slot] = false;
-  }
-}
-
-void GroupFilesAhead::RemoveUntaken() {
-  for (int g = 0; g < kKanaGroups; ++g) {
-    const std::size_t slot = static_cast<std::size_t>(g);
-    if (fds_[slot] < 0) continue;
-    ::close(fds_[slot]);
-    fds_[slot] = -1;
-    ::unlink(GroupFileName(g).c_str());
     made_[slot] = false;
   }
 }

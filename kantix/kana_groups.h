@@ -130,11 +130,13 @@ class GroupFilesAhead {
   // The made file of `group`, open, or -1; from then on the taker's.
   int Take(int group);
   // Removes every file made, taken or not.
-  void RemoveAll();
+  void RemoveAll() { Remove(true); }
   // Removes the files made that nobody took.
-  void RemoveUntaken();
+  void RemoveUntaken() { Remove(false); }
 
  private:
+  void Remove(bool taken_too);
+
   std::array<int, kKanaGroups> fds_;
   std::array<bool, kKanaGroups> tried_{};
   std::array<bool, kKanaGroups> made_{};

@@ -197,17 +197,22 @@ constexpr std::size_t kHugeProgress = std::size_t{4} << 20;
 // The lists are copied in shares, a few for each thread.
 constexpr std::size_t kSharesPerThread = 4;
 
+// Room in the slice's progress buffer for `lines` lines of the longest
+// kind: only the pages written are ever touched. False when there is no
+// memory for it.
+bool ProgressRoom(SliceScan& s, std::size_t lines) {
+  const std::size_t room = lines * kProgressBytes + 1;
+  if (room <= s.progress_room) return true;
+  s.progress_room = 0;
+  if (!s.progress.Map(room, room >= kHugeProgress)) return false;
+  s.progress_room = room;
+  return true;
+}
+
 // Formats the progress lines of a slice whose first line is `line` and
-// whose first entry is `entry`, into a buffer with room for the longest
-// line each: only the pages written are ever touched. False when there is
-// no memory for them.
+// whose first entry is `entry`. False when there is no memory for them.
 bool FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
-  const std::size_t room = s.keys.size() * kProgressBytes + 1;
-  if (room > s.progress_room) {
-    s.progress_room = 0;
-    if (!s.progress.Map(room, room >= kHugeProgress)) return false;
-    s.progress_room = room;
-  }
+  if (!ProgressRoom(s, s.keys.size())) return false;
   char* const start = reinterpret_cast<char*>(s.progress.data());
   char* p = start;
   ProgressLines lines;
@@ -261,12 +266,7 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     s.keys.reserve((s.end - s.begin) / 64 + 16);
     s.sizes.reset(
         new std::uint32_t[static_cast<std::size_t>(settings.bucket_count)]);
-    const std::size_t room = s.keys.capacity() * kProgressBytes + 1;
-    if (s.progress.Map(room, room >= kHugeProgress)) {
-      s.progress_room = room;
-    } else {
-      s.refused = true;
-    }
+    if (!ProgressRoom(s, s.keys.capacity())) s.refused = true;
   }
   const auto run = [&](std::size_t i, bool together) {
     SliceScan& s = slices[i];

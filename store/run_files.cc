@@ -141,16 +141,6 @@ Status OpenIndex(OutFile& index, const std::string& index_path,
 
 }  // namespace
 
-Status WriteIndexFromLists(
-    const std::string& index_path, const char* prefix, ListSource& lists,
-    const std::function<Status(OutFile& index, ListSource& lists)>&
-        write_layout) {
-  OutFile index;
-  const bool opened = index.Open(index_path);
-  return WriteOpenedIndex(index, opened, index_path, prefix, lists,
-                          write_layout);
-}
-
 Status WriteOpenedIndex(
     OutFile& index, bool opened, const std::string& index_path,
     const char* prefix, ListSource& lists,

@@ -96,15 +96,10 @@ Status WriteIndexFile(
     const std::function<Status(OutFile& index, ListSource& lists)>&
         write_layout);
 
-// The same last step after a parallel scan: the index from `lists`, the
-// slices of the scan, and closed.
-Status WriteIndexFromLists(
-    const std::string& index_path, const char* prefix, ListSource& lists,
-    const std::function<Status(OutFile& index, ListSource& lists)>&
-        write_layout);
-// The same, with `index` opened already (`opened`: whether the open went
-// well; when it did not, the failure is told as WriteIndexFromLists tells
-// it).
+// The same last step after a parallel scan, with `index` opened already
+// (`opened`: whether the open went well; when it did not, the failure is
+// told as above): the index from `lists`, the slices of the scan, and
+// closed.
 Status WriteOpenedIndex(
     OutFile& index, bool opened, const std::string& index_path,
     const char* prefix, ListSource& lists,
