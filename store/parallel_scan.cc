@@ -271,6 +271,7 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   const auto run = [&](std::size_t i, bool together) {
     SliceScan& s = slices[i];
     if (s.store->ok()) {
+      s.store->PrepareTable();
       scan(s);
     } else {
       s.refused = true;

@@ -1,6 +1,7 @@
 #include "store/slice_store.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -39,6 +40,17 @@ SliceStore::SliceStore(int buckets, std::size_t dictionary_bytes) {
   buckets_ = static_cast<Bucket*>(p);
   // Offset 0 means no chunk: no chunk begins inside the table.
   top_ = table;
+}
+
+void SliceStore::PrepareTable() {
+  if (base_ == nullptr) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  // The region begins on a page, and the first chunk after the table.
+  const std::size_t bytes = (top_ + page - 1) / page * page;
+  // Only a hint: should the system not have it, the pages come as before.
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(base_, std::min(bytes, size_), MADV_POPULATE_WRITE);
+#endif
 }
 
 SliceStore::~SliceStore() {

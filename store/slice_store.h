@@ -34,6 +34,15 @@ class alignas(64) SliceStore {
 
   bool ok() const { return base_ != nullptr; }
 
+  // Makes the bucket table's pages, which every add reads before it first
+  // writes them, writable memory at once. Called by the thread that scans
+  // into the store, before its first add: a page read first is mapped to
+  // the system's shared page of zeros, and its first write then swaps it
+  // for a page of its own, which stops every core running this process to
+  // flush the old mapping. A few hundred such writes, one per table page of
+  // each slice, held up the whole scan.
+  void PrepareTable();
+
   // 0 when the offset is in the bucket's list (added now or already there);
   // -1 when the region is full: nothing changed.
   int AddOffset(int bucket, std::uint32_t offset);
