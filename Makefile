@@ -44,13 +44,13 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package, built for /usr in a build directory of its own, with
-# LOOKIX linked to the system's C library, whose security updates then
-# reach it (Debian's policy; lintian calls a static binary an error).
+# the programs linked to the system's C library, whose security updates
+# then reach them (Debian's policy; lintian calls a static binary an error).
 package:
 	tools/install-deps --package
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" -DLOOKIX_STATIC=OFF $(CMAKE_FLAGS)
+	  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" -DSTATIC_PROGRAMS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 	@ls $(PACKAGE_BUILD)/*.deb
@@ -85,7 +85,7 @@ test-tsan:
 VALGRIND_BUILD ?= build-valgrind
 test-valgrind:
 	tools/install-deps --ci
-	cmake -S . -B $(VALGRIND_BUILD) -DCMAKE_BUILD_TYPE=Release -DLOOKIX_STATIC=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(VALGRIND_BUILD) -DCMAKE_BUILD_TYPE=Release -DSTATIC_PROGRAMS=OFF $(CMAKE_FLAGS)
 	cmake --build $(VALGRIND_BUILD) -j $(JOBS)
 	cd $(VALGRIND_BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87 --suppressions=$(CURDIR)/tests/valgrind.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix|Parallel)'
