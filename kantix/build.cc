@@ -108,6 +108,12 @@ void ScanSlice(std::string_view dict, store::SliceScan& scan,
 // dictionary is left in progress.
 store::Status JoinKanaRuns(const std::vector<JapaneseSlice>& slices,
                            KanaRuns& kana) {
+  std::array<std::size_t, kKanaGroups> runs{};
+  for (const JapaneseSlice& slice : slices) {
+    for (std::size_t g = 0; g < runs.size(); ++g)
+      runs[g] += slice.kana.runs_of_group[g];
+  }
+  kana.ReserveRecords(runs);
   KanaRun open;
   store::Status s = JoinSliceRuns(
       slices.size(),

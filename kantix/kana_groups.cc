@@ -60,6 +60,13 @@ void GroupFilesAhead::Remove(bool taken_too) {
 KanaRuns::KanaRuns(Copy copy)
     : copy_(copy), deferred_(copy == Copy::kFromMemory) {}
 
+void KanaRuns::ReserveRecords(
+    const std::array<std::size_t, kKanaGroups>& runs) {
+  if (copy_ != Copy::kFromMemory) return;
+  for (std::size_t g = 0; g < runs.size(); ++g)
+    kept_[g].reserve(kept_[g].size() + runs[g] * kKanaRecordBytes);
+}
+
 bool KanaRunTracker::Note(unsigned char b1, unsigned char b2,
                           std::uint32_t line_offset, KanaRun* finished) {
   int group = KanaGroup(b1, b2);
@@ -79,45 +86,6 @@ bool KanaRunTracker::Finish(KanaRun* finished) {
   *finished = current_;
   current_.group = -1;
   return true;
-}
-
-store::Status JoinSliceRuns(
-    std::size_t n,
-    const std::function<const SliceKanaRuns&(std::size_t)>& slice,
-    const std::function<store::Status(const KanaRun&)>& close, KanaRun* open) {
-  KanaRun carry{-1, 0, 0};
-  *open = carry;
-  for (std::size_t i = 0; i < n; ++i) {
-    const SliceKanaRuns& runs = slice(i);
-    if (runs.runs.empty()) continue;
-    std::size_t r = 0;
-    if (carry.group >= 0) {
-      if (runs.runs.front().group == carry.group) {
-        // The carried run goes on: it ends where this slice's first does.
-        KanaRun joined = runs.runs.front();
-        joined.start = carry.start;
-        carry = {-1, 0, 0};
-        if (runs.runs.size() == 1 && runs.open_at_end) {
-          carry = joined;
-          continue;
-        }
-        store::Status s = close(joined);
-        if (!s.ok()) return s;
-        r = 1;
-      } else {
-        store::Status s = close(carry);
-        if (!s.ok()) return s;
-        carry = {-1, 0, 0};
-      }
-    }
-    for (; r < runs.closed(); ++r) {
-      store::Status s = close(runs.runs[r]);
-      if (!s.ok()) return s;
-    }
-    if (runs.open_at_end) carry = runs.runs.back();
-  }
-  *open = carry;
-  return store::Status::Ok();
 }
 
 store::Status KanaRuns::NoteKanaKey(unsigned char b1, unsigned char b2,
@@ -141,21 +109,17 @@ store::Status KanaRuns::OpenGroupFile(int group) {
   return store::Status::Ok();
 }
 
-store::Status KanaRuns::CloseKanaRun(const KanaRun& run) {
+store::Status KanaRuns::WriteRun(const KanaRun& run) {
   const std::size_t slot = static_cast<std::size_t>(run.group);
   std::uint8_t record[kKanaRecordBytes];
   store::EncodeFixed24(record, run.start);
   store::EncodeFixed24(record + 3, run.end);
-  if (deferred_) {
-    if (byte_count_[slot] == 0) first_used_.push_back(run.group);
-  } else {
-    if (files_[slot] == nullptr) {
-      store::Status s = OpenGroupFile(run.group);
-      if (!s.ok()) return s;
-    }
-    store::Status s = files_[slot]->Write(record, sizeof record);
+  if (files_[slot] == nullptr) {
+    store::Status s = OpenGroupFile(run.group);
     if (!s.ok()) return s;
   }
+  store::Status s = files_[slot]->Write(record, sizeof record);
+  if (!s.ok()) return s;
   byte_count_[slot] += kKanaRecordBytes;
   if (copy_ == Copy::kFromMemory)
     kept_[slot].insert(kept_[slot].end(), record, record + sizeof record);

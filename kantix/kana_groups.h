@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "store/coding.h"
 #include "store/console.h"
 #include "store/offset_table.h"
 #include "store/out_file.h"
@@ -83,18 +84,24 @@ struct SliceKanaRuns {
   KanaRunTracker tracker;
   std::vector<KanaRun> runs;
   bool open_at_end = false;  // runs.back() is still in progress
+  // The runs of each group: a join of the slices has at most their sum.
+  std::array<std::uint32_t, kKanaGroups> runs_of_group{};
 
   void Note(unsigned char b1, unsigned char b2, std::uint32_t line_offset) {
     KanaRun finished;
-    if (tracker.Note(b1, b2, line_offset, &finished)) runs.push_back(finished);
+    if (tracker.Note(b1, b2, line_offset, &finished)) Add(finished);
   }
   // At the slice's end.
   void Finish() {
     KanaRun open;
     if (tracker.Finish(&open)) {
-      runs.push_back(open);
+      Add(open);
       open_at_end = true;
     }
+  }
+  void Add(const KanaRun& run) {
+    runs.push_back(run);
+    ++runs_of_group[static_cast<std::size_t>(run.group)];
   }
   // The runs that end inside the slice: all but one still in progress.
   std::size_t closed() const { return runs.size() - (open_at_end ? 1 : 0); }
@@ -105,11 +112,45 @@ struct SliceKanaRuns {
 // they end, until one fails. A run in progress at the end of a slice goes
 // on into the next when that one's first run is of its group. The run in
 // progress at the end of the last slice is left in *open (group -1 when
-// there is none).
-store::Status JoinSliceRuns(
-    std::size_t n,
-    const std::function<const SliceKanaRuns&(std::size_t)>& slice,
-    const std::function<store::Status(const KanaRun&)>& close, KanaRun* open);
+// there is none). A template, so that `close`, called for each of the tens
+// of thousands of runs of a dictionary, is inlined.
+template <typename SliceAt, typename Close>
+store::Status JoinSliceRuns(std::size_t n, SliceAt&& slice, Close&& close,
+                            KanaRun* open) {
+  KanaRun carry{-1, 0, 0};
+  *open = carry;
+  for (std::size_t i = 0; i < n; ++i) {
+    const SliceKanaRuns& runs = slice(i);
+    if (runs.runs.empty()) continue;
+    std::size_t r = 0;
+    if (carry.group >= 0) {
+      if (runs.runs.front().group == carry.group) {
+        // The carried run goes on: it ends where this slice's first does.
+        KanaRun joined = runs.runs.front();
+        joined.start = carry.start;
+        carry = {-1, 0, 0};
+        if (runs.runs.size() == 1 && runs.open_at_end) {
+          carry = joined;
+          continue;
+        }
+        store::Status s = close(joined);
+        if (!s.ok()) return s;
+        r = 1;
+      } else {
+        store::Status s = close(carry);
+        if (!s.ok()) return s;
+        carry = {-1, 0, 0};
+      }
+    }
+    for (; r < runs.closed(); ++r) {
+      store::Status s = close(runs.runs[r]);
+      if (!s.ok()) return s;
+    }
+    if (runs.open_at_end) carry = runs.runs.back();
+  }
+  *open = carry;
+  return store::Status::Ok();
+}
 
 // Group files made before the runs that go into them are known, while
 // the parallel scan goes on: each made new (never over a file that is
@@ -177,8 +218,17 @@ class KanaRuns {
   // For the parallel scan, which finds the runs before it writes them: a
   // finished run appended to its group's file, as NoteKanaKey appends it,
   // and the run still in progress at the end of the dictionary.
-  store::Status CloseKanaRun(const KanaRun& run);
+  store::Status CloseKanaRun(const KanaRun& run) {
+    if (deferred_) {
+      KeepRun(run);
+      return store::Status::Ok();
+    }
+    return WriteRun(run);
+  }
   void Resume(const KanaRun& run) { tracker_.Resume(run); }
+  // With records kept in memory, room for runs[g] more records of each
+  // group g, so that keeping them never moves them.
+  void ReserveRecords(const std::array<std::size_t, kKanaGroups>& runs);
   // With records kept in memory (kFromMemory), the first call writes the
   // file of every group and closes all but that of `open_group` (-1 for
   // none), which no record may reach any more: the kana section then has
@@ -199,6 +249,20 @@ class KanaRuns {
   // Opens the group's file into files_: the one made ahead, or else a new
   // one, replacing a file that is there.
   store::Status OpenGroupFile(int group);
+  // The run's record kept in memory only, until CloseGroupFilesBut.
+  void KeepRun(const KanaRun& run) {
+    const std::size_t slot = static_cast<std::size_t>(run.group);
+    if (byte_count_[slot] == 0) first_used_.push_back(run.group);
+    byte_count_[slot] += kKanaRecordBytes;
+    std::vector<std::uint8_t>& kept = kept_[slot];
+    const std::size_t at = kept.size();
+    kept.resize(at + kKanaRecordBytes);
+    store::EncodeFixed24(kept.data() + at, run.start);
+    store::EncodeFixed24(kept.data() + at + 3, run.end);
+  }
+  // The run's record appended to its group's file, and kept in memory with
+  // kFromMemory.
+  store::Status WriteRun(const KanaRun& run);
 
   const Copy copy_;
   bool deferred_;  // records kept in memory only, until CloseGroupFilesBut
