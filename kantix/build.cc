@@ -252,6 +252,9 @@ store::Status BuildInParallel(const std::string& dict_path,
                               int threads, std::size_t least_slice,
                               store::Console& console, bool* done) {
   *done = false;
+  // Declared first, so that it is joined last: while the group files are
+  // removed, a millisecond, the memory of the build is let go.
+  std::optional<store::SideTask> removal;
   store::WholeDictionary whole;
   if (!whole.Read(dict_path)) return store::Status::Ok();
   const std::string_view dict = whole.bytes();
@@ -285,7 +288,6 @@ store::Status BuildInParallel(const std::string& dict_path,
         });
   }
   store::Status s = store::Status::Ok();
-  std::optional<store::SideTask> removal;
   const bool holds = !whole.changed() && lists.fits();
   join.Decide(holds);
   if (holds) {
