@@ -262,6 +262,12 @@ store::Status BuildInParallel(const std::string& dict_path,
       store::MakeSlices(dict, threads, least_slice);
   if (scans.empty()) return store::Status::Ok();
   std::vector<JapaneseSlice> slices(scans.size());
+  // The runs of a slice get their room before the threads start (about one
+  // run in 64 bytes at most; more only costs a copy): a thread's first
+  // allocation makes it a heap of its own, which maps memory, and each
+  // mapping made while the others scan holds up their page faults.
+  for (std::size_t i = 0; i < slices.size(); ++i)
+    slices[i].kana.runs.reserve((scans[i].end - scans[i].begin) / 64 + 16);
   // Making a group file takes far longer than writing its records: the
   // files of the runs that slices close are made while the others scan.
   GroupFilesAhead ahead;
