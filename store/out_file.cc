@@ -1,9 +1,8 @@
 #include "store/out_file.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include "store/pages.h"
 
 namespace store {
 
@@ -41,16 +40,8 @@ void OutFile::OpenInMemory(std::size_t expected) {
   memory_.clear();
   memory_.reserve(expected);
   position_ = 0;
-#ifdef MADV_POPULATE_WRITE
-  // The room is all written: its pages are made writable memory at once
-  // rather than a page fault at a time, each a few microseconds here.
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(memory_.data());
-  const std::uintptr_t from = (begin + page - 1) / page * page;
-  const std::uintptr_t to = (begin + expected) / page * page;
-  if (to > from)
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#endif
+  // The room is all written.
+  MakePagesWritable(memory_.data(), expected);
 }
 
 Status OutFile::Write(const void* data, std::size_t size) {

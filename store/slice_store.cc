@@ -1,10 +1,11 @@
 #include "store/slice_store.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
+
+#include "store/pages.h"
 
 namespace store {
 
@@ -43,14 +44,8 @@ SliceStore::SliceStore(int buckets, std::size_t dictionary_bytes) {
 }
 
 void SliceStore::PrepareTable() {
-  if (base_ == nullptr) return;
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  // The region begins on a page, and the first chunk after the table.
-  const std::size_t bytes = (top_ + page - 1) / page * page;
-  // Only a hint: should the system not have it, the pages come as before.
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(base_, std::min(bytes, size_), MADV_POPULATE_WRITE);
-#endif
+  // The table is at the head of the region, up to the first chunk.
+  if (base_ != nullptr) MakePagesWritable(base_, top_);
 }
 
 SliceStore::~SliceStore() {

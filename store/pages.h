@@ -1,0 +1,33 @@
+// Memory made ready before it is written.
+#ifndef STORE_PAGES_H_
+#define STORE_PAGES_H_
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace store {
+
+// Makes the pages that hold [begin, begin + bytes), all of them mapped,
+// writable memory of their own at once: one call rather than a page fault
+// a page, each a few microseconds here. Only a hint: where the system does
+// not have it, the pages come at their first writes as before.
+inline void MakePagesWritable(void* begin, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (bytes == 0) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto at = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t from = at / page * page;
+  const std::uintptr_t to = (at + bytes + page - 1) / page * page;
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
+
+}  // namespace store
+
+#endif  // STORE_PAGES_H_
