@@ -1,7 +1,6 @@
 #include "glosix/build.h"
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -66,16 +65,6 @@ store::Status BuildInParallel(const std::string& dict_path,
       store::MakeSlices(dict, threads, least_slice);
   if (slices.empty()) return store::Status::Ok();
   store::JoinedLists lists;
-  // Emptying an older index takes a millisecond or more: once the scan is
-  // done (the dictionary is read by then) and the lists fit, the index is
-  // opened while they are copied.
-  store::OutFile index;
-  bool opened = false;
-  std::optional<store::SideTask> opening;
-  lists.WhenPlanned([&] {
-    if (!whole.changed())
-      opening.emplace([&] { opened = index.Open(index_path); });
-  });
   store::RunSlices(
       slices, kEnglishStore, budget,
       [dict](store::SliceScan& s) { ScanSlice(dict, s); }, lists);
@@ -86,8 +75,8 @@ store::Status BuildInParallel(const std::string& dict_path,
   PrintStart(dict_path, index_path, console);
   store::WriteProgress(slices, console);
   store::OffsetTable table(kEnglishTableEntries, 0);
-  if (!opening) opening.emplace([&] { opened = index.Open(index_path); });
-  opening->Join();
+  store::OutFile index;
+  const bool opened = index.OpenOver(index_path);
   return store::WriteOpenedIndex(
       index, opened, index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource& lists) {

@@ -154,38 +154,20 @@ void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
 // The kana side of the parallel build: the runs joined and the group files
 // written, on a thread of its own from the moment the lists are known to
 // fit, while they are copied and the kanji section is laid out. It waits
-// for the files made ahead, which it takes. Once the group files are all
-// written, and the scan is known to hold (Decide()), it opens the index, as
-// the one-thread scan would next: emptying an older one takes a
-// millisecond. When a group file fails, or the build falls back, the index
-// is left as it was, as the one-thread scan leaves it then.
+// for the files made ahead, which it takes.
 struct KanaJoin {
   KanaRuns kana{KanaRuns::Copy::kFromMemory};
   std::atomic<bool> ahead_done{false};
-  std::atomic<int> decided{0};  // 1: the parallel build holds; 2: it does not
   store::Status joined = store::Status::Ok();
-  store::OutFile index;
-  bool opened = false;  // whether the open went well
   std::optional<store::SideTask> task;
 
-  void Start(const std::vector<JapaneseSlice>& slices,
-             const std::string& index_path) {
-    task.emplace([this, &slices, &index_path] {
+  void Start(const std::vector<JapaneseSlice>& slices) {
+    task.emplace([this, &slices] {
       ahead_done.wait(false, std::memory_order_acquire);
       joined = JoinKanaRuns(slices, kana);
-      if (!joined.ok()) return;
-      decided.wait(0, std::memory_order_acquire);
-      if (decided.load(std::memory_order_acquire) == 1)
-        opened = index.Open(index_path);
     });
   }
-  // Called once the scan is done, before Finish(), whether or not the join
-  // was begun.
-  void Decide(bool holds) {
-    decided.store(holds ? 1 : 2, std::memory_order_release);
-    decided.notify_all();
-  }
-  // Whether the runs are joined, their files written and the index tried.
+  // Whether the runs are joined and their files written.
   bool Finish() {
     if (!task) return false;
     task->Join();
@@ -220,8 +202,7 @@ bool BuildFromSlices(const std::string& dict_path,
   leads.Complete(static_cast<std::uint32_t>(dict_size));
   head.OpenInMemory(table.size() * sizeof table[0] +
                     std::size_t{kKanjiRecords} * kLeadBytes + lists.bytes());
-  // Laid out in memory, which cannot fail: past the join the index may be
-  // open, and the build no longer falls back.
+  // Laid out in memory, which cannot fail, while the kana side goes on.
   const store::Status laid =
       WriteKanjiSection(head, table, leads, lists, console, &kanji);
   if (!join.Finish()) return false;
@@ -232,8 +213,12 @@ bool BuildFromSlices(const std::string& dict_path,
     *result = laid;
     return true;
   }
+  // Opened as the one-thread scan opens it, once the group files are
+  // written.
+  store::OutFile index;
+  const bool opened = index.OpenOver(index_path);
   *result = store::WriteOpenedIndex(
-      join.index, join.opened, index_path, kTexts.prefix, lists,
+      index, opened, index_path, kTexts.prefix, lists,
       [&](store::OutFile& index, store::ListSource&) {
         store::Status s = index.Write(head.memory());
         if (!s.ok()) return s;
@@ -276,7 +261,7 @@ store::Status BuildInParallel(const std::string& dict_path,
   join.kana.UseFilesMadeAhead(&ahead);
   store::JoinedLists lists;
   lists.WhenPlanned([&] {
-    if (!whole.changed()) join.Start(slices, index_path);
+    if (!whole.changed()) join.Start(slices);
   });
   {
     store::SideTask make_files(
@@ -295,7 +280,6 @@ store::Status BuildInParallel(const std::string& dict_path,
   }
   store::Status s = store::Status::Ok();
   const bool holds = !whole.changed() && lists.fits();
-  join.Decide(holds);
   if (holds) {
     const std::size_t dict_size = dict.size();
     store::SideTask release([&] { store::ReleaseScan(scans, whole); });

@@ -1,38 +1,58 @@
 #include "store/out_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "store/pages.h"
 
 namespace store {
 
+namespace {
+
+constexpr int kCreateMode = 0666;  // as fopen() makes files, less the umask
+
+}  // namespace
+
 OutFile::~OutFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ < 0) return;
+  if (!failed_) Drain();
+  Finish();
 }
 
 bool OutFile::Open(const std::string& path, std::size_t buffer_bytes) {
-  return Start(std::fopen(path.c_str(), "wb"), path, buffer_bytes);
+  return Start(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                      kCreateMode),
+               path, buffer_bytes, false);
+}
+
+bool OutFile::OpenOver(const std::string& path, std::size_t buffer_bytes) {
+  return Start(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kCreateMode), path,
+      buffer_bytes, true);
 }
 
 bool OutFile::Adopt(int fd, const std::string& path, std::size_t buffer_bytes) {
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) ::close(fd);
-  return Start(file, path, buffer_bytes);
+  return Start(fd, path, buffer_bytes, false);
 }
 
-bool OutFile::Start(std::FILE* file, const std::string& path,
-                    std::size_t buffer_bytes) {
-  file_ = file;
-  if (file_ == nullptr) return false;
-  buffer_ = std::make_unique<char[]>(buffer_bytes);
-  std::setvbuf(file_, buffer_.get(), _IOFBF, buffer_bytes);
+bool OutFile::Start(int fd, const std::string& path, std::size_t buffer_bytes,
+                    bool cut_at_close) {
+  fd_ = fd;
+  if (fd_ < 0) return false;
+  capacity_ = std::max<std::size_t>(buffer_bytes, 1);
+  buffer_ = std::make_unique<char[]>(capacity_);
+  buffered_ = 0;
+  failed_ = false;
+  cut_at_close_ = cut_at_close;
+  offset_ = 0;
+  end_ = 0;
   path_ = path;
   position_ = 0;
   return true;
-}
-
-Status OutFile::Write(std::span<const std::uint8_t> bytes) {
-  return Write(bytes.data(), bytes.size());
 }
 
 void OutFile::OpenInMemory(std::size_t expected) {
@@ -44,44 +64,90 @@ void OutFile::OpenInMemory(std::size_t expected) {
   MakePagesWritable(memory_.data(), expected);
 }
 
+bool OutFile::WriteOut(const char* data, std::size_t size) {
+  while (size > 0 && !failed_) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      break;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset_ += static_cast<std::uint64_t>(n);
+    end_ = std::max(end_, offset_);
+  }
+  return !failed_;
+}
+
+bool OutFile::Drain() {
+  const bool ok = WriteOut(buffer_.get(), buffered_);
+  buffered_ = 0;
+  return ok;
+}
+
+bool OutFile::Finish() {
+  bool ok = true;
+  // Past the new bytes lie the older file's, when it was longer.
+  if (cut_at_close_ && ::ftruncate(fd_, static_cast<off_t>(end_)) != 0)
+    ok = false;
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  return ok;
+}
+
+Status OutFile::Write(std::span<const std::uint8_t> bytes) {
+  return Write(bytes.data(), bytes.size());
+}
+
 Status OutFile::Write(const void* data, std::size_t size) {
   if (size == 0) return Status::Ok();
+  const auto* bytes = static_cast<const char*>(data);
   if (in_memory_) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
     memory_.insert(memory_.end(), bytes, bytes + size);
     position_ += size;
     return Status::Ok();
   }
-  if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
-    return Status::Error(kWriteError);
+  if (fd_ < 0 || failed_) return Status::Error(kWriteError);
+  std::size_t left = size;
+  while (left > 0) {
+    // What fills no whole buffer of its own is gathered first.
+    if (buffered_ == 0 && left >= capacity_) {
+      if (!WriteOut(bytes, left)) return Status::Error(kWriteError);
+      break;
+    }
+    const std::size_t n = std::min(left, capacity_ - buffered_);
+    std::memcpy(buffer_.get() + buffered_, bytes, n);
+    buffered_ += n;
+    bytes += n;
+    left -= n;
+    if (buffered_ == capacity_ && !Drain()) return Status::Error(kWriteError);
   }
   position_ += size;
   return Status::Ok();
 }
 
 Status OutFile::Seek(std::uint64_t position) {
-  if (file_ == nullptr || std::fflush(file_) != 0 ||
-      std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) {
+  if (fd_ < 0 || !Drain() ||
+      ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
     return Status::Error(kWriteError);
   }
+  offset_ = position;
   position_ = position;
   return Status::Ok();
 }
 
 Status OutFile::Flush() {
   if (in_memory_) return Status::Ok();
-  if (file_ == nullptr || std::fflush(file_) != 0) {
-    return Status::Error(kWriteError);
-  }
+  if (fd_ < 0 || !Drain()) return Status::Error(kWriteError);
   return Status::Ok();
 }
 
 Status OutFile::Close() {
   in_memory_ = false;
-  if (file_ == nullptr) return Status::Ok();
-  bool ok = std::fflush(file_) == 0;
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
+  if (fd_ < 0) return Status::Ok();
+  bool ok = Drain();
+  ok = Finish() && ok;
   return ok ? Status::Ok() : Status::Error(kWriteError);
 }
 

@@ -135,7 +135,7 @@ Status IndexOpenError(const char* prefix, const std::string& index_path) {
 
 Status OpenIndex(OutFile& index, const std::string& index_path,
                  const char* prefix) {
-  if (index.Open(index_path)) return Status::Ok();
+  if (index.OpenOver(index_path)) return Status::Ok();
   return IndexOpenError(prefix, index_path);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,11 +35,14 @@ class FaultsTest : public testing_util::TempDirTest {
  protected:
   // Runs `program` under a limit of `limit` bytes per file and checks the
   // message, the status and the files left.
-  void ExpectDiskFull(const std::string& program, const std::string& dict,
-                      long limit, const std::vector<std::string>& files,
-                      const std::string& what) {
+  // `setup` fills the directory first.
+  void ExpectDiskFull(
+      const std::string& program, const std::string& dict, long limit,
+      const std::vector<std::string>& files, const std::string& what,
+      const std::function<void()>& setup = [] {}) {
     Fresh();
     WriteFile(Path("EDICT"), dict);
+    setup();
     RunOptions options;
     options.file_size_limit = limit;
     auto r = RunProgram(program, {}, dir_, options);
@@ -60,14 +64,23 @@ class FaultsTest : public testing_util::TempDirTest {
 
 TEST_F(FaultsTest, IndexFileOnAFullDisk) {
   const std::string dict = ReadFile(kSample);
+  // An older index in the way, longer than any limit: it is written over,
+  // and what is left of it is cut where the writes stopped.
+  const auto older = [this](const char* name) {
+    return [this, name] { WriteFile(Path(name), std::string(200000, 'o')); };
+  };
   for (long limit : {0L, 100L, 39999L, 40000L, 40002L}) {
-    ExpectDiskFull(kGlosix, dict, limit, {"EDICT", "GLOSIX.DIC"},
-                   "GLOSIX index, limit " + std::to_string(limit));
+    const std::string what = "GLOSIX index, limit " + std::to_string(limit);
+    ExpectDiskFull(kGlosix, dict, limit, {"EDICT", "GLOSIX.DIC"}, what);
     if (limit >= 40000) {
       // The table at its head is still the placeholder.
       EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")).substr(0, 40000),
                 std::string(40000, '\0'));
     }
+    const std::string left = ReadFile(Path("GLOSIX.DIC"));
+    ExpectDiskFull(kGlosix, dict, limit, {"EDICT", "GLOSIX.DIC"},
+                   what + ", an older index there", older("GLOSIX.DIC"));
+    EXPECT_TRUE(ReadFile(Path("GLOSIX.DIC")) == left) << what;
   }
   // The group files of the sample, as a build that works names them.
   Fresh();
@@ -84,8 +97,12 @@ TEST_F(FaultsTest, IndexFileOnAFullDisk) {
   before_kana.insert(before_kana.end(), groups.begin(), groups.end());
   before_kana.push_back("KANTIX.DIC");
   for (long limit : {0L, 100L, 26000L, 30000L, 45199L}) {
+    const std::string what = "KANTIX index, limit " + std::to_string(limit);
+    ExpectDiskFull(kKantix, dict, limit, before_kana, what);
+    const std::string left = ReadFile(Path("KANTIX.DIC"));
     ExpectDiskFull(kKantix, dict, limit, before_kana,
-                   "KANTIX index, limit " + std::to_string(limit));
+                   what + ", an older index there", older("KANTIX.DIC"));
+    EXPECT_TRUE(ReadFile(Path("KANTIX.DIC")) == left) << what;
   }
   // Inside the kana section and the notice: the group files stay too.
   for (long limit : {size - 62 - 30, size - 1}) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/test_util.h"
@@ -246,6 +247,42 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
     ExpectSame(one, many, c.what);
     EXPECT_EQ(many.status, c.status) << c.what;
     EXPECT_NE(many.out.find(c.message), std::string::npos) << c.what;
+  }
+}
+
+// An index built again is written over the older one and cut where the
+// new one ends: whatever lay there, the bytes of a build in an empty
+// directory, on one thread and on many.
+TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
+  const std::string sample = ReadFile(kSample);
+  const std::string other = kMizu + " /water/\n";
+  for (const char* threads : {"1", "8"}) {
+    const Result fresh =
+        Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, threads);
+    ASSERT_EQ(fresh.status, 0);
+    const std::string longer = fresh.english + fresh.japanese;
+    const std::pair<const char*, std::function<void()>> olders[] = {
+        {"longer files", [&] {
+           WriteFile(Path("GLOSIX.DIC"), longer);
+           WriteFile(Path("KANTIX.DIC"), longer);
+         }},
+        {"shorter files", [&] {
+           WriteFile(Path("GLOSIX.DIC"), "old");
+           WriteFile(Path("KANTIX.DIC"), "old");
+         }},
+        {"the index of another dictionary", [&] {
+           WriteFile(Path("EDICT"), other);
+           for (const char* program : {"GLOSIX", "KANTIX"})
+             ASSERT_EQ(RunProgram(Sliced(program), {}, dir_).status, 0);
+           WriteFile(Path("EDICT"), sample);
+         }},
+    };
+    for (const auto& [what, setup] : olders) {
+      ExpectSame(fresh,
+                 Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, threads, {},
+                       setup),
+                 std::string(what) + ", " + threads + " threads");
+    }
   }
 }
 
