@@ -151,13 +151,17 @@ void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
   done.notify_all();
 }
 
-// The kana side of the parallel build: the runs joined and the group files
-// written, on a thread of its own from the moment the lists are known to
-// fit, while they are copied and the kanji section is laid out. It waits
-// for the files made ahead, which it takes.
+// The kana side of the parallel build, on a thread of its own from the
+// moment the lists are known to fit, while they are copied and the kanji
+// section is laid out: the runs joined and the group files written (it
+// waits for the files made ahead, which it takes), and then, once the scan
+// is known to hold (Decide()), the files that no record reaches any more
+// removed, while the index is written.
 struct KanaJoin {
   KanaRuns kana{KanaRuns::Copy::kFromMemory};
   std::atomic<bool> ahead_done{false};
+  std::atomic<bool> written{false};
+  std::atomic<int> decided{0};  // 1: the parallel build holds; 2: it does not
   store::Status joined = store::Status::Ok();
   std::optional<store::SideTask> task;
 
@@ -165,13 +169,30 @@ struct KanaJoin {
     task.emplace([this, &slices] {
       ahead_done.wait(false, std::memory_order_acquire);
       joined = JoinKanaRuns(slices, kana);
+      std::vector<std::string> closed;
+      if (joined.ok()) closed = kana.TakeClosedFiles();
+      written.store(true, std::memory_order_release);
+      written.notify_all();
+      if (!joined.ok()) return;
+      decided.wait(0, std::memory_order_acquire);
+      if (decided.load(std::memory_order_acquire) != 1) return;
+      for (const std::string& name : closed) std::remove(name.c_str());
     });
   }
+  // Called once the scan is done, whether or not the join was begun.
+  void Decide(bool holds) {
+    decided.store(holds ? 1 : 2, std::memory_order_release);
+    decided.notify_all();
+  }
   // Whether the runs are joined and their files written.
-  bool Finish() {
+  bool Written() {
     if (!task) return false;
-    task->Join();
+    written.wait(false, std::memory_order_acquire);
     return joined.ok();
+  }
+  // Once the files it removes are gone.
+  void Finish() {
+    if (task) task->Join();
   }
 };
 
@@ -184,15 +205,7 @@ bool BuildFromSlices(const std::string& dict_path,
                      const std::vector<store::SliceScan>& scans,
                      store::JoinedLists& lists,
                      const std::vector<JapaneseSlice>& slices, KanaJoin& join,
-                     std::optional<store::SideTask>& removal,
                      store::Console& console, store::Status* result) {
-  // Removing the group files takes a millisecond: it goes on while the
-  // index is finished.
-  join.kana.RemoveFilesWith([&removal](std::vector<std::string> names) {
-    removal.emplace([names = std::move(names)] {
-      for (const std::string& name : names) std::remove(name.c_str());
-    });
-  });
   store::OffsetTable table(kJapaneseTableEntries, 0);
   store::OutFile head;
   KanjiMax kanji;
@@ -205,26 +218,28 @@ bool BuildFromSlices(const std::string& dict_path,
   // Laid out in memory, which cannot fail, while the kana side goes on.
   const store::Status laid =
       WriteKanjiSection(head, table, leads, lists, console, &kanji);
-  if (!join.Finish()) return false;
+  if (!join.Written()) return false;
 
   PrintStart(dict_path, index_path, console);
   store::WriteProgress(scans, console);
-  if (!laid.ok()) {
-    *result = laid;
-    return true;
+  *result = laid;
+  if (result->ok()) {
+    // Opened as the one-thread scan opens it, once the group files are
+    // written.
+    store::OutFile index;
+    const bool opened = index.OpenOver(index_path);
+    *result = store::WriteOpenedIndex(
+        index, opened, index_path, kTexts.prefix, lists,
+        [&](store::OutFile& index, store::ListSource&) {
+          store::Status s = index.Write(head.memory());
+          if (!s.ok()) return s;
+          return FinishJapaneseIndex(index, table, join.kana, false, kanji,
+                                     console);
+        });
   }
-  // Opened as the one-thread scan opens it, once the group files are
-  // written.
-  store::OutFile index;
-  const bool opened = index.OpenOver(index_path);
-  *result = store::WriteOpenedIndex(
-      index, opened, index_path, kTexts.prefix, lists,
-      [&](store::OutFile& index, store::ListSource&) {
-        store::Status s = index.Write(head.memory());
-        if (!s.ok()) return s;
-        return FinishJapaneseIndex(index, table, join.kana, false, kanji,
-                                   console);
-      });
+  join.Finish();
+  // Where the index fails, the group files stay on disk.
+  if (!result->ok()) join.kana.PutBackClosedFiles();
   return true;
 }
 
@@ -237,9 +252,6 @@ store::Status BuildInParallel(const std::string& dict_path,
                               int threads, std::size_t least_slice,
                               store::Console& console, bool* done) {
   *done = false;
-  // Declared first, so that it is joined last: while the group files are
-  // removed, a millisecond, the memory of the build is let go.
-  std::optional<store::SideTask> removal;
   store::WholeDictionary whole;
   if (!whole.Read(dict_path)) return store::Status::Ok();
   const std::string_view dict = whole.bytes();
@@ -280,11 +292,12 @@ store::Status BuildInParallel(const std::string& dict_path,
   }
   store::Status s = store::Status::Ok();
   const bool holds = !whole.changed() && lists.fits();
+  join.Decide(holds);
   if (holds) {
     const std::size_t dict_size = dict.size();
     store::SideTask release([&] { store::ReleaseScan(scans, whole); });
     *done = BuildFromSlices(dict_path, index_path, dict_size, scans, lists,
-                            slices, join, removal, console, &s);
+                            slices, join, console, &s);
   }
   // A join begun for lists that then did not hold is let finish before its
   // files go.

@@ -190,7 +190,31 @@ store::Status KanaRuns::CloseGroupFilesBut(int open_group) {
   for (bool ok : written) {
     if (!ok && s.ok()) s = store::Status::Error(store::kWriteError);
   }
+  if (s.ok()) {
+    for (int g : first_used_) {
+      if (g != open_group) closed_.push_back(g);
+    }
+  }
   return s;
+}
+
+std::vector<std::string> KanaRuns::TakeClosedFiles() {
+  std::vector<std::string> names;
+  for (int g : closed_) {
+    taken_[static_cast<std::size_t>(g)] = true;
+    names.push_back(GroupFileName(g));
+  }
+  return names;
+}
+
+void KanaRuns::PutBackClosedFiles() {
+  for (int g : closed_) {
+    const std::size_t slot = static_cast<std::size_t>(g);
+    if (!taken_[slot]) continue;
+    const int fd = ::open(GroupFileName(g).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0) WriteAndClose(fd, kept_[slot]);
+  }
 }
 
 store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
@@ -230,7 +254,7 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
     if (copy_ == Copy::kFromMemory) {
       s = index.Write(kept_[slot]);
       if (!s.ok()) return s;
-      copied.push_back(name);
+      if (!taken_[slot]) copied.push_back(name);
       continue;
     }
     // Every record of the group was written to this file: one that cannot
@@ -255,11 +279,7 @@ store::Status KanaRuns::WriteKanaSection(store::OutFile& index,
   store::Status s = index.Write(kTrailingNotice, sizeof kTrailingNotice - 1);
   if (s.ok()) s = index.Flush();
   if (!s.ok()) return s;
-  if (remove_) {
-    remove_(std::move(copied));
-  } else {
-    for (const std::string& name : copied) std::remove(name.c_str());
-  }
+  for (const std::string& name : copied) std::remove(name.c_str());
   return store::Status::Ok();
 }
 

@@ -25,7 +25,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,12 +237,14 @@ class KanaRuns {
   store::Status CloseGroupFilesBut(int open_group);
   // A group's file is taken from `ahead` when it has one there.
   void UseFilesMadeAhead(GroupFilesAhead* ahead) { ahead_ = ahead; }
-  // The group files that WriteKanaSection copied are handed to `remove`
-  // rather than removed there and then, when the index is flushed.
-  void RemoveFilesWith(
-      std::function<void(std::vector<std::string> names)> remove) {
-    remove_ = std::move(remove);
-  }
+  // Once CloseGroupFilesBut() has written the files: the names of those it
+  // closed, which the caller then removes itself, at once, rather than
+  // WriteKanaSection once the index holds their records (removing them
+  // takes a millisecond). Should the index fail, PutBackClosedFiles()
+  // writes them again from memory, so that they stay on disk as they would
+  // have. The file still open is removed by WriteKanaSection as before.
+  std::vector<std::string> TakeClosedFiles();
+  void PutBackClosedFiles();
 
  private:
   // Opens the group's file into files_: the one made ahead, or else a new
@@ -268,7 +269,8 @@ class KanaRuns {
   bool deferred_;  // records kept in memory only, until CloseGroupFilesBut
   std::vector<int> first_used_;  // groups in the order of their first record
   GroupFilesAhead* ahead_ = nullptr;
-  std::function<void(std::vector<std::string>)> remove_;
+  std::vector<int> closed_;  // the groups whose files CloseGroupFilesBut closed
+  std::array<bool, kKanaGroups> taken_{};  // closed_ taken by TakeClosedFiles
   KanaRunTracker tracker_;
   std::array<std::uint32_t, kKanaGroups> byte_count_{};
   std::array<std::vector<std::uint8_t>, kKanaGroups> kept_;  // kFromMemory

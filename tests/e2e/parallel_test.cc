@@ -250,6 +250,41 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
   }
 }
 
+// The disk fills while the index is written, at each of its parts: the
+// group files stay on disk as the one-thread scan leaves them, though the
+// parallel build removes them while it writes the index.
+TEST_F(ParallelScanTest, AnIndexThatFailsLeavesTheGroupFiles) {
+  const std::string sample = ReadFile(kSample);
+  const std::string kantix = Sliced("KANTIX");
+  const auto run = [&](const char* threads, long limit) {
+    Fresh();
+    WriteFile(Path("EDICT"), sample);
+    testing_util::RunOptions options;
+    options.file_size_limit = limit;
+    Result res;
+    auto r = RunProgram("/usr/bin/env",
+                        {std::string("INDEX_THREADS=") + threads, kantix},
+                        dir_, options);
+    res.status = r.status;
+    res.out = r.out;
+    res.err = r.err;
+    res.files = ListDir(dir_);
+    res.japanese = ReadFile(Path("KANTIX.DIC"));
+    for (const std::string& name : res.files) {
+      if (name.rfind("EdicKana.", 0) == 0)
+        res.groups += name + "=" + ReadFile(Path(name)) + ";";
+    }
+    return res;
+  };
+  const long size = static_cast<long>(run("1", -1).japanese.size());
+  for (long limit : {100L, 30000L, size - 62 - 30, size - 1}) {
+    const Result one = run("1", limit);
+    EXPECT_EQ(one.status, 1) << limit;
+    EXPECT_FALSE(one.groups.empty()) << limit;
+    ExpectSame(one, run("8", limit), "limit " + std::to_string(limit));
+  }
+}
+
 // An index built again is written over the older one and cut where the
 // new one ends: whatever lay there, the bytes of a build in an empty
 // directory, on one thread and on many.
