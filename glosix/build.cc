@@ -67,7 +67,7 @@ store::Status BuildInParallel(const std::string& dict_path,
   store::JoinedLists lists;
   store::RunSlices(
       slices, kEnglishStore, budget,
-      [dict](store::SliceScan& s) { ScanSlice(dict, s); }, lists);
+      [dict](store::SliceScan& s) { ScanSlice(dict, s); }, lists, whole);
   if (whole.changed() || !lists.fits()) return store::Status::Ok();
   store::SideTask release([&] { store::ReleaseScan(slices, whole); });
 

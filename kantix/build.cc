@@ -284,7 +284,7 @@ store::Status BuildInParallel(const std::string& dict_path,
           ScanSlice(dict, s,
                     slices[static_cast<std::size_t>(&s - scans.data())]);
         },
-        lists,
+        lists, whole,
         [&](std::size_t i) {
           scanned.fetch_or(std::uint32_t{1} << i, std::memory_order_acq_rel);
           scanned.notify_one();

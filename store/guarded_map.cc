@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -86,6 +87,16 @@ void GuardedMap::Unmap() {
   slot_ = -1;
   data_ = nullptr;
   size_ = 0;
+}
+
+void GuardedMap::DropPages(std::size_t begin, std::size_t end) {
+  if (data_ == nullptr) return;
+  end = std::min(end, size_);
+  const auto base = reinterpret_cast<std::uintptr_t>(data_);
+  const std::uintptr_t from = (base + begin + g_page - 1) / g_page * g_page;
+  const std::uintptr_t to = (base + end) / g_page * g_page;
+  if (from < to)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 bool GuardedMap::Map(int fd, std::size_t size, bool populate) {

@@ -27,6 +27,10 @@ class GuardedMap {
   std::string_view bytes() const { return {data_, size_}; }
   // Unmaps the file now rather than at destruction: bytes() is empty then.
   void Unmap();
+  // Lets go of the pages that lie wholly in [begin, end), which are read
+  // no more: read again, they would come back from the file. Unmapping
+  // then has less to do.
+  void DropPages(std::size_t begin, std::size_t end);
   // True once a read found the file shorter than when it was mapped.
   bool damaged() const;
 

@@ -230,7 +230,7 @@ bool FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
 
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget, const std::function<void(SliceScan&)>& scan,
-               JoinedLists& joined,
+               JoinedLists& joined, WholeDictionary& whole,
                const std::function<void(std::size_t)>& scanned) {
   // Each thread's heap grows in large steps and never gives memory back
   // during the build: every step of a heap stalls the page faults of all
@@ -317,6 +317,10 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
         joined.Copy(slices, joined.ShareStart(k, shares),
                     joined.ShareStart(k + 1, shares));
       }
+      // Every slice is scanned. Unmapping the whole dictionary later on
+      // one thread takes a millisecond; a slice's part of it is a fraction
+      // of that here, beside the others.
+      whole.DropPages(s.begin, s.end);
     }
   };
   ForEachSlice(n, run);

@@ -60,8 +60,12 @@ class WholeDictionary {
   // The file shrank while it was read: the scan is void.
   bool changed() const { return map_.damaged(); }
   // Lets the bytes go once the scan is done with them: unmapping 16 MiB
-  // takes a millisecond, best spent on another thread (ReleaseScan()).
+  // takes a millisecond, best spent on another thread (ReleaseScan()), or
+  // shared out: DropPages() lets go of those of a slice first.
   void Release() { map_.Unmap(); }
+  void DropPages(std::size_t begin, std::size_t end) {
+    map_.DropPages(begin, end);
+  }
 
  private:
   GuardedMap map_;
@@ -129,7 +133,8 @@ struct alignas(64) SliceScan {
  private:
   friend void RunSlices(std::vector<SliceScan>&, const StoreSettings&,
                         std::size_t, const std::function<void(SliceScan&)>&,
-                        JoinedLists&, const std::function<void(std::size_t)>&);
+                        JoinedLists&, WholeDictionary&,
+                        const std::function<void(std::size_t)>&);
   static constexpr unsigned kPiecesPerCheck = 1024;
   std::atomic<std::size_t>* all_held_ = nullptr;
   std::size_t budget_ = 0;
@@ -161,7 +166,8 @@ class JoinedLists : public ListSource {
  private:
   friend void RunSlices(std::vector<SliceScan>&, const StoreSettings&,
                         std::size_t, const std::function<void(SliceScan&)>&,
-                        JoinedLists&, const std::function<void(std::size_t)>&);
+                        JoinedLists&, WholeDictionary&,
+                        const std::function<void(std::size_t)>&);
   // Plans the block from the slices' sizes, or leaves fits() false.
   void Plan(const std::vector<SliceScan>& slices, const StoreSettings& settings,
             std::size_t budget);
@@ -177,16 +183,17 @@ class JoinedLists : public ListSource {
   std::vector<std::uint32_t> starts_;
 };
 
-// Runs scan(slice) for all slices at once, one thread each: each makes its
-// store, scans into it, calls scanned(i) when given (i: the slice's
-// number), and formats its progress lines once the slices before it have
-// counted their keys. Once all have scanned, the threads together copy
-// their lists into `joined`, when the lists fit. The stores stay for
-// ReleaseScan(): unmapped by the scan's threads, each unmap would
-// interrupt all the others.
+// Runs scan(slice) for all slices of `whole` at once, one thread each: each
+// makes its store, scans into it, calls scanned(i) when given (i: the
+// slice's number), and formats its progress lines once the slices before it
+// have counted their keys. Once all have scanned, the threads together copy
+// their lists into `joined`, when the lists fit, and then each lets go of
+// the pages of its slice of the dictionary. The stores stay for
+// ReleaseScan(): the lists of any slice may be copied until the last share
+// is done.
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                std::size_t budget, const std::function<void(SliceScan&)>& scan,
-               JoinedLists& joined,
+               JoinedLists& joined, WholeDictionary& whole,
                const std::function<void(std::size_t)>& scanned = {});
 
 // Frees the slices' stores, which no list needs once RunSlices is done,
