@@ -1,8 +1,9 @@
 // One dictionary built in one pass and through run files with a small
 // budget (from the first input byte): both indexes must agree, but for an
 // offset repeated side by side where a spill fell between two adds. And
-// built with one thread and with many, in slices of a few bytes (both from
-// the first byte too): the same files and the same console bytes.
+// built with one thread and with many, in slices of a few bytes, in one
+// pass and spilled (all from the first byte too): the same files and the
+// same console bytes.
 #include <cstdint>
 #include <string>
 
@@ -32,17 +33,17 @@ void Compare(const std::string& one_pass, const std::string& spilled,
   }
 }
 
-// One thread against many: the files and the console bytes are equal.
-void CompareThreads(int threads, std::size_t slice) {
+// One thread against many, with a store of `budget`: the files and the
+// console bytes are equal.
+void CompareThreads(int threads, std::size_t slice, std::size_t budget) {
   std::string files[2], console[2];
   for (int i = 0; i < 2; ++i) {
     const int n = i == 0 ? 1 : threads;
     console[i] = fuzz_util::Captured([&](store::Console& c) {
-      store::Status s = glosix::BuildEnglishIndex(
-          "EDICT", "t.e", false, store::kDefaultStoreBudget, c, n, slice);
+      store::Status s = glosix::BuildEnglishIndex("EDICT", "t.e", false,
+                                                  budget, c, n, slice);
       if (s.ok()) {
-        s = kantix::BuildJapaneseIndex("EDICT", "t.j",
-                                       store::kDefaultStoreBudget, c, n, slice);
+        s = kantix::BuildJapaneseIndex("EDICT", "t.j", budget, c, n, slice);
       }
       if (!s.ok()) c.Write(s.message());
     });
@@ -62,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t budget = 3 + 3 * static_cast<std::size_t>(data[0]);
   fuzz_util::WriteFile("EDICT", data + 1, size - 1);
   store::Console& console = fuzz_util::Silent();
-  CompareThreads(2 + data[0] % 15, 1 + data[0] / 15);
+  CompareThreads(2 + data[0] % 15, 1 + data[0] / 15,
+                 store::kDefaultStoreBudget);
+  CompareThreads(2 + data[0] % 15, 1 + data[0] / 15, budget);
 
   store::Status s = glosix::BuildEnglishIndex(
       "EDICT", "one.e", false, store::kDefaultStoreBudget, console);

@@ -10,6 +10,7 @@
 #include "store/dictionary.h"
 #include "store/layout.h"
 #include "store/line_reader.h"
+#include "store/logged_spills.h"
 #include "store/offset_table.h"
 #include "store/out_file.h"
 #include "store/parallel_scan.h"
@@ -30,29 +31,61 @@ void PrintStart(const std::string& dict_path, const std::string& index_path,
 }
 
 // The scan of one slice, piece by piece as the one-thread scan reads them.
+// Relogging, it only logs the adds before the piece where logging began.
 void ScanSlice(std::string_view dict, store::SliceScan& slice) {
   char lowered[store::kMaxPieceBytes];
-  store::SliceStore& store = *slice.store;
-  for (std::size_t at = slice.begin; at < slice.end;) {
-    if (!slice.WithinBudget()) return;
+  const bool relogging = slice.relogging;
+  const std::size_t end = relogging ? slice.logged_from : slice.end;
+  for (std::size_t at = slice.begin; at < end;) {
+    if (!relogging && !slice.WithinBudget(at)) return;
     const std::string_view piece =
         dict.substr(at, store::PieceLength(dict.substr(at, slice.end - at)));
     const auto offset = static_cast<std::uint32_t>(at);
     const int words = CutGlossWords(
         piece, lowered, [&](std::string_view word, std::int32_t sum) {
           if (slice.refused || !IsIndexedWord(word)) return;
-          if (store.AddOffset(EnglishBucket(sum), offset) != 0)
-            slice.refused = true;
+          slice.Add(EnglishBucket(sum), offset);
         });
     if (slice.refused) return;
-    slice.keys.push_back(static_cast<std::uint16_t>(words));
+    if (!relogging) slice.keys.push_back(static_cast<std::uint16_t>(words));
     at += piece.size();
   }
 }
 
+// The parallel build where the one-thread scan spills: its spills, run
+// files and join, from the adds that the slices logged. *done stays false,
+// with nothing printed or written, when it would stop on a failure or a
+// run file fails: the one-thread scan then shows it.
+store::Status BuildFromLogs(std::string_view dict, const std::string& dict_path,
+                            const std::string& index_path, std::size_t budget,
+                            std::vector<store::SliceScan>& slices,
+                            store::WholeDictionary& whole,
+                            store::Console& console, bool* done) {
+  store::LoggedSpills spills;
+  store::BucketStore store(kEnglishStore, budget);
+  store::RunSet runs(kEnglishRuns, console);
+  if (!spills.Plan(slices, kEnglishStore, budget) ||
+      !spills.WriteRunsAndFill(runs, store)) {
+    return store::Status::Ok();
+  }
+  *done = true;
+  PrintStart(dict_path, index_path, console);
+  spills.WriteProgress(dict, slices, runs, console);
+  store::SideTask release([&] { store::ReleaseScan(slices, whole); });
+  spills.KeepLastRun(store);
+  store::OffsetTable table(kEnglishTableEntries, 0);
+  return store::WriteIndexFile(
+      index_path, kTexts.prefix, store, runs, table, console,
+      [&](store::OutFile& index, store::ListSource& lists) {
+        return WriteEnglishIndex(index, table, lists, console);
+      },
+      &spills);
+}
+
 // The build on `threads` threads. *done is false when it does not hold
-// (the one-thread scan would have spilled, the dictionary is no regular
-// file, too small for two slices): nothing was printed or written then.
+// (the one-thread scan would stop on a failure, the dictionary is no
+// regular file or too small for two slices): nothing was printed or
+// written then.
 store::Status BuildInParallel(const std::string& dict_path,
                               const std::string& index_path, std::size_t budget,
                               int threads, std::size_t least_slice,
@@ -68,7 +101,12 @@ store::Status BuildInParallel(const std::string& dict_path,
   store::RunSlices(
       slices, kEnglishStore, budget,
       [dict](store::SliceScan& s) { ScanSlice(dict, s); }, lists, whole);
-  if (whole.changed() || !lists.fits()) return store::Status::Ok();
+  if (whole.changed()) return store::Status::Ok();
+  if (!lists.fits()) {
+    return lists.logged() ? BuildFromLogs(dict, dict_path, index_path, budget,
+                                          slices, whole, console, done)
+                          : store::Status::Ok();
+  }
   store::SideTask release([&] { store::ReleaseScan(slices, whole); });
 
   *done = true;

@@ -14,6 +14,7 @@
 #include "store/bucket_store.h"
 #include "store/dictionary.h"
 #include "store/line_reader.h"
+#include "store/logged_spills.h"
 #include "store/offset_table.h"
 #include "store/out_file.h"
 #include "store/parallel_scan.h"
@@ -67,40 +68,44 @@ struct alignas(64) JapaneseSlice {
   SliceKanaRuns kana;
 };
 
+// Relogging, only the kanji keys count: the Leads and kana runs of the
+// slice are known already.
 class SliceSink {
  public:
   SliceSink(store::SliceScan& scan, JapaneseSlice& slice)
-      : scan_(scan), slice_(slice) {}
-  void Lead(int key, std::uint32_t offset) { slice_.leads.Record(key, offset); }
+      : scan_(scan), slice_(slice), relogging_(scan.relogging) {}
+  void Lead(int key, std::uint32_t offset) {
+    if (!relogging_) slice_.leads.Record(key, offset);
+  }
   bool Kana(unsigned char b1, unsigned char b2, std::uint32_t offset) {
-    slice_.kana.Note(b1, b2, offset);
+    if (!relogging_) slice_.kana.Note(b1, b2, offset);
     return true;
   }
-  bool Kanji(int key, std::uint32_t offset) {
-    if (scan_.store->AddOffset(key, offset) == 0) return true;
-    scan_.refused = true;
-    return false;
-  }
+  bool Kanji(int key, std::uint32_t offset) { return scan_.Add(key, offset); }
 
  private:
   store::SliceScan& scan_;
   JapaneseSlice& slice_;
+  const bool relogging_;
 };
 
+// Relogging, it only logs the adds before the piece where logging began.
 void ScanSlice(std::string_view dict, store::SliceScan& scan,
                JapaneseSlice& slice) {
   SliceSink sink(scan, slice);
-  for (std::size_t at = scan.begin; at < scan.end;) {
-    if (!scan.WithinBudget()) return;
+  const bool relogging = scan.relogging;
+  const std::size_t end = relogging ? scan.logged_from : scan.end;
+  for (std::size_t at = scan.begin; at < end;) {
+    if (!relogging && !scan.WithinBudget(at)) return;
     const std::string_view piece =
         dict.substr(at, store::PieceLength(dict.substr(at, scan.end - at)));
     const int keys =
         TakeJapaneseKeys(piece, static_cast<std::uint32_t>(at), sink);
     if (keys < 0) return;
-    scan.keys.push_back(static_cast<std::uint16_t>(keys));
+    if (!relogging) scan.keys.push_back(static_cast<std::uint16_t>(keys));
     at += piece.size();
   }
-  slice.kana.Finish();
+  if (!relogging) slice.kana.Finish();
 }
 
 // The kana runs of all slices, as the one-thread scan finds them, written
@@ -196,6 +201,61 @@ struct KanaJoin {
   }
 };
 
+// The Leads of the whole dictionary of `dict_size` bytes: each kanji's from
+// the first slice that recorded it.
+KanjiLeadTable JoinLeads(const std::vector<JapaneseSlice>& slices,
+                         std::size_t dict_size) {
+  KanjiLeadTable leads = slices.front().leads;
+  for (std::size_t i = 1; i < slices.size(); ++i)
+    leads.TakeUnrecorded(slices[i].leads);
+  leads.Complete(static_cast<std::uint32_t>(dict_size));
+  return leads;
+}
+
+// The parallel build where the one-thread scan spills: its spills, run
+// files and join, from the adds that the slices logged. False, with nothing
+// printed and the index untouched, when the one-thread scan would stop on
+// a failure, or a run file or a kana group file fails; else the build's
+// outcome is in *result.
+bool BuildFromLogs(std::string_view dict, const std::string& dict_path,
+                   const std::string& index_path, std::size_t budget,
+                   std::vector<store::SliceScan>& scans,
+                   const std::vector<JapaneseSlice>& slices,
+                   store::WholeDictionary& whole, KanaJoin& join,
+                   store::Console& console, store::Status* result) {
+  store::LoggedSpills spills;
+  store::BucketStore store(kJapaneseStore, budget);
+  store::RunSet runs(kJapaneseRuns, console);
+  if (!join.task) join.Start(slices);
+  bool holds = spills.Plan(scans, kJapaneseStore, budget) &&
+               spills.WriteRunsAndFill(runs, store);
+  if (holds && !join.Written()) {
+    runs.Remove();
+    holds = false;
+  }
+  join.Decide(holds);
+  if (!holds) return false;
+
+  PrintStart(dict_path, index_path, console);
+  spills.WriteProgress(dict, scans, runs, console);
+  const std::size_t dict_size = dict.size();
+  store::SideTask release([&] { store::ReleaseScan(scans, whole); });
+  spills.KeepLastRun(store);
+  const KanjiLeadTable leads = JoinLeads(slices, dict_size);
+  store::OffsetTable table(kJapaneseTableEntries, 0);
+  *result = store::WriteIndexFile(
+      index_path, kTexts.prefix, store, runs, table, console,
+      [&](store::OutFile& index, store::ListSource& lists) {
+        return WriteJapaneseIndex(index, table, leads, lists, join.kana,
+                                  console);
+      },
+      &spills);
+  join.Finish();
+  // Where the index fails, the group files stay on disk.
+  if (!result->ok()) join.kana.PutBackClosedFiles();
+  return true;
+}
+
 // The rest of the parallel build, once the slices are scanned and their
 // lists fit, of a dictionary of `dict_size` bytes. False, with nothing
 // printed and the index untouched, when a kana group file fails (or the
@@ -209,10 +269,7 @@ bool BuildFromSlices(const std::string& dict_path,
   store::OffsetTable table(kJapaneseTableEntries, 0);
   store::OutFile head;
   KanjiMax kanji;
-  KanjiLeadTable leads = slices.front().leads;
-  for (std::size_t i = 1; i < slices.size(); ++i)
-    leads.TakeUnrecorded(slices[i].leads);
-  leads.Complete(static_cast<std::uint32_t>(dict_size));
+  const KanjiLeadTable leads = JoinLeads(slices, dict_size);
   head.OpenInMemory(table.size() * sizeof table[0] +
                     std::size_t{kKanjiRecords} * kLeadBytes + lists.bytes());
   // Laid out in memory, which cannot fail, while the kana side goes on.
@@ -244,9 +301,9 @@ bool BuildFromSlices(const std::string& dict_path,
 }
 
 // The build on `threads` threads. *done is false when it does not hold (the
-// one-thread scan would have spilled, the dictionary changed or is no
-// regular file or too small for two slices, a kana group file failed):
-// what the one-thread scan then does is all that is seen.
+// one-thread scan would stop on a failure, the dictionary changed or is no
+// regular file or too small for two slices, a kana group file or a run file
+// failed): what the one-thread scan then does is all that is seen.
 store::Status BuildInParallel(const std::string& dict_path,
                               const std::string& index_path, std::size_t budget,
                               int threads, std::size_t least_slice,
@@ -291,13 +348,17 @@ store::Status BuildInParallel(const std::string& dict_path,
         });
   }
   store::Status s = store::Status::Ok();
-  const bool holds = !whole.changed() && lists.fits();
-  join.Decide(holds);
-  if (holds) {
+  if (!whole.changed() && lists.fits()) {
+    join.Decide(true);
     const std::size_t dict_size = dict.size();
     store::SideTask release([&] { store::ReleaseScan(scans, whole); });
     *done = BuildFromSlices(dict_path, index_path, dict_size, scans, lists,
                             slices, join, console, &s);
+  } else if (!whole.changed() && lists.logged()) {
+    *done = BuildFromLogs(dict, dict_path, index_path, budget, scans, slices,
+                          whole, join, console, &s);
+  } else {
+    join.Decide(false);
   }
   // A join begun for lists that then did not hold is let finish before its
   // files go.

@@ -226,6 +226,21 @@ bool FormatSliceProgress(SliceScan& s, std::int64_t entry, std::int64_t line) {
   return true;
 }
 
+// Once all slices are scanned and their lists do not fit: unless one was
+// refused, those that did not begin to log log all their adds. False when
+// one was refused.
+bool StartLogging(std::vector<SliceScan>& slices) {
+  for (const SliceScan& s : slices) {
+    if (s.refused) return false;
+  }
+  for (SliceScan& s : slices) {
+    if (s.logging) continue;
+    s.logging = true;
+    s.logged_from = s.end;
+  }
+  return true;
+}
+
 }  // namespace
 
 void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
@@ -256,8 +271,18 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   std::atomic<std::size_t> shares_taken{0};
   // What a slice needs is mapped before any thread starts: each mapping
   // made while the others scan holds up their page faults. Only what is
-  // written takes memory.
+  // written takes memory. A budget below the dictionary's size may be
+  // reached, and the adds logged then: about one in 8 bytes. Below a
+  // sixteenth of it, the lists of a dictionary of words never fit, and the
+  // adds are logged from the start.
+  const std::size_t dict_bytes =
+      slices.empty() ? 0 : slices.back().end - slices.front().begin;
   for (SliceScan& s : slices) {
+    if (budget < dict_bytes) s.log.reserve((s.end - s.begin) / 8 + 64);
+    if (budget < dict_bytes / 16) {
+      s.logging = true;
+      s.logged_from = s.begin;
+    }
     s.store =
         std::make_unique<SliceStore>(settings.bucket_count, s.end - s.begin);
     s.all_held_ = &all_held;
@@ -271,7 +296,7 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   const auto run = [&](std::size_t i, bool together) {
     SliceScan& s = slices[i];
     if (s.store->ok()) {
-      s.store->PrepareTable();
+      if (!s.logging) s.store->PrepareTable();
       scan(s);
     } else {
       s.refused = true;
@@ -293,6 +318,7 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     // from every slice, a share at a time.
     if (together && sized.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
       joined.Plan(slices, settings, budget);
+      if (!joined.fits_) joined.logged_ = StartLogging(slices);
       planned.store(true, std::memory_order_release);
       planned.notify_all();
     }
@@ -311,6 +337,12 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
     // formatting, takes fewer shares.
     if (together) {
       AwaitTrue(planned);
+      if (joined.logged_) {
+        s.head.reserve(s.store->held() / 3 + 64);
+        s.relogging = true;
+        scan(s);
+        s.relogging = false;
+      }
       std::size_t k;
       while (joined.fits() && (k = shares_taken.fetch_add(
                                    1, std::memory_order_relaxed)) < shares) {
@@ -319,8 +351,9 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
       }
       // Every slice is scanned. Unmapping the whole dictionary later on
       // one thread takes a millisecond; a slice's part of it is a fraction
-      // of that here, beside the others.
-      whole.DropPages(s.begin, s.end);
+      // of that here, beside the others. The spills of logged adds are
+      // found again in it.
+      if (!joined.logged_) whole.DropPages(s.begin, s.end);
     }
   };
   ForEachSlice(n, run);
@@ -331,11 +364,18 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
   }
   // Progress lines that could not be formatted would be missing from the
   // console: the one-thread scan runs instead.
-  if (lost.load(std::memory_order_relaxed)) joined.fits_ = false;
+  if (lost.load(std::memory_order_relaxed)) {
+    joined.fits_ = false;
+    joined.logged_ = false;
+  }
 }
 
 void ReleaseScan(std::vector<SliceScan>& slices, WholeDictionary& whole) {
-  for (SliceScan& s : slices) s.store.reset();
+  for (SliceScan& s : slices) {
+    s.store.reset();
+    s.head = {};
+    s.log = {};
+  }
   whole.Release();
 }
 
@@ -385,7 +425,7 @@ bool MappedBlock::Map(std::size_t bytes, bool huge) {
 void JoinedLists::Plan(const std::vector<SliceScan>& slices,
                        const StoreSettings& settings, std::size_t budget) {
   for (const SliceScan& s : slices) {
-    if (s.refused) return;
+    if (s.refused || s.logging) return;
   }
   const std::size_t buckets = static_cast<std::size_t>(settings.bucket_count);
   starts_.assign(buckets + 1, 0);

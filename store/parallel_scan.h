@@ -102,6 +102,13 @@ class MappedBlock {
 std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
                                   std::size_t least_bytes);
 
+// An add of a scan, kept in the order of the scan where the lists of all
+// slices would not fit in the budget.
+struct LoggedAdd {
+  std::uint32_t offset;
+  std::int32_t key;
+};
+
 // One slice's share of the scan. Its thread changes it at every line: no
 // cache line holds two, or the lines would bounce between the cores.
 struct alignas(64) SliceScan {
@@ -118,16 +125,42 @@ struct alignas(64) SliceScan {
   std::size_t progress_room = 0;  // bytes it has room for
   std::size_t progress_bytes = 0;
 
-  // Called once a piece: false (and refused) once the slices together hold
-  // more than the budget, so that a scan that cannot hold stops early.
-  bool WithinBudget() {
-    if (++pieces_ % kPiecesPerCheck != 0) return !refused;
+  // Once the slices together hold more than the budget, the one-thread
+  // scan would spill: from the piece at `logged_from` on, the adds are
+  // logged in order rather than stored. Once every slice is scanned, each
+  // logs those before it in a second pass (`relogging`, adds only, into
+  // `head`), and the adds of the whole scan are the slices' heads and logs
+  // one after the other.
+  bool logging = false;
+  bool relogging = false;
+  std::size_t logged_from = 0;
+  std::vector<LoggedAdd> head, log;
+
+  // Called once a piece, at `at`: false when the scan is to stop (its
+  // store refused an add). Once the slices together hold more than the
+  // budget, it begins to log.
+  bool WithinBudget(std::size_t at) {
+    if (logging || ++pieces_ % kPiecesPerCheck != 0) return !refused;
     const std::size_t held = store->held();
     const std::size_t all =
         all_held_->fetch_add(held - published_) + (held - published_);
     published_ = held;
-    if (all > budget_) refused = true;
+    if (all > budget_) {
+      logging = true;
+      logged_from = at;
+    }
     return !refused;
+  }
+  // The add of key `key` for the line piece at `offset`: to the store, or
+  // to the log. False when the store refused it.
+  bool Add(int key, std::uint32_t offset) {
+    if (logging) {
+      (relogging ? head : log).push_back({offset, key});
+      return true;
+    }
+    if (store->AddOffset(key, offset) == 0) return true;
+    refused = true;
+    return false;
   }
 
  private:
@@ -155,6 +188,9 @@ class JoinedLists : public ListSource {
   // are here: no slice was refused, and the bytes of all lists plus the
   // largest list fit in the budget.
   bool fits() const { return fits_; }
+  // Whether, instead, the slices logged all their adds: they held more than
+  // the budget, none was refused, and all ran at once.
+  bool logged() const { return logged_; }
   // The bytes of all lists.
   std::size_t bytes() const { return starts_.empty() ? 0 : starts_.back(); }
   // Calls `f` as soon as the lists are known to fit (fits() will be true),
@@ -177,6 +213,7 @@ class JoinedLists : public ListSource {
   int ShareStart(std::size_t k, std::size_t n) const;
 
   std::function<void()> when_planned_;
+  bool logged_ = false;
   MappedBlock block_;
   bool fits_ = false;
   // Bucket b's list is from starts_[b] to starts_[b + 1].
@@ -196,9 +233,9 @@ void RunSlices(std::vector<SliceScan>& slices, const StoreSettings& settings,
                JoinedLists& joined, WholeDictionary& whole,
                const std::function<void(std::size_t)>& scanned = {});
 
-// Frees the slices' stores, which no list needs once RunSlices is done,
-// and the dictionary: best on a thread of its own while the index is
-// written.
+// Frees the slices' stores and logs, which nothing needs once their lists
+// are joined or spilled, and the dictionary: best on a thread of its own
+// while the index is written.
 void ReleaseScan(std::vector<SliceScan>& slices, WholeDictionary& whole);
 
 // The progress lines of the whole scan, as the one-thread scan prints them:

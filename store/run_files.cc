@@ -1,5 +1,6 @@
 #include "store/run_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,14 +18,63 @@ RunSet::~RunSet() {
   }
 }
 
+namespace {
+
+constexpr const char kSpillLine[] = "\nWritting to temporary file: %s\n";
+
+}  // namespace
+
+std::string RunSet::Name(int n) const {
+  return Format(settings_.name_pattern, n);
+}
+
 Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
-  std::string name = Format(settings_.name_pattern, count());
-  console_.Printf("\nWritting to temporary file: %s\n", name.c_str());
+  const std::string name = Name(count());
+  console_.Printf(kSpillLine, name.c_str());
   OutFile out;
   if (!out.Open(name)) {
     return Status::Error(
         Format("Can't open file for writting: %s\n", name.c_str()));
   }
+  Status s = WriteRun(out, table, [&](int i) {
+    console_.Counter(i, 0);
+    return store.List(i);
+  });
+  if (!s.ok()) return s;
+  store.Clear();
+  return Keep(name);
+}
+
+Status RunSet::SpillLists(
+    int n, const std::function<std::span<const std::uint8_t>(int)>& list_of,
+    bool* made) const {
+  const std::string name = Name(n);
+  const Status failed = Status::Error(
+      Format("Can't open file for writting: %s\n", name.c_str()));
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        0666);
+  *made = fd >= 0;
+  OutFile out;
+  if (fd < 0 || !out.Adopt(fd, name)) return failed;
+  OffsetTable table(static_cast<std::size_t>(settings_.table_entries), 0);
+  return WriteRun(out, table, list_of);
+}
+
+Status RunSet::Adopt(int n) { return Keep(Name(n)); }
+
+void RunSet::ShowSpill(int n) {
+  console_.Printf(kSpillLine, Name(n).c_str());
+  // The same counters every time, as Console::Counter(i, 0) prints them.
+  if (counters_.empty()) {
+    for (int i = 0; i < settings_.buckets; ++i)
+      counters_ += std::to_string(i) + '\r';
+  }
+  console_.Write(counters_);
+}
+
+Status RunSet::WriteRun(
+    OutFile& out, OffsetTable& table,
+    const std::function<std::span<const std::uint8_t>(int)>& list_of) const {
   // The table's final values are known only once the lists are written.
   Status s = WriteTable(out, table);
   if (!s.ok()) return s;
@@ -32,19 +82,19 @@ Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
       static_cast<std::uint32_t>(4 * settings_.table_entries);
   table[0] = first;
   for (int i = 0; i < settings_.buckets; ++i) {
-    console_.Counter(i, 0);
-    std::span<const std::uint8_t> list = store.List(i);
+    std::span<const std::uint8_t> list = list_of(i);
     s = out.Write(list);
     if (!s.ok()) return s;
     table[static_cast<std::size_t>(i) + 1] =
         table[static_cast<std::size_t>(i)] +
         static_cast<std::uint32_t>(list.size());
   }
-  store.Clear();
   s = RewriteTable(out, table);
   if (s.ok()) s = out.Close();
-  if (!s.ok()) return s;
+  return s;
+}
 
+Status RunSet::Keep(const std::string& name) {
   Run run;
   run.name = name;
   run.in = std::fopen(name.c_str(), "rb");
@@ -156,7 +206,8 @@ Status WriteIndexFile(
     const std::string& index_path, const char* prefix, BucketStore& store,
     RunSet& runs, OffsetTable& table, Console& console,
     const std::function<Status(OutFile& index, ListSource& lists)>&
-        write_layout) {
+        write_layout,
+    ListSource* joined) {
   OutFile index;
   Status s = OpenIndex(index, index_path, prefix);
   if (!s.ok()) return s;
@@ -168,7 +219,7 @@ Status WriteIndexFile(
     if (s.ok()) {
       console.Printf("Now joining %d temporary files, please wait...\n",
                      runs.count());
-      s = write_layout(index, runs);
+      s = write_layout(index, joined != nullptr ? *joined : runs);
     }
   }
   if (s.ok()) s = index.Close();

@@ -57,6 +57,18 @@ class RunSet : public ListSource {
   // stay on disk; the 99th file is written whole and then reported as
   // "Too many temporary files!".
   Status Spill(BucketStore& store, OffsetTable& table);
+  // The same spill from lists found without a store (list_of(i): bucket
+  // i's list), to run file n made new (*made: whether it was), with nothing
+  // printed: safe on many threads at once. Adopt(n) then takes it for the
+  // join as Spill() does, in order, and ShowSpill(n) prints what Spill()
+  // prints for it when it goes well.
+  Status SpillLists(
+      int n, const std::function<std::span<const std::uint8_t>(int)>& list_of,
+      bool* made) const;
+  Status Adopt(int n);
+  void ShowSpill(int n);
+  // The name of run file n.
+  std::string Name(int n) const;
 
   int count() const { return static_cast<int>(runs_.size()); }
 
@@ -77,9 +89,16 @@ class RunSet : public ListSource {
   };
 
   Status LoadTable(Run& run);
+  // A run file's table and lists; `table` builds its table.
+  Status WriteRun(
+      OutFile& out, OffsetTable& table,
+      const std::function<std::span<const std::uint8_t>(int)>& list_of) const;
+  // Reopens the run file for the join.
+  Status Keep(const std::string& name);
 
   RunSettings settings_;
   Console& console_;
+  std::string counters_;  // what ShowSpill prints after its line
   std::vector<Run> runs_;
   bool tables_loaded_ = false;
   std::vector<std::uint8_t> joined_;
@@ -87,14 +106,16 @@ class RunSet : public ListSource {
 
 // The last step of a build: writes the index file at `index_path` with
 // `write_layout`, from the store in one pass when it never spilled, else,
-// after a last spill, from the run files; closes it, and only then deletes
-// the run files. `prefix` begins the message when the file cannot be
-// created. On a failure every file written so far stays on disk.
+// after a last spill, from the run files, or from `joined` when given (the
+// same lists at hand in memory); closes it, and only then deletes the run
+// files. `prefix` begins the message when the file cannot be created. On a
+// failure every file written so far stays on disk.
 Status WriteIndexFile(
     const std::string& index_path, const char* prefix, BucketStore& store,
     RunSet& runs, OffsetTable& table, Console& console,
     const std::function<Status(OutFile& index, ListSource& lists)>&
-        write_layout);
+        write_layout,
+    ListSource* joined = nullptr);
 
 // The same last step after a parallel scan, with `index` opened already
 // (`opened`: whether the open went well; when it did not, the failure is

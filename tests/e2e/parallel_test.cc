@@ -1,7 +1,7 @@
 // The parallel scan changes no byte: the same dictionary built with one
 // thread and with many gives the same index files and the same console
-// bytes, and wherever the parallel scan does not hold, the one-thread scan
-// runs as before.
+// bytes, spilled or not, and wherever the parallel scan does not hold, the
+// one-thread scan runs as before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -27,6 +27,11 @@ const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
 // dictionary is cut into slices of a line or two.
 std::string Sliced(const std::string& program, const char* budget = "") {
   return std::string(TEST_BIN_DIR) + "/" + program + budget + "_slices";
+}
+// Builders of a budget that the real dictionary reaches, in slices of the
+// usual size.
+std::string Spilling(const std::string& program) {
+  return std::string(TEST_BIN_DIR) + "/" + program + "_400000";
 }
 
 struct Result {
@@ -56,13 +61,15 @@ class ParallelScanTest : public testing_util::TempDirTest {
     start.push_back("INDEX_THREADS=" + threads);
     const std::string run =
         limits_.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
+    testing_util::RunOptions options;
+    options.file_size_limit = file_size_limit_;
     std::vector<std::string> args = start;
     args.push_back(glosix);
     args.insert(args.end(), glosix_args.begin(), glosix_args.end());
-    auto g = RunProgram(run, args, dir_);
+    auto g = RunProgram(run, args, dir_, options);
     args = start;
     args.push_back(kantix);
-    auto k = RunProgram(run, args, dir_);
+    auto k = RunProgram(run, args, dir_, options);
     res.status = g.status * 10 + k.status;
     res.out = g.out + "\n--\n" + k.out;
     res.err = g.err + k.err;
@@ -98,6 +105,7 @@ class ParallelScanTest : public testing_util::TempDirTest {
   }
 
   std::vector<std::string> limits_;  // prlimit's options, when not empty
+  long file_size_limit_ = -1;        // a limit on the size of each file
 };
 
 // Kanji and kana of the fixtures.
@@ -194,21 +202,11 @@ TEST_F(ParallelScanTest, TheCheckReportsTheSameOnManyThreads) {
 
 TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
   const std::string sample = ReadFile(kSample);
-  // A budget the scan reaches: the spilled build, its run files and their
-  // messages, as with one thread.
-  Result one =
-      Build(Sliced("GLOSIX", "_300"), Sliced("KANTIX", "_300"), sample, "1");
-  Result many =
-      Build(Sliced("GLOSIX", "_300"), Sliced("KANTIX", "_300"), sample, "8");
-  ExpectSame(one, many, "spilled");
-  EXPECT_NE(many.out.find("Writting to temporary file: GLOSIX.000"),
-            std::string::npos);
-  EXPECT_NE(many.out.find("Now joining"), std::string::npos);
   // The trace.
-  one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1",
-              {"EDICT", "GLOSIX.DIC", "trace"});
-  many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8",
-               {"EDICT", "GLOSIX.DIC", "trace"});
+  Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1",
+                     {"EDICT", "GLOSIX.DIC", "trace"});
+  Result many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8",
+                      {"EDICT", "GLOSIX.DIC", "trace"});
   ExpectSame(one, many, "trace");
   // What the directory holds before the build. A kana group file that
   // cannot be created: the one-thread scan's message, exit status and
@@ -317,6 +315,84 @@ TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
                  Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, threads, {},
                        setup),
                  std::string(what) + ", " + threads + " threads");
+    }
+  }
+}
+
+// Where the one-thread scan spills, the threads log their adds, and the
+// spills are found again from them: the same run files, messages and join.
+// The slices log from their first piece (a budget far below the size of the
+// dictionary), from the piece where they found the budget reached, or all
+// their adds once every slice has scanned.
+TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
+  const std::string sample = ReadFile(kSample);
+  std::vector<Fixture> fixtures = EdgeFixtures();
+  fixtures.push_back({"the sample three times", sample + sample + sample});
+  const std::string glosix = Sliced("GLOSIX", "_300");
+  const std::string kantix = Sliced("KANTIX", "_300");
+  for (const Fixture& c : fixtures) {
+    const Result one = Build(glosix, kantix, c.dict, "1");
+    if (c.dict == sample) {
+      EXPECT_NE(one.out.find("Writting to temporary file: GLOSIX.000"),
+                std::string::npos);
+      EXPECT_NE(one.out.find("Now joining"), std::string::npos);
+    }
+    for (const char* threads : {"3", "16"}) {
+      ExpectSame(one, Build(glosix, kantix, c.dict, threads),
+                 std::string(c.name) + ", " + threads + " threads");
+    }
+  }
+  const std::string& real = testing_util::RealDictionaryPrefix();
+  if (real.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  const std::string part = real.substr(0, real.rfind('\n', 6 << 20) + 1);
+  for (const std::string* dict : {&part, &real}) {
+    const Result one =
+        Build(Spilling("GLOSIX"), Spilling("KANTIX"), *dict, "1");
+    ASSERT_EQ(one.status, 0);
+    ASSERT_NE(one.out.find("Now joining "), std::string::npos);
+    ExpectSame(one, Build(Spilling("GLOSIX"), Spilling("KANTIX"), *dict, "15"),
+               std::to_string(dict->size()) + " bytes of the real dictionary");
+  }
+  // So many spills that the one-thread scan stops at the 99th run file.
+  const std::string tiny = std::string(TEST_BIN_DIR) + "/GLOSIX_30";
+  const Result one = Build(tiny, tiny, part, "1");
+  EXPECT_NE(one.out.find("Too many temporary files!"), std::string::npos);
+  ExpectSame(one, Build(tiny, tiny, part, "15"), "too many run files");
+}
+
+// A run file that fails where the threads write it, before anything is
+// printed: the one-thread scan runs, and fails as it fails, or replaces a
+// file that an earlier run left.
+TEST_F(ParallelScanTest, ARunFileThatFails) {
+  const std::string sample = ReadFile(kSample);
+  const std::string glosix = Sliced("GLOSIX", "_300");
+  const std::string kantix = Sliced("KANTIX", "_300");
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    long file_size_limit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a run file in the way",
+       [&] { ASSERT_EQ(::mkdir(Path("GLOSIX.000").c_str(), 0755), 0); }, -1,
+       "Can't open file for writting: GLOSIX.000"},
+      {"a run file of an earlier run",
+       [&] { WriteFile(Path("GLOSIX.000"), "left by an earlier run"); }, -1,
+       "Now joining 2 temporary files"},
+      {"the disk full in the first run file", [] {}, 40010,
+       "Writting Error or Disk Full!"},
+  };
+  // Three times the sample: more run files, which all fail.
+  for (const std::string& dict : {sample, sample + sample + sample}) {
+    for (const Case& c : cases) {
+      if (dict != sample && c.file_size_limit < 0) continue;
+      file_size_limit_ = c.file_size_limit;
+      const Result one = Build(glosix, kantix, dict, "1", {}, c.setup);
+      const Result many = Build(glosix, kantix, dict, "8", {}, c.setup);
+      ExpectSame(one, many, c.what);
+      EXPECT_NE(many.out.find(c.message), std::string::npos) << c.what;
     }
   }
 }

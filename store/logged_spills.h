@@ -1,0 +1,76 @@
+// The spills of a one-thread scan, found from the adds that the slices of
+// a parallel scan logged (SliceScan::log): where each comes, the run files
+// it writes, the store left at the end, and the console of the scan. The
+// store's budget rule needs only each bucket's size and last offset, so the
+// replay costs a fraction of the adds themselves.
+#ifndef STORE_LOGGED_SPILLS_H_
+#define STORE_LOGGED_SPILLS_H_
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "store/bucket_store.h"
+#include "store/console.h"
+#include "store/list_source.h"
+#include "store/parallel_scan.h"
+#include "store/run_files.h"
+
+namespace store {
+
+class LoggedSpills : public ListSource {
+ public:
+  // Replays the budget rule of a store of `settings` and `budget` over the
+  // logged adds of `slices`, in order. False when the one-thread scan
+  // would stop on a failure: an add refused in an empty store, or too many
+  // run files.
+  bool Plan(const std::vector<SliceScan>& slices,
+            const StoreSettings& settings, std::size_t budget);
+  // Writes the run files of the spills, each made new, with nothing
+  // printed, a few threads at once, and takes them for the join; meanwhile
+  // fills `store` as the one-thread scan leaves it at the end of the
+  // dictionary. False when a file cannot be made or written (those made
+  // are removed again) or the store refuses an add (its allocator failed).
+  bool WriteRunsAndFill(RunSet& runs, BucketStore& store);
+  // The lists of the join, as the run files give them, once the store
+  // left at the end is kept as the last run (before it is spilled).
+  void KeepLastRun(const BucketStore& store);
+  Status List(int bucket, std::span<const std::uint8_t>* list) override;
+  bool joining() const override { return true; }
+  // The progress lines of the scan of `dict`, with what each spill prints
+  // after the line of the piece where it came.
+  void WriteProgress(std::string_view dict,
+                     const std::vector<SliceScan>& slices, RunSet& runs,
+                     Console& console) const;
+
+ private:
+  // Calls f(add) for the adds numbered [from, to) in scan order.
+  template <typename F>
+  void ForAdds(std::size_t from, std::size_t to, F f) const;
+  // A run's lists: bucket b's from starts[b] to starts[b + 1] in bytes.
+  struct Run {
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint8_t> bytes;
+  };
+  bool WriteRun(std::size_t r, const RunSet& runs, bool* made);
+  bool FillStore(BucketStore& store) const;
+  // The add numbered `g`.
+  const LoggedAdd& At(std::size_t g, std::size_t* part) const;
+
+  StoreSettings settings_{};
+  std::size_t budget_ = 0;
+  // The slices' heads and logs in scan order, part 2i + 1 being slice i's
+  // log, and where each begins in the numbering of the adds.
+  std::vector<std::span<const LoggedAdd>> parts_;
+  std::vector<std::size_t> part_starts_;
+  std::size_t adds_ = 0;
+  // The refused add that each spill comes before.
+  std::vector<std::size_t> spills_;
+  std::vector<Run> runs_;  // those of the spills, then the store's
+  std::vector<std::uint8_t> joined_;
+};
+
+}  // namespace store
+
+#endif  // STORE_LOGGED_SPILLS_H_
