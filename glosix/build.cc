@@ -62,20 +62,16 @@ store::Status BuildFromLogs(std::string_view dict, const std::string& dict_path,
                             store::WholeDictionary& whole,
                             store::Console& console, bool* done) {
   store::LoggedSpills spills;
-  store::BucketStore store(kEnglishStore, budget);
   store::RunSet runs(kEnglishRuns, console);
-  if (!spills.Plan(slices, kEnglishStore, budget) ||
-      !spills.WriteRunsAndFill(runs, store)) {
+  if (!spills.Plan(slices, kEnglishStore, budget) || !spills.WriteRuns(runs))
     return store::Status::Ok();
-  }
   *done = true;
   PrintStart(dict_path, index_path, console);
   spills.WriteProgress(dict, slices, runs, console);
   store::SideTask release([&] { store::ReleaseScan(slices, whole); });
-  spills.KeepLastRun(store);
   store::OffsetTable table(kEnglishTableEntries, 0);
   return store::WriteIndexFile(
-      index_path, kTexts.prefix, store, runs, table, console,
+      index_path, kTexts.prefix, spills.left(), runs, table, console,
       [&](store::OutFile& index, store::ListSource& lists) {
         return WriteEnglishIndex(index, table, lists, console);
       },
@@ -170,8 +166,9 @@ store::Status BuildEnglishIndex(const std::string& dict_path,
   s = store::DictionaryEnd(reader, dict_path, kTexts);
   if (!s.ok()) return s;
 
+  store::StoreLists left(store);
   return store::WriteIndexFile(
-      index_path, kTexts.prefix, store, runs, table, console,
+      index_path, kTexts.prefix, left, runs, table, console,
       [&](store::OutFile& index, store::ListSource& lists) {
         return WriteEnglishIndex(index, table, lists, console);
       });

@@ -224,11 +224,10 @@ bool BuildFromLogs(std::string_view dict, const std::string& dict_path,
                    store::WholeDictionary& whole, KanaJoin& join,
                    store::Console& console, store::Status* result) {
   store::LoggedSpills spills;
-  store::BucketStore store(kJapaneseStore, budget);
   store::RunSet runs(kJapaneseRuns, console);
   if (!join.task) join.Start(slices);
   bool holds = spills.Plan(scans, kJapaneseStore, budget) &&
-               spills.WriteRunsAndFill(runs, store);
+               spills.WriteRuns(runs);
   if (holds && !join.Written()) {
     runs.Remove();
     holds = false;
@@ -240,11 +239,10 @@ bool BuildFromLogs(std::string_view dict, const std::string& dict_path,
   spills.WriteProgress(dict, scans, runs, console);
   const std::size_t dict_size = dict.size();
   store::SideTask release([&] { store::ReleaseScan(scans, whole); });
-  spills.KeepLastRun(store);
   const KanjiLeadTable leads = JoinLeads(slices, dict_size);
   store::OffsetTable table(kJapaneseTableEntries, 0);
   *result = store::WriteIndexFile(
-      index_path, kTexts.prefix, store, runs, table, console,
+      index_path, kTexts.prefix, spills.left(), runs, table, console,
       [&](store::OutFile& index, store::ListSource& lists) {
         return WriteJapaneseIndex(index, table, leads, lists, join.kana,
                                   console);
@@ -411,8 +409,9 @@ store::Status BuildJapaneseIndex(const std::string& dict_path,
 
   const std::uint32_t dictionary_length =
       static_cast<std::uint32_t>(reader.size());
+  store::StoreLists left(store);
   return store::WriteIndexFile(
-      index_path, kTexts.prefix, store, runs, table, console,
+      index_path, kTexts.prefix, left, runs, table, console,
       [&](store::OutFile& index, store::ListSource& lists) {
         leads.Complete(dictionary_length);
         return WriteJapaneseIndex(index, table, leads, lists, kana, console);

@@ -12,6 +12,13 @@
 
 namespace store {
 
+namespace {
+
+// Above every offset of a dictionary: the last offset of an empty list.
+constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
+
+}  // namespace
+
 template <typename F>
 void LoggedSpills::ForAdds(std::size_t from, std::size_t to, F f) const {
   for (std::size_t p = 0; p < parts_.size() && from < to; ++p) {
@@ -37,7 +44,6 @@ const LoggedAdd& LoggedSpills::At(std::size_t g, std::size_t* part) const {
 bool LoggedSpills::Plan(const std::vector<SliceScan>& slices,
                         const StoreSettings& settings, std::size_t budget) {
   settings_ = settings;
-  budget_ = budget;
   parts_.clear();
   part_starts_.clear();
   spills_.clear();
@@ -53,7 +59,7 @@ bool LoggedSpills::Plan(const std::vector<SliceScan>& slices,
   // last offset. Offsets come in ascending order, so an offset already in
   // a list is its last.
   struct Bucket {
-    std::uint32_t size = 0, last = 0;
+    std::uint32_t size = 0, last = kNoOffset;
   };
   std::vector<Bucket> store(static_cast<std::size_t>(settings.bucket_count));
   const std::size_t taken = static_cast<std::size_t>(settings.buckets_taken);
@@ -61,7 +67,7 @@ bool LoggedSpills::Plan(const std::vector<SliceScan>& slices,
   std::size_t held = 0;
   // An add as the store takes it; false when it refuses it.
   const auto take = [&](Bucket& b, std::uint32_t offset) {
-    if (b.size != 0 && b.last == offset)
+    if (b.last == offset)
       return !duplicate_takes_block || held + b.size <= budget;
     if (held + b.size + 3 > budget) return false;
     b.size += 3;
@@ -93,29 +99,39 @@ bool LoggedSpills::Plan(const std::vector<SliceScan>& slices,
 bool LoggedSpills::WriteRun(std::size_t r, const RunSet& runs, bool* made) {
   const std::size_t taken = static_cast<std::size_t>(settings_.buckets_taken);
   const std::size_t from = r == 0 ? 0 : spills_[r - 1];
-  const std::size_t to = spills_[r];
+  const std::size_t to = r < spills_.size() ? spills_[r] : adds_;
   std::vector<std::uint32_t>& starts = runs_[r].starts;
   std::vector<std::uint8_t>& bytes = runs_[r].bytes;
   starts.resize(taken + 1);
-  std::vector<std::uint32_t> at(taken, 0), last(taken);
   // Each bucket's list of the run, an offset once: counted, then placed.
-  ForAdds(from, to, [&](const LoggedAdd& a) {
+  struct Bucket {
+    std::uint32_t at = 0, last = kNoOffset;
+  };
+  std::vector<Bucket> buckets(taken);
+  Bucket* const bucket = buckets.data();
+  ForAdds(from, to, [bucket, taken](const LoggedAdd& a) {
     const std::size_t b = static_cast<std::size_t>(a.key);
-    if (b >= taken || (at[b] != 0 && last[b] == a.offset)) return;
-    ++at[b];
-    last[b] = a.offset;
+    if (b >= taken || bucket[b].last == a.offset) return;
+    bucket[b].at += 3;
+    bucket[b].last = a.offset;
   });
   starts[0] = 0;
-  for (std::size_t b = 0; b < taken; ++b) starts[b + 1] = starts[b] + 3 * at[b];
+  for (std::size_t b = 0; b < taken; ++b) {
+    starts[b + 1] = starts[b] + bucket[b].at;
+    bucket[b] = {starts[b], kNoOffset};
+  }
   bytes.resize(starts[taken]);
-  std::copy(starts.begin(), starts.end() - 1, at.begin());
-  ForAdds(from, to, [&](const LoggedAdd& a) {
+  std::uint8_t* const out = bytes.data();
+  ForAdds(from, to, [bucket, taken, out](const LoggedAdd& a) {
     const std::size_t b = static_cast<std::size_t>(a.key);
-    if (b >= taken || (at[b] != starts[b] && last[b] == a.offset)) return;
-    EncodeFixed24(bytes.data() + at[b], a.offset);
-    at[b] += 3;
-    last[b] = a.offset;
+    if (b >= taken || bucket[b].last == a.offset) return;
+    EncodeFixed24(out + bucket[b].at, a.offset);
+    bucket[b].at += 3;
+    bucket[b].last = a.offset;
   });
+  // What the store holds at the end is spilled later, or written in one
+  // pass.
+  if (r == spills_.size()) return true;
   return runs
       .SpillLists(static_cast<int>(r),
                   [&](int i) -> std::span<const std::uint8_t> {
@@ -127,25 +143,24 @@ bool LoggedSpills::WriteRun(std::size_t r, const RunSet& runs, bool* made) {
       .ok();
 }
 
-bool LoggedSpills::WriteRunsAndFill(RunSet& runs, BucketStore& store) {
+bool LoggedSpills::WriteRuns(RunSet& runs) {
+  // The runs of the spills, and what the store holds at the end.
   const std::size_t n = spills_.size();
-  runs_.assign(n, Run());
-  std::unique_ptr<bool[]> written(new bool[n]()), made(new bool[n]());
+  runs_.assign(n + 1, Run());
+  std::unique_ptr<bool[]> written(new bool[n + 1]()), made(new bool[n + 1]());
   std::atomic<std::size_t> next{0};
   const auto write = [&] {
-    for (std::size_t r; (r = next.fetch_add(1)) < n;)
+    for (std::size_t r; (r = next.fetch_add(1)) <= n;)
       written[r] = WriteRun(r, runs, &made[r]);
   };
-  bool filled = false;
   {
     std::vector<std::unique_ptr<SideTask>> writers;
     for (std::size_t w = 0; w < n && w + 1 < kMaxScanThreads; ++w)
       writers.push_back(std::make_unique<SideTask>(write));
-    filled = FillStore(store);
     write();
   }
-  bool ok = filled;
-  for (std::size_t r = 0; r < n; ++r) ok = ok && written[r];
+  bool ok = true;
+  for (std::size_t r = 0; r <= n; ++r) ok = ok && written[r];
   for (std::size_t r = 0; r < n && ok; ++r)
     ok = runs.Adopt(static_cast<int>(r)).ok();
   if (!ok) {
@@ -157,32 +172,17 @@ bool LoggedSpills::WriteRunsAndFill(RunSet& runs, BucketStore& store) {
   return ok;
 }
 
-bool LoggedSpills::FillStore(BucketStore& store) const {
-  const std::size_t taken = static_cast<std::size_t>(settings_.buckets_taken);
-  const std::size_t last_spill = spills_.empty() ? 0 : spills_.back();
-  bool ok = true;
-  // The buckets that spills leave are the store's from the first add on.
-  ForAdds(0, last_spill, [&](const LoggedAdd& a) {
-    if (static_cast<std::size_t>(a.key) >= taken && ok)
-      ok = store.AddOffset(a.key, a.offset) == 0;
-  });
-  ForAdds(last_spill, adds_, [&](const LoggedAdd& a) {
-    if (ok) ok = store.AddOffset(a.key, a.offset) == 0;
-  });
-  return ok;
+Status LoggedSpills::LastRun::List(int bucket,
+                                   std::span<const std::uint8_t>* list) {
+  const std::size_t b = static_cast<std::size_t>(bucket);
+  *list = std::span<const std::uint8_t>(run->bytes.data() + run->starts[b],
+                                        run->starts[b + 1] - run->starts[b]);
+  return Status::Ok();
 }
 
-void LoggedSpills::KeepLastRun(const BucketStore& store) {
-  const std::size_t taken = static_cast<std::size_t>(settings_.buckets_taken);
-  Run last;
-  last.starts.resize(taken + 1);
-  for (std::size_t b = 0; b < taken; ++b) {
-    const std::span<const std::uint8_t> list = store.List(static_cast<int>(b));
-    last.starts[b] = static_cast<std::uint32_t>(last.bytes.size());
-    last.bytes.insert(last.bytes.end(), list.begin(), list.end());
-  }
-  last.starts[taken] = static_cast<std::uint32_t>(last.bytes.size());
-  runs_.push_back(std::move(last));
+ListSource& LoggedSpills::left() {
+  last_.run = &runs_.back();
+  return last_;
 }
 
 Status LoggedSpills::List(int bucket, std::span<const std::uint8_t>* list) {

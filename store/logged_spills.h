@@ -1,8 +1,8 @@
 // The spills of a one-thread scan, found from the adds that the slices of
 // a parallel scan logged (SliceScan::log): where each comes, the run files
-// it writes, the store left at the end, and the console of the scan. The
-// store's budget rule needs only each bucket's size and last offset, so the
-// replay costs a fraction of the adds themselves.
+// it writes, the lists left in the store at the end, and the console of
+// the scan. The store's budget rule needs only each bucket's size and last
+// offset, so the replay costs a fraction of the adds themselves.
 #ifndef STORE_LOGGED_SPILLS_H_
 #define STORE_LOGGED_SPILLS_H_
 
@@ -28,14 +28,15 @@ class LoggedSpills : public ListSource {
   bool Plan(const std::vector<SliceScan>& slices,
             const StoreSettings& settings, std::size_t budget);
   // Writes the run files of the spills, each made new, with nothing
-  // printed, a few threads at once, and takes them for the join; meanwhile
-  // fills `store` as the one-thread scan leaves it at the end of the
-  // dictionary. False when a file cannot be made or written (those made
-  // are removed again) or the store refuses an add (its allocator failed).
-  bool WriteRunsAndFill(RunSet& runs, BucketStore& store);
-  // The lists of the join, as the run files give them, once the store
-  // left at the end is kept as the last run (before it is spilled).
-  void KeepLastRun(const BucketStore& store);
+  // printed, a few threads at once, and takes them for the join; finds
+  // meanwhile the lists that the store holds at the end of the dictionary.
+  // False when a file cannot be made or written: those made are removed
+  // again.
+  bool WriteRuns(RunSet& runs);
+  // The lists the store holds at the end, in one pass as StoreLists gives
+  // them, once WriteRuns() has found them.
+  ListSource& left();
+  // The lists of the join, as the run files and the last spill give them.
   Status List(int bucket, std::span<const std::uint8_t>* list) override;
   bool joining() const override { return true; }
   // The progress lines of the scan of `dict`, with what each spill prints
@@ -53,13 +54,17 @@ class LoggedSpills : public ListSource {
     std::vector<std::uint32_t> starts;
     std::vector<std::uint8_t> bytes;
   };
+  struct LastRun : ListSource {
+    Status List(int bucket, std::span<const std::uint8_t>* list) override;
+    bool joining() const override { return false; }
+    const Run* run = nullptr;
+  };
+  // Finds the lists of run r, and writes its file but for the last run.
   bool WriteRun(std::size_t r, const RunSet& runs, bool* made);
-  bool FillStore(BucketStore& store) const;
   // The add numbered `g`.
   const LoggedAdd& At(std::size_t g, std::size_t* part) const;
 
   StoreSettings settings_{};
-  std::size_t budget_ = 0;
   // The slices' heads and logs in scan order, part 2i + 1 being slice i's
   // log, and where each begins in the numbering of the adds.
   std::vector<std::span<const LoggedAdd>> parts_;
@@ -68,6 +73,7 @@ class LoggedSpills : public ListSource {
   // The refused add that each spill comes before.
   std::vector<std::size_t> spills_;
   std::vector<Run> runs_;  // those of the spills, then the store's
+  LastRun last_;
   std::vector<std::uint8_t> joined_;
 };
 

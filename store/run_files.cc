@@ -29,6 +29,13 @@ std::string RunSet::Name(int n) const {
 }
 
 Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
+  StoreLists lists(store);
+  Status s = Spill(lists, table);
+  if (s.ok()) store.Clear();
+  return s;
+}
+
+Status RunSet::Spill(ListSource& lists, OffsetTable& table) {
   const std::string name = Name(count());
   console_.Printf(kSpillLine, name.c_str());
   OutFile out;
@@ -36,12 +43,15 @@ Status RunSet::Spill(BucketStore& store, OffsetTable& table) {
     return Status::Error(
         Format("Can't open file for writting: %s\n", name.c_str()));
   }
+  Status read = Status::Ok();
   Status s = WriteRun(out, table, [&](int i) {
     console_.Counter(i, 0);
-    return store.List(i);
+    std::span<const std::uint8_t> list;
+    if (read.ok()) read = lists.List(i, &list);
+    return list;
   });
+  if (!read.ok()) return read;
   if (!s.ok()) return s;
-  store.Clear();
   return Keep(name);
 }
 
@@ -203,7 +213,7 @@ Status WriteOpenedIndex(
 }
 
 Status WriteIndexFile(
-    const std::string& index_path, const char* prefix, BucketStore& store,
+    const std::string& index_path, const char* prefix, ListSource& left,
     RunSet& runs, OffsetTable& table, Console& console,
     const std::function<Status(OutFile& index, ListSource& lists)>&
         write_layout,
@@ -212,10 +222,9 @@ Status WriteIndexFile(
   Status s = OpenIndex(index, index_path, prefix);
   if (!s.ok()) return s;
   if (runs.count() == 0) {
-    StoreLists lists(store);
-    s = write_layout(index, lists);
+    s = write_layout(index, left);
   } else {
-    s = runs.Spill(store, table);
+    s = runs.Spill(left, table);
     if (s.ok()) {
       console.Printf("Now joining %d temporary files, please wait...\n",
                      runs.count());

@@ -57,6 +57,8 @@ class RunSet : public ListSource {
   // stay on disk; the 99th file is written whole and then reported as
   // "Too many temporary files!".
   Status Spill(BucketStore& store, OffsetTable& table);
+  // The same from lists that no store holds, left as they are.
+  Status Spill(ListSource& lists, OffsetTable& table);
   // The same spill from lists found without a store (list_of(i): bucket
   // i's list), to run file n made new (*made: whether it was), with nothing
   // printed: safe on many threads at once. Adopt(n) then takes it for the
@@ -105,13 +107,14 @@ class RunSet : public ListSource {
 };
 
 // The last step of a build: writes the index file at `index_path` with
-// `write_layout`, from the store in one pass when it never spilled, else,
-// after a last spill, from the run files, or from `joined` when given (the
-// same lists at hand in memory); closes it, and only then deletes the run
-// files. `prefix` begins the message when the file cannot be created. On a
-// failure every file written so far stays on disk.
+// `write_layout`, from `left` (the lists the store holds at the end) in one
+// pass when it never spilled, else, after a last spill of `left`, from the
+// run files, or from `joined` when given (the same lists at hand in
+// memory); closes it, and only then deletes the run files. `prefix` begins
+// the message when the file cannot be created. On a failure every file
+// written so far stays on disk.
 Status WriteIndexFile(
-    const std::string& index_path, const char* prefix, BucketStore& store,
+    const std::string& index_path, const char* prefix, ListSource& left,
     RunSet& runs, OffsetTable& table, Console& console,
     const std::function<Status(OutFile& index, ListSource& lists)>&
         write_layout,
