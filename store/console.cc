@@ -142,18 +142,21 @@ void Console::Progress(std::int32_t entry, std::int32_t line) {
 }
 
 void Console::Counter(int value, int width) {
+  char* const start =
+      Reserve(32 + static_cast<std::size_t>(width > 0 ? width : 0));
+  size_ += static_cast<std::size_t>(WriteCounter(start, value, width) - start);
+  MaybeFlush();
+}
+
+char* Console::WriteCounter(char* p, int value, int width) {
   char digits[16];
   char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   int n = static_cast<int>(end - digits);
-  char* const start =
-      Reserve(32 + static_cast<std::size_t>(width > 0 ? width : 0));
-  char* p = start;
   for (int pad = width - n; pad > 0; --pad) *p++ = ' ';
   std::memcpy(p, digits, static_cast<std::size_t>(n));
   p += n;
   *p++ = '\r';
-  size_ += static_cast<std::size_t>(p - start);
-  MaybeFlush();
+  return p;
 }
 
 void Console::MaybeFlush() {

@@ -54,6 +54,9 @@ class Console {
   void Progress(std::int32_t entry, std::int32_t line);
   // "%d\r" and "%5d\r", the spill's and the join's bucket counters.
   void Counter(int value, int width);
+  // What Counter(value, width) prints, at `p`, which has room for 32 bytes
+  // and `width`; returns the end.
+  static char* WriteCounter(char* p, int value, int width);
 
   // Writes out what is buffered. False when the write failed.
   bool Flush();

@@ -74,10 +74,11 @@ Status RunSet::Adopt(int n) { return Keep(Name(n)); }
 
 void RunSet::ShowSpill(int n) {
   console_.Printf(kSpillLine, Name(n).c_str());
-  // The same counters every time, as Console::Counter(i, 0) prints them.
+  // The same counters every time, made once.
   if (counters_.empty()) {
+    char counter[32];
     for (int i = 0; i < settings_.buckets; ++i)
-      counters_ += std::to_string(i) + '\r';
+      counters_.append(counter, Console::WriteCounter(counter, i, 0));
   }
   console_.Write(counters_);
 }
