@@ -157,11 +157,11 @@ void MakeFilesAhead(const std::vector<JapaneseSlice>& slices,
 }
 
 // The kana side of the parallel build, on a thread of its own from the
-// moment the lists are known to fit, while they are copied and the kanji
-// section is laid out: the runs joined and the group files written (it
-// waits for the files made ahead, which it takes), and then, once the scan
-// is known to hold (Decide()), the files that no record reaches any more
-// removed, while the index is written.
+// moment the lists are known to fit (while they are copied and the kanji
+// section is laid out) or to be logged: the runs joined and the group files
+// written (it waits for the files made ahead, which it takes), and then,
+// once the scan is known to hold (Decide()), the files that no record
+// reaches any more removed, while the index is written.
 struct KanaJoin {
   KanaRuns kana{KanaRuns::Copy::kFromMemory};
   std::atomic<bool> ahead_done{false};
@@ -198,6 +198,12 @@ struct KanaJoin {
   // Once the files it removes are gone.
   void Finish() {
     if (task) task->Join();
+  }
+  // The same at the end of a build whose outcome is `built`: where the
+  // index failed, the group files stay on disk, as they are written again.
+  void Finish(const store::Status& built) {
+    Finish();
+    if (!built.ok()) kana.PutBackClosedFiles();
   }
 };
 
@@ -248,9 +254,7 @@ bool BuildFromLogs(std::string_view dict, const std::string& dict_path,
                                   console);
       },
       &spills);
-  join.Finish();
-  // Where the index fails, the group files stay on disk.
-  if (!result->ok()) join.kana.PutBackClosedFiles();
+  join.Finish(*result);
   return true;
 }
 
@@ -292,9 +296,7 @@ bool BuildFromSlices(const std::string& dict_path,
                                      console);
         });
   }
-  join.Finish();
-  // Where the index fails, the group files stay on disk.
-  if (!result->ok()) join.kana.PutBackClosedFiles();
+  join.Finish(*result);
   return true;
 }
 
