@@ -188,8 +188,8 @@ class JoinedLists : public ListSource {
   // are here: no slice was refused, and the bytes of all lists plus the
   // largest list fit in the budget.
   bool fits() const { return fits_; }
-  // Whether, instead, the slices logged all their adds: they held more than
-  // the budget, none was refused, and all ran at once.
+  // Whether, instead, the slices logged all their adds: their lists do not
+  // fit, none was refused, and all ran at once.
   bool logged() const { return logged_; }
   // The bytes of all lists.
   std::size_t bytes() const { return starts_.empty() ? 0 : starts_.back(); }
@@ -213,9 +213,9 @@ class JoinedLists : public ListSource {
   int ShareStart(std::size_t k, std::size_t n) const;
 
   std::function<void()> when_planned_;
-  bool logged_ = false;
   MappedBlock block_;
   bool fits_ = false;
+  bool logged_ = false;
   // Bucket b's list is from starts_[b] to starts_[b + 1].
   std::vector<std::uint32_t> starts_;
 };
