@@ -253,33 +253,16 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
 // parallel build removes them while it writes the index.
 TEST_F(ParallelScanTest, AnIndexThatFailsLeavesTheGroupFiles) {
   const std::string sample = ReadFile(kSample);
-  const std::string kantix = Sliced("KANTIX");
-  const auto run = [&](const char* threads, long limit) {
-    Fresh();
-    WriteFile(Path("EDICT"), sample);
-    testing_util::RunOptions options;
-    options.file_size_limit = limit;
-    Result res;
-    auto r = RunProgram("/usr/bin/env",
-                        {std::string("INDEX_THREADS=") + threads, kantix},
-                        dir_, options);
-    res.status = r.status;
-    res.out = r.out;
-    res.err = r.err;
-    res.files = ListDir(dir_);
-    res.japanese = ReadFile(Path("KANTIX.DIC"));
-    for (const std::string& name : res.files) {
-      if (name.rfind("EdicKana.", 0) == 0)
-        res.groups += name + "=" + ReadFile(Path(name)) + ";";
-    }
-    return res;
-  };
-  const long size = static_cast<long>(run("1", -1).japanese.size());
+  const std::string glosix = Sliced("GLOSIX"), kantix = Sliced("KANTIX");
+  const long size =
+      static_cast<long>(Build(glosix, kantix, sample, "1").japanese.size());
   for (long limit : {100L, 30000L, size - 62 - 30, size - 1}) {
-    const Result one = run("1", limit);
-    EXPECT_EQ(one.status, 1) << limit;
+    file_size_limit_ = limit;
+    const Result one = Build(glosix, kantix, sample, "1");
+    EXPECT_EQ(one.status % 10, 1) << limit;  // KANTIX's
     EXPECT_FALSE(one.groups.empty()) << limit;
-    ExpectSame(one, run("8", limit), "limit " + std::to_string(limit));
+    ExpectSame(one, Build(glosix, kantix, sample, "8"),
+               "limit " + std::to_string(limit));
   }
 }
 
