@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "store/pages.h"
+
 namespace store {
 
 namespace {
@@ -90,13 +92,9 @@ void GuardedMap::Unmap() {
 }
 
 void GuardedMap::DropPages(std::size_t begin, std::size_t end) {
-  if (data_ == nullptr) return;
   end = std::min(end, size_);
-  const auto base = reinterpret_cast<std::uintptr_t>(data_);
-  const std::uintptr_t from = (base + begin + g_page - 1) / g_page * g_page;
-  const std::uintptr_t to = (base + end) / g_page * g_page;
-  if (from < to)
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  if (data_ != nullptr && begin < end)
+    DropPagesWithin(data_ + begin, end - begin);
 }
 
 bool GuardedMap::Map(int fd, std::size_t size, bool populate) {

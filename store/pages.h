@@ -1,4 +1,5 @@
-// Memory made ready before it is written.
+// Memory made ready before it is written, and let go once it is read no
+// more.
 #ifndef STORE_PAGES_H_
 #define STORE_PAGES_H_
 
@@ -26,6 +27,18 @@ inline void MakePagesWritable(void* begin, std::size_t bytes) {
   (void)begin;
   (void)bytes;
 #endif
+}
+
+// Lets go of the pages that lie wholly in [begin, begin + bytes), which are
+// read no more: read again, those of a file come back from it, others as
+// zeros.
+inline void DropPagesWithin(const void* begin, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto at = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t from = (at + page - 1) / page * page;
+  const std::uintptr_t to = (at + bytes) / page * page;
+  if (from < to)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 }  // namespace store
