@@ -35,6 +35,12 @@ bool OutFile::OpenOver(const std::string& path, std::size_t buffer_bytes) {
       buffer_bytes, true);
 }
 
+bool OutFile::OpenNew(const std::string& path, std::size_t buffer_bytes) {
+  return Start(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      kCreateMode),
+               path, buffer_bytes, false);
+}
+
 bool OutFile::Adopt(int fd, const std::string& path, std::size_t buffer_bytes) {
   return Start(fd, path, buffer_bytes, false);
 }

@@ -37,6 +37,9 @@ class OutFile {
   // keeps them. Until then the file holds the older bytes past the new
   // ones.
   bool OpenOver(const std::string& path, std::size_t buffer_bytes = 1 << 16);
+  // Creates the file, only new: false too when a file of that name is
+  // there.
+  bool OpenNew(const std::string& path, std::size_t buffer_bytes = 1 << 16);
   // The same as Open() for a file that is open already, empty, as `fd`,
   // which it then owns (and closes, even when it returns false).
   bool Adopt(int fd, const std::string& path,

@@ -1,6 +1,5 @@
 #include "store/run_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,11 +60,9 @@ Status RunSet::SpillLists(
   const std::string name = Name(n);
   const Status failed = Status::Error(
       Format("Can't open file for writting: %s\n", name.c_str()));
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        0666);
-  *made = fd >= 0;
   OutFile out;
-  if (fd < 0 || !out.Adopt(fd, name)) return failed;
+  *made = out.OpenNew(name);
+  if (!*made) return failed;
   OffsetTable table(static_cast<std::size_t>(settings_.table_entries), 0);
   return WriteRun(out, table, list_of);
 }

@@ -89,6 +89,15 @@ TEST_F(OutFileTest, AFileThatCannotBeOpened) {
   EXPECT_FALSE(out.is_open());
   EXPECT_FALSE(out.Write("x", 1).ok());
   EXPECT_EQ(out.Write("x", 1).message(), store::kWriteError);
+  // Made only new: a file there stays as it was.
+  Put("there before");
+  EXPECT_FALSE(out.OpenNew("f"));
+  EXPECT_EQ(Slurp("f"), "there before");
+  std::remove("f");
+  ASSERT_TRUE(out.OpenNew("f"));
+  ASSERT_TRUE(out.Write("new", 3).ok());
+  ASSERT_TRUE(out.Close().ok());
+  EXPECT_EQ(Slurp("f"), "new");
 }
 
 }  // namespace
