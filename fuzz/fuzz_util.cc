@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "store/coding.h"
-#include "store/layout.h"
+#include "base/coding.h"
+#include "format/layout.h"
 
 namespace fuzz_util {
 
@@ -36,17 +36,17 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-store::Console& Silent() {
-  static store::Console* console =
-      new store::Console(::open("/dev/null", O_WRONLY));
+base::Console& Silent() {
+  static base::Console* console =
+      new base::Console(::open("/dev/null", O_WRONLY));
   return *console;
 }
 
-std::string Captured(const std::function<void(store::Console&)>& run) {
+std::string Captured(const std::function<void(base::Console&)>& run) {
   std::FILE* f = std::tmpfile();
   Require(f != nullptr, "no temporary file for the console");
   {
-    store::Console console(fileno(f));
+    base::Console console(fileno(f));
     run(console);
   }
   std::string out;
@@ -65,10 +65,10 @@ std::vector<Record> Records(const std::string& file, std::size_t entries,
   std::vector<Record> out(records);
   for (std::size_t k = 0; k < records; ++k) {
     std::uint32_t begin =
-        store::UnbiasedOffset(store::DecodeFixed32(p + 4 * k));
+        format::UnbiasedOffset(base::DecodeFixed32(p + 4 * k));
     std::uint32_t end =
         k + 1 < entries
-            ? store::UnbiasedOffset(store::DecodeFixed32(p + 4 * k + 4))
+            ? format::UnbiasedOffset(base::DecodeFixed32(p + 4 * k + 4))
             : static_cast<std::uint32_t>(file.size());
     Require(begin >= 4 * entries && begin <= end && end <= file.size(),
             "table out of order");
@@ -78,7 +78,7 @@ std::vector<Record> Records(const std::string& file, std::size_t entries,
     out[k].prefix = file.substr(begin, prefix_bytes);
     for (std::uint32_t at = begin + static_cast<std::uint32_t>(prefix_bytes);
          at < end; at += 3) {
-      out[k].offsets.push_back(store::DecodeFixed24(p + at));
+      out[k].offsets.push_back(base::DecodeFixed24(p + at));
     }
   }
   return out;

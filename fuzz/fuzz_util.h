@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "store/console.h"
+#include "base/console.h"
+#include "base/slices.h"
+#include "builder/bucket_store.h"
+#include "builder/build_request.h"
 
 namespace fuzz_util {
 
@@ -22,11 +25,25 @@ void WriteFile(const std::string& path, const std::uint8_t* data,
                std::size_t size);
 std::string ReadFile(const std::string& path);
 
+// The build of "EDICT" into `index` with a store of `budget` bytes, on
+// `threads` threads in slices of at least `slice` bytes.
+inline builder::BuildRequest Request(
+    const char* index, std::size_t budget = builder::kDefaultStoreBudget,
+    int threads = 1, std::size_t slice = base::kScanChunkBytes) {
+  builder::BuildRequest r;
+  r.dictionary = "EDICT";
+  r.index = index;
+  r.budget = budget;
+  r.threads = threads;
+  r.least_slice = slice;
+  return r;
+}
+
 // A console whose output goes nowhere.
-store::Console& Silent();
+base::Console& Silent();
 
 // What `run` prints on a console of its own, byte for byte.
-std::string Captured(const std::function<void(store::Console&)>& run);
+std::string Captured(const std::function<void(base::Console&)>& run);
 
 // Stops the run with a message when `ok` is false: a finding.
 inline void Require(bool ok, const char* what) {

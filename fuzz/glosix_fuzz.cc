@@ -2,22 +2,20 @@
 // layout with every list ascending over the dictionary's line starts.
 #include <cstdint>
 
+#include "format/english_index.h"
 #include "fuzz/fuzz_util.h"
-#include "glosix/build.h"
-#include "glosix/english_index.h"
-#include "store/bucket_store.h"
+#include "glosix/english_builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz_util::EnterScratchDirectory();
   fuzz_util::WriteFile("EDICT", data, size);
-  store::Status s = glosix::BuildEnglishIndex(
-      "EDICT", "GLOSIX.DIC", size % 2 == 1, store::kDefaultStoreBudget,
-      fuzz_util::Silent());
+  base::Status s = glosix::BuildEnglishIndex(
+      fuzz_util::Request("GLOSIX.DIC"), size % 2 == 1, fuzz_util::Silent());
   fuzz_util::Require(s.ok(), "a one-pass build failed");
   std::string file = fuzz_util::ReadFile("GLOSIX.DIC");
-  auto records = fuzz_util::Records(file, glosix::kEnglishTableEntries,
-                                    glosix::kEnglishBuckets, 0);
+  auto records = fuzz_util::Records(file, format::kEnglishTableEntries,
+                                    format::kEnglishBuckets, 0);
   for (const auto& r : records) {
     for (std::size_t i = 0; i < r.offsets.size(); ++i) {
       fuzz_util::Require(r.offsets[i] < size, "offset past the dictionary");

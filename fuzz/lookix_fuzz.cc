@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/coding.h"
+#include "base/mapped_file.h"
 #include "fuzz/fuzz_util.h"
 #include "lookix/check.h"
 #include "lookix/index_files.h"
 #include "lookix/lookup.h"
-#include "store/coding.h"
 
 namespace {
 
@@ -28,21 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz_util::EnterScratchDirectory();
   if (size < 8) return 0;
-  std::size_t dict_len = store::DecodeFixed32(data) % (size - 8 + 1);
+  std::size_t dict_len = base::DecodeFixed32(data) % (size - 8 + 1);
   std::size_t rest = size - 8 - dict_len;
-  std::size_t english_len = store::DecodeFixed32(data + 4) % (rest + 1);
+  std::size_t english_len = base::DecodeFixed32(data + 4) % (rest + 1);
   const std::uint8_t* p = data + 8;
   fuzz_util::WriteFile("EDICT", p, dict_len);
   fuzz_util::WriteFile("E.DIC", p + dict_len, english_len);
   fuzz_util::WriteFile("J.DIC", p + dict_len + english_len, rest - english_len);
 
-  lookix::MappedFile dict;
-  if (dict.Open("EDICT").ok()) {
+  base::MappedFile dict;
+  if (dict.Open("EDICT", "LOOKIX: ").ok()) {
     lookix::EnglishIndexFile english;
     if (english.Open("E.DIC").ok()) {
       for (const char* w : kEnglish) {
         lookix::LookupResult r;
-        (void)lookix::LookUpEnglish(w, dict.bytes(), english, &r);
+        (void)lookix::LookUpEnglish(w, dict.bytes(), english.index(), &r);
       }
     }
     lookix::JapaneseIndexFile japanese;
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       for (const char* q : kJapanese) {
         for (bool contains : {false, true}) {
           lookix::LookupResult r;
-          (void)lookix::LookUpJapanese(q, contains, dict.bytes(), japanese, &r);
+          (void)lookix::LookUpJapanese(q, contains, dict.bytes(),
+                                       japanese.index(), &r);
         }
       }
     }

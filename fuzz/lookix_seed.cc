@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "store/coding.h"
+#include "base/coding.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     parts[i] = ss.str();
   }
   std::string out;
-  store::PutFixed32(&out, static_cast<std::uint32_t>(parts[0].size()));
-  store::PutFixed32(&out, static_cast<std::uint32_t>(parts[1].size()));
+  base::PutFixed32(&out, static_cast<std::uint32_t>(parts[0].size()));
+  base::PutFixed32(&out, static_cast<std::uint32_t>(parts[1].size()));
   out += parts[0] + parts[1] + parts[2];
   std::ofstream(argv[4], std::ios::binary) << out;
   return 0;

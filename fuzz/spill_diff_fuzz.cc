@@ -7,18 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "base/coding.h"
+#include "format/english_index.h"
+#include "format/japanese_index.h"
+#include "format/layout.h"
 #include "fuzz/fuzz_util.h"
-#include "glosix/build.h"
-#include "glosix/english_index.h"
-#include "kantix/build.h"
-#include "kantix/japanese_index.h"
-#include "store/bucket_store.h"
-#include "store/coding.h"
-#include "store/layout.h"
+#include "glosix/english_builder.h"
+#include "kantix/japanese_builder.h"
 
 namespace {
 
-bool TooManyRuns(const store::Status& s) {
+bool TooManyRuns(const base::Status& s) {
   return s.message() == "Too many temporary files!";
 }
 
@@ -39,11 +38,12 @@ void CompareThreads(int threads, std::size_t slice, std::size_t budget) {
   std::string files[2], console[2];
   for (int i = 0; i < 2; ++i) {
     const int n = i == 0 ? 1 : threads;
-    console[i] = fuzz_util::Captured([&](store::Console& c) {
-      store::Status s = glosix::BuildEnglishIndex("EDICT", "t.e", false,
-                                                  budget, c, n, slice);
+    console[i] = fuzz_util::Captured([&](base::Console& c) {
+      base::Status s = glosix::BuildEnglishIndex(
+          fuzz_util::Request("t.e", budget, n, slice), false, c);
       if (s.ok()) {
-        s = kantix::BuildJapaneseIndex("EDICT", "t.j", budget, c, n, slice);
+        s = kantix::BuildJapaneseIndex(
+            fuzz_util::Request("t.j", budget, n, slice), c);
       }
       if (!s.ok()) c.Write(s.message());
     });
@@ -62,37 +62,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size == 0) return 0;
   const std::size_t budget = 3 + 3 * static_cast<std::size_t>(data[0]);
   fuzz_util::WriteFile("EDICT", data + 1, size - 1);
-  store::Console& console = fuzz_util::Silent();
+  base::Console& console = fuzz_util::Silent();
   CompareThreads(2 + data[0] % 15, 1 + data[0] / 15,
-                 store::kDefaultStoreBudget);
+                 builder::kDefaultStoreBudget);
   CompareThreads(2 + data[0] % 15, 1 + data[0] / 15, budget);
 
-  store::Status s = glosix::BuildEnglishIndex(
-      "EDICT", "one.e", false, store::kDefaultStoreBudget, console);
+  base::Status s =
+      glosix::BuildEnglishIndex(fuzz_util::Request("one.e"), false, console);
   fuzz_util::Require(s.ok(), "one-pass English build failed");
-  s = glosix::BuildEnglishIndex("EDICT", "spilled.e", false, budget, console);
+  s = glosix::BuildEnglishIndex(fuzz_util::Request("spilled.e", budget), false,
+                                console);
   if (s.ok()) {
     Compare(fuzz_util::ReadFile("one.e"), fuzz_util::ReadFile("spilled.e"),
-            glosix::kEnglishTableEntries, glosix::kEnglishBuckets, 0);
+            format::kEnglishTableEntries, format::kEnglishBuckets, 0);
   } else {
     fuzz_util::Require(TooManyRuns(s), "spilled English build failed");
   }
 
-  s = kantix::BuildJapaneseIndex("EDICT", "one.j", store::kDefaultStoreBudget,
-                                 console);
+  s = kantix::BuildJapaneseIndex(fuzz_util::Request("one.j"), console);
   fuzz_util::Require(s.ok(), "one-pass Japanese build failed");
-  s = kantix::BuildJapaneseIndex("EDICT", "spilled.j", budget, console);
+  s = kantix::BuildJapaneseIndex(fuzz_util::Request("spilled.j", budget),
+                                 console);
   if (s.ok()) {
     std::string a = fuzz_util::ReadFile("one.j"),
                 b = fuzz_util::ReadFile("spilled.j");
-    Compare(a, b, kantix::kJapaneseTableEntries, kantix::kKanjiRecords,
-            kantix::kLeadBytes);
+    Compare(a, b, format::kJapaneseTableEntries, format::kKanjiRecords,
+            format::kLeadBytes);
     // Past the kanji records the two files hold the same kana section and
     // notice.
     auto kana_section = [](const std::string& f) {
       const auto* p = reinterpret_cast<const std::uint8_t*>(f.data());
-      return f.substr(store::UnbiasedOffset(
-          store::DecodeFixed32(p + 4 * kantix::kFirstKanaEntry)));
+      return f.substr(format::UnbiasedOffset(
+          base::DecodeFixed32(p + 4 * format::kFirstKanaEntry)));
     };
     fuzz_util::Require(kana_section(a) == kana_section(b),
                        "kana sections differ");

@@ -1,20 +1,22 @@
 // GLOSIX [dictionary [index [trace]]]: builds the English index of an EDICT
 // dictionary. Defaults "EDICT" and "GLOSIX.DIC"; any third argument prints a
 // trace line for every add to a bucket of more than 400 bytes.
-#include "glosix/build.h"
-#include "store/bucket_store.h"
-#include "store/console.h"
-#include "store/parallel_scan.h"
+#include "base/console.h"
+#include "base/slices.h"
+#include "base/threads.h"
+#include "builder/driver.h"
+#include "format/file_names.h"
+#include "glosix/english_builder.h"
 
 int main(int argc, char** argv) {
-  store::Console console;
-  int threads = 1;
-  store::Status s = store::ScanThreads("GLOSIX: ", &threads);
-  if (s.ok()) {
-    s = glosix::BuildEnglishIndex(argc > 1 ? argv[1] : "EDICT",
-                                  argc > 2 ? argv[2] : "GLOSIX.DIC", argc > 3,
-                                  store::kDefaultStoreBudget, console, threads);
-  }
+  base::Console console;
+  builder::BuildRequest request;
+  request.dictionary = argc > 1 ? argv[1] : format::kDictionaryName;
+  request.index = argc > 2 ? argv[2] : format::kEnglishIndexName;
+  request.budget = builder::kDefaultStoreBudget;
+  request.least_slice = base::kScanChunkBytes;
+  base::Status s = base::ScanThreads("GLOSIX: ", &request.threads);
+  if (s.ok()) s = glosix::BuildEnglishIndex(request, argc > 3, console);
   if (!s.ok()) console.Write(s.message());
   console.Flush();
   return s.ok() ? 0 : 1;

@@ -1,19 +1,21 @@
 // KANTIX [dictionary [index]]: builds the Japanese index of an EDICT
 // dictionary. Defaults "EDICT" and "KANTIX.DIC".
-#include "kantix/build.h"
-#include "store/bucket_store.h"
-#include "store/console.h"
-#include "store/parallel_scan.h"
+#include "base/console.h"
+#include "base/slices.h"
+#include "base/threads.h"
+#include "builder/driver.h"
+#include "format/file_names.h"
+#include "kantix/japanese_builder.h"
 
 int main(int argc, char** argv) {
-  store::Console console;
-  int threads = 1;
-  store::Status s = store::ScanThreads("EDICT: ", &threads);
-  if (s.ok()) {
-    s = kantix::BuildJapaneseIndex(
-        argc > 1 ? argv[1] : "EDICT", argc > 2 ? argv[2] : "KANTIX.DIC",
-        store::kDefaultStoreBudget, console, threads);
-  }
+  base::Console console;
+  builder::BuildRequest request;
+  request.dictionary = argc > 1 ? argv[1] : format::kDictionaryName;
+  request.index = argc > 2 ? argv[2] : format::kJapaneseIndexName;
+  request.budget = builder::kDefaultStoreBudget;
+  request.least_slice = base::kScanChunkBytes;
+  base::Status s = base::ScanThreads("EDICT: ", &request.threads);
+  if (s.ok()) s = kantix::BuildJapaneseIndex(request, console);
   if (!s.ok()) console.Write(s.message());
   console.Flush();
   return s.ok() ? 0 : 1;

@@ -8,16 +8,20 @@
 #include <span>
 #include <vector>
 
-#include "glosix/english_index.h"
-#include "glosix/gloss_words.h"
-#include "kantix/japanese_index.h"
-#include "kantix/kana_groups.h"
-#include "kantix/line_keys.h"
+#include "base/coding.h"
+#include "base/mapped_file.h"
+#include "base/slices.h"
+#include "base/threads.h"
+#include "format/english_index.h"
+#include "format/gloss_words.h"
+#include "format/japanese_index.h"
+#include "format/kana_runs.h"
+#include "format/kanji_keys.h"
+#include "format/layout.h"
+#include "format/line_keys.h"
+#include "format/line_pieces.h"
+#include "format/offset_table.h"
 #include "lookix/index_files.h"
-#include "lookix/mapped_file.h"
-#include "store/coding.h"
-#include "store/layout.h"
-#include "store/parallel_scan.h"
 
 namespace lookix {
 
@@ -81,9 +85,9 @@ struct Expected {
   std::size_t pieces = 0;
   KeyLists english;
   KeyLists kanji;
-  kantix::KanjiLeadTable leads;
+  format::KanjiLeadTable leads;
   std::vector<std::vector<KanaRange>> kana =
-      std::vector<std::vector<KanaRange>>(kantix::kKanaGroups);
+      std::vector<std::vector<KanaRange>>(format::kKanaGroups);
 
   bool IsPieceStart(std::uint32_t at) const {
     return at / 64 < piece_bits.size() &&
@@ -130,18 +134,9 @@ struct alignas(64) ExpectSlice {
   std::size_t pieces = 0;
   SliceKeys english;
   SliceKeys kanji;
-  kantix::KanjiLeadTable leads;
-  kantix::SliceKanaRuns kana;
+  format::KanjiLeadTable leads;
+  format::SliceKanaRuns kana;
 };
-
-// Runs f(i) for i in 0 to n - 1 at once: each on a thread of its own, the
-// first on this one.
-void OnThreads(std::size_t n, const std::function<void(std::size_t)>& f) {
-  std::vector<std::unique_ptr<store::SideTask>> tasks;
-  for (std::size_t i = 1; i < n; ++i)
-    tasks.push_back(std::make_unique<store::SideTask>([&f, i] { f(i); }));
-  if (n > 0) f(0);
-}
 
 // Makes each slice's count of a key of one index where its part of the
 // key's list begins, the slices' parts one after the other, and sizes the
@@ -191,17 +186,17 @@ void ExpectFromSlice(std::string_view dict, ExpectSlice* s,
   ExpectSink sink{s};
   char lowered[1024];
   for (std::uint32_t at = static_cast<std::uint32_t>(s->begin); at < s->end;) {
-    std::string_view piece = PieceAt(dict, at);
+    std::string_view piece = format::PieceAt(dict, at);
     std::atomic_ref<std::uint64_t>(piece_bits[at / 64])
         .fetch_or(std::uint64_t{1} << (at % 64), std::memory_order_relaxed);
     ++s->pieces;
-    glosix::CutGlossWords(
+    format::CutGlossWords(
         piece, lowered, [&](std::string_view w, std::int32_t sum) {
-          if (glosix::IsIndexedWord(w))
-            s->english.Add(static_cast<std::size_t>(glosix::EnglishBucket(sum)),
+          if (format::IsIndexedWord(w))
+            s->english.Add(static_cast<std::size_t>(format::EnglishBucket(sum)),
                            at);
         });
-    kantix::TakeJapaneseKeys(piece, at, sink);
+    format::TakeJapaneseKeys(piece, at, sink);
     at += static_cast<std::uint32_t>(piece.size());
   }
   s->kana.Finish();
@@ -217,10 +212,9 @@ void Expect(std::string_view dict, const CheckScan& scan, Expected* e,
   e->piece_bits.assign(dict.size() / 64 + 1, 0);
   std::vector<ExpectSlice>& slices = *scanned;
   {
-    const std::vector<store::SliceScan> cuts =
-        store::MakeSlices(dict, scan.threads, scan.least_slice);
+    const std::vector<base::LineSlice> cuts =
+        base::LineSlices(dict, scan.threads, scan.least_slice);
     slices.resize(std::max<std::size_t>(cuts.size(), 1));
-    slices.front().end = dict.size();
     for (std::size_t i = 0; i < cuts.size(); ++i) {
       slices[i].begin = cuts[i].begin;
       slices[i].end = cuts[i].end;
@@ -229,32 +223,34 @@ void Expect(std::string_view dict, const CheckScan& scan, Expected* e,
   // The real dictionary lists a line under an English key every 16 bytes
   // and under a kanji every 60; twice that costs only address space.
   for (ExpectSlice& s : slices) {
-    s.english.Reset(glosix::kEnglishBuckets, (s.end - s.begin) / 8 + 16);
-    s.kanji.Reset(kantix::kLastListedKey + 1, (s.end - s.begin) / 30 + 16);
+    s.english.Reset(format::kEnglishBuckets, (s.end - s.begin) / 8 + 16);
+    s.kanji.Reset(format::kLastListedKey + 1, (s.end - s.begin) / 30 + 16);
   }
-  OnThreads(slices.size(), [&](std::size_t i) {
+  base::RunOnThreads(slices.size(), [&](std::size_t i, bool) {
     ExpectFromSlice(dict, &slices[i], e->piece_bits);
   });
   PlanKeys(slices, &ExpectSlice::english, &e->english);
   PlanKeys(slices, &ExpectSlice::kanji, &e->kanji);
-  OnThreads(slices.size(), [&](std::size_t i) {
+  base::RunOnThreads(slices.size(), [&](std::size_t i, bool) {
     CopyKeys(slices[i].english, &e->english);
     CopyKeys(slices[i].kanji, &e->kanji);
   });
-  e->leads = slices.front().leads;
-  for (std::size_t i = 1; i < slices.size(); ++i)
-    e->leads.TakeUnrecorded(slices[i].leads);
-  e->leads.Complete(static_cast<std::uint32_t>(dict.size()));
+  e->leads = format::JoinLeads(
+      slices.size(),
+      [&](std::size_t i) -> const format::KanjiLeadTable& {
+        return slices[i].leads;
+      },
+      static_cast<std::uint32_t>(dict.size()));
   for (const ExpectSlice& s : slices) e->pieces += s.pieces;
-  const auto keep = [e](const kantix::KanaRun& run) {
+  const auto keep = [e](const format::KanaRun& run) {
     e->kana[static_cast<std::size_t>(run.group)].push_back(
         {run.start, run.end});
-    return store::Status::Ok();
+    return base::Status::Ok();
   };
-  kantix::KanaRun open;
-  (void)kantix::JoinSliceRuns(
+  format::KanaRun open;
+  (void)format::JoinSliceRuns(
       slices.size(),
-      [&](std::size_t i) -> const kantix::SliceKanaRuns& {
+      [&](std::size_t i) -> const format::SliceKanaRuns& {
         return slices[i].kana;
       },
       keep, &open);
@@ -269,7 +265,7 @@ void CheckList(std::string_view file, std::uint32_t begin, std::uint32_t end,
                const char* what, int key, Problems& p, std::size_t* offsets) {
   std::vector<std::uint32_t> got;
   for (std::uint32_t at = begin; at + 3 <= end; at += 3) {
-    std::uint32_t off = store::DecodeFixed24(Bytes(file) + at);
+    std::uint32_t off = base::DecodeFixed24(Bytes(file) + at);
     ++*offsets;
     if (!e.IsPieceStart(off)) {
       p.Add(
@@ -304,46 +300,44 @@ void CheckList(std::string_view file, std::uint32_t begin, std::uint32_t end,
 }
 
 // The table must begin just past itself, ascend, and stay inside the file.
-bool CheckTable(std::string_view file, std::size_t entries, const char* kind,
-                Problems& p) {
+bool CheckIndexTable(std::string_view file, std::size_t entries,
+                     const char* kind, Problems& p) {
   const std::size_t table = 4 * entries;
-  if (file.size() < table) {
-    p.Add("too short for %s index: %zu bytes, its table alone is %zu", kind,
-          file.size(), table);
-    return false;
-  }
-  if (TableEntry(file, 0) != table) {
-    p.Add(
-        "not %s index: table entry 0 is %u, not %zu (another kind of index, or "
-        "a file "
-        "written only up to its placeholder)",
-        kind, TableEntry(file, 0), table);
-    return false;
-  }
-  bool ok = true;
-  for (std::size_t i = 1; i < entries; ++i) {
-    std::uint32_t prev = TableEntry(file, i - 1), cur = TableEntry(file, i);
-    if (cur < prev || cur > file.size()) {
-      p.Add(
-          "table entry %zu is %u: %s", i, cur,
-          cur > file.size() ? "outside the file" : "below the entry before it");
-      ok = false;
+  return format::CheckTable(file, entries, [&](const format::TableFault& f) {
+    switch (f.kind) {
+      case format::TableFault::kTooShort:
+        p.Add("too short for %s index: %zu bytes, its table alone is %zu", kind,
+              file.size(), table);
+        break;
+      case format::TableFault::kWrongStart:
+        p.Add(
+            "not %s index: table entry 0 is %u, not %zu (another kind of "
+            "index, or a file written only up to its placeholder)",
+            kind, f.value, table);
+        break;
+      case format::TableFault::kOutside:
+        p.Add("table entry %zu is %u: outside the file", f.entry, f.value);
+        break;
+      case format::TableFault::kDescends:
+        p.Add("table entry %zu is %u: below the entry before it", f.entry,
+              f.value);
+        break;
     }
-  }
-  return ok;
+  });
 }
 
 void CheckEnglish(std::string_view f, const Expected& e, Problems& p,
                   std::size_t* offsets) {
-  if (!CheckTable(f, glosix::kEnglishTableEntries, "an English", p)) return;
-  if (TableEntry(f, glosix::kEnglishBuckets) != f.size()) {
+  if (!CheckIndexTable(f, format::kEnglishTableEntries, "an English", p))
+    return;
+  if (format::TableEntry(f, format::kEnglishBuckets) != f.size()) {
     p.Add("table entry %d is %u, not the end of the file (%zu)",
-          glosix::kEnglishBuckets, TableEntry(f, glosix::kEnglishBuckets),
-          f.size());
+          format::kEnglishBuckets,
+          format::TableEntry(f, format::kEnglishBuckets), f.size());
   }
-  for (int k = 0; k < glosix::kEnglishBuckets; ++k) {
-    std::uint32_t begin = TableEntry(f, static_cast<std::size_t>(k));
-    std::uint32_t end = TableEntry(f, static_cast<std::size_t>(k) + 1);
+  for (int k = 0; k < format::kEnglishBuckets; ++k) {
+    std::uint32_t begin = format::TableEntry(f, static_cast<std::size_t>(k));
+    std::uint32_t end = format::TableEntry(f, static_cast<std::size_t>(k) + 1);
     if ((end - begin) % 3 != 0) {
       p.Add("bucket %d, byte %u: %u bytes, not a whole number of offsets", k,
             begin, end - begin);
@@ -354,91 +348,105 @@ void CheckEnglish(std::string_view f, const Expected& e, Problems& p,
   }
 }
 
-void CheckJapanese(std::string_view f, const Expected& e, Problems& p,
-                   std::size_t* offsets, std::size_t* kana_records) {
-  if (!CheckTable(f, kantix::kJapaneseTableEntries, "a Japanese", p)) return;
-  const std::uint32_t notice = TableEntry(f, kantix::kJapaneseTableEntries - 1);
-  const std::string_view want_notice(kantix::kTrailingNotice,
-                                     sizeof kantix::kTrailingNotice - 1);
-  if (f.substr(notice) != want_notice) {
-    p.Add("byte %u: the file does not end with its 62-byte notice", notice);
-  }
-  for (int k = 0; k < kantix::kKanjiRecords; ++k) {
-    std::uint32_t begin = TableEntry(f, static_cast<std::size_t>(k));
-    std::uint32_t end = TableEntry(f, static_cast<std::size_t>(k) + 1);
-    if (end - begin < kantix::kLeadBytes || (end - begin) % 3 != 0 ||
-        (k == kantix::kEndSlot && end - begin != kantix::kLeadBytes)) {
+void CheckKanjiRecords(std::string_view f, const Expected& e, Problems& p,
+                       std::size_t* offsets) {
+  for (int k = 0; k < format::kKanjiRecords; ++k) {
+    std::uint32_t begin = format::TableEntry(f, static_cast<std::size_t>(k));
+    std::uint32_t end = format::TableEntry(f, static_cast<std::size_t>(k) + 1);
+    if (end - begin < format::kLeadBytes || (end - begin) % 3 != 0 ||
+        (k == format::kEndSlot && end - begin != format::kLeadBytes)) {
       p.Add("kanji record %d, byte %u: %u bytes, not a Lead and whole offsets",
             k, begin, end - begin);
       continue;
     }
-    std::uint32_t lead = store::DecodeFixed24(Bytes(f) + begin);
+    std::uint32_t lead = base::DecodeFixed24(Bytes(f) + begin);
     if (lead != e.leads.lead(k)) {
       p.Add("kanji record %d, byte %u: Lead %u, the dictionary gives %u", k,
             begin, lead, e.leads.lead(k));
     }
-    if (k == kantix::kEndSlot) continue;
-    CheckList(f, begin + kantix::kLeadBytes, end,
+    if (k == format::kEndSlot) continue;
+    CheckList(f, begin + format::kLeadBytes, end,
               e.kanji[static_cast<std::size_t>(k)], e, "kanji record", k, p,
               offsets);
   }
-  for (int g = 0; g + 1 < kantix::kKanaGroups; ++g) {
-    std::uint32_t begin =
-        TableEntry(f, static_cast<std::size_t>(kantix::kFirstKanaEntry + g));
-    std::uint32_t end = TableEntry(
-        f, static_cast<std::size_t>(kantix::kFirstKanaEntry + g) + 1);
-    if ((end - begin) % kantix::kKanaRecordBytes != 0) {
+}
+
+// The records of kana group g, from `begin` to `end`, against the runs the
+// dictionary gives.
+void CheckKanaGroup(std::string_view f, int g, std::uint32_t begin,
+                    std::uint32_t end, const std::vector<KanaRange>& want,
+                    Problems& p) {
+  const std::size_t n = (end - begin) / format::kKanaRecordBytes;
+  for (std::size_t i = 0; i < std::max(n, want.size()); ++i) {
+    std::uint32_t at =
+        begin + static_cast<std::uint32_t>(i * format::kKanaRecordBytes);
+    if (i >= n) {
+      p.Add("kana group %d: lacks the run from %u to %u", g, want[i].start,
+            want[i].end);
+      continue;
+    }
+    std::uint32_t s = base::DecodeFixed24(Bytes(f) + at);
+    std::uint32_t t = base::DecodeFixed24(Bytes(f) + at + 3);
+    if (i >= want.size()) {
+      p.Add(
+          "kana group %d, byte %u: the run from %u to %u is not in the "
+          "dictionary",
+          g, at, s, t);
+    } else if (s != want[i].start || t != want[i].end) {
+      p.Add(
+          "kana group %d, byte %u: the run from %u to %u, the dictionary "
+          "gives %u to %u",
+          g, at, s, t, want[i].start, want[i].end);
+    }
+  }
+}
+
+void CheckJapanese(std::string_view f, const Expected& e, Problems& p,
+                   std::size_t* offsets, std::size_t* kana_records) {
+  if (!CheckIndexTable(f, format::kJapaneseTableEntries, "a Japanese", p))
+    return;
+  const std::uint32_t notice =
+      format::TableEntry(f, format::kJapaneseTableEntries - 1);
+  const std::string_view want_notice(format::kTrailingNotice,
+                                     sizeof format::kTrailingNotice - 1);
+  if (f.substr(notice) != want_notice) {
+    p.Add("byte %u: the file does not end with its 62-byte notice", notice);
+  }
+  CheckKanjiRecords(f, e, p, offsets);
+  for (int g = 0; g + 1 < format::kKanaGroups; ++g) {
+    std::uint32_t begin = format::TableEntry(
+        f, static_cast<std::size_t>(format::kFirstKanaEntry + g));
+    std::uint32_t end = format::TableEntry(
+        f, static_cast<std::size_t>(format::kFirstKanaEntry + g) + 1);
+    if ((end - begin) % format::kKanaRecordBytes != 0) {
       p.Add("kana group %d, byte %u: %u bytes, not whole 6-byte records", g,
             begin, end - begin);
       continue;
     }
-    const auto& want = e.kana[static_cast<std::size_t>(g)];
-    std::size_t n = (end - begin) / kantix::kKanaRecordBytes;
-    *kana_records += n;
-    for (std::size_t i = 0; i < std::max(n, want.size()); ++i) {
-      std::uint32_t at =
-          begin + static_cast<std::uint32_t>(i * kantix::kKanaRecordBytes);
-      if (i >= n) {
-        p.Add("kana group %d: lacks the run from %u to %u", g, want[i].start,
-              want[i].end);
-        continue;
-      }
-      std::uint32_t s = store::DecodeFixed24(Bytes(f) + at);
-      std::uint32_t t = store::DecodeFixed24(Bytes(f) + at + 3);
-      if (i >= want.size()) {
-        p.Add(
-            "kana group %d, byte %u: the run from %u to %u is not in the "
-            "dictionary",
-            g, at, s, t);
-      } else if (s != want[i].start || t != want[i].end) {
-        p.Add(
-            "kana group %d, byte %u: the run from %u to %u, the dictionary "
-            "gives %u to %u",
-            g, at, s, t, want[i].start, want[i].end);
-      }
-    }
+    *kana_records += (end - begin) / format::kKanaRecordBytes;
+    CheckKanaGroup(f, g, begin, end, e.kana[static_cast<std::size_t>(g)], p);
   }
 }
 
 }  // namespace
 
-int Check(const CheckFiles& files, std::FILE* out, std::FILE* err,
+int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
           const CheckScan& scan) {
-  MappedFile dict, english, japanese;
+  base::MappedFile dict, english, japanese;
   for (auto [file, path] : {std::pair{&dict, &files.dictionary},
                             std::pair{&english, &files.english},
                             std::pair{&japanese, &files.japanese}}) {
-    store::Status s = file->Open(*path);
+    base::Status s = file->Open(*path, "LOOKIX: ");
     if (!s.ok()) {
       std::fputs(s.message().c_str(), err);
       return 2;
     }
   }
   int problems = 0;
-  if (dict.size() > static_cast<std::size_t>(store::kMaxDictionaryBytes)) {
+  if (dict.size() > static_cast<std::size_t>(format::kMaxDictionaryBytes)) {
     std::fprintf(out, "%s: %zu bytes, more than an index can address (%ld)\n",
                  files.dictionary.c_str(), dict.size(),
-                 static_cast<long>(store::kMaxDictionaryBytes));
+                 static_cast<long>(format::kMaxDictionaryBytes));
     return 1;
   }
   Expected e;
@@ -447,8 +455,8 @@ int Check(const CheckFiles& files, std::FILE* out, std::FILE* err,
   std::size_t english_offsets = 0, japanese_offsets = 0, kana_records = 0;
   Problems english_problems(files.english), japanese_problems(files.japanese);
   {
-    store::SideTask release([&slices] { slices = {}; });
-    store::SideTask japanese_check([&] {
+    base::SideTask release([&slices] { slices = {}; });
+    base::SideTask japanese_check([&] {
       CheckJapanese(japanese.bytes(), e, japanese_problems, &japanese_offsets,
                     &kana_records);
     });
@@ -457,7 +465,7 @@ int Check(const CheckFiles& files, std::FILE* out, std::FILE* err,
   english_problems.Print(out);
   japanese_problems.Print(out);
   problems = english_problems.count() + japanese_problems.count();
-  for (const MappedFile* file : {&dict, &english, &japanese}) {
+  for (const base::MappedFile* file : {&dict, &english, &japanese}) {
     if (file->damaged()) {
       std::fputs(file->Changed().message().c_str(), err);
       return 2;
@@ -469,8 +477,8 @@ int Check(const CheckFiles& files, std::FILE* out, std::FILE* err,
                "records, %zu "
                "offsets, %zu kana runs) checked: all is well\n",
                files.dictionary.c_str(), e.pieces, files.english.c_str(),
-               glosix::kEnglishBuckets, english_offsets, files.japanese.c_str(),
-               kantix::kKanjiRecords, japanese_offsets, kana_records);
+               format::kEnglishBuckets, english_offsets, files.japanese.c_str(),
+               format::kKanjiRecords, japanese_offsets, kana_records);
   return 0;
 }
 

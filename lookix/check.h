@@ -7,29 +7,25 @@
 #include <cstdio>
 #include <string>
 
-#include "store/parallel_scan.h"
+#include "lookix/file_choice.h"
 
 namespace lookix {
 
-struct CheckFiles {
-  std::string dictionary;
-  std::string english;
-  std::string japanese;
-};
-
 // How the dictionary is read: on up to `threads` threads, in slices of at
-// least `least_slice` bytes. What is printed is the same whatever they are.
+// least `least_slice` bytes (the program's is base::kScanChunkBytes, a
+// setting made at build time). What is printed is the same whatever they
+// are.
 struct CheckScan {
   int threads = 1;
-  std::size_t least_slice = store::kScanChunkBytes;
+  std::size_t least_slice = 0;
 };
 
 // Writes each problem found (up to a limit per file) to `out`, or one line
 // saying what was checked and that all is well. Returns 0 when all is well,
 // 1 when a problem was found, 2 when a file cannot be read (its message goes
 // to `err`).
-int Check(const CheckFiles& files, std::FILE* out, std::FILE* err,
-          const CheckScan& scan = {});
+int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
+          const CheckScan& scan);
 
 }  // namespace lookix
 

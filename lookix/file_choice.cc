@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "format/file_names.h"
+
 namespace lookix {
 
 namespace {
@@ -11,9 +13,9 @@ namespace {
 // Every file not named is in `dir`.
 bool HoldsTheRest(const NamedFiles& named, const std::string& dir) {
   const std::pair<const std::optional<std::string>*, const char*> files[] = {
-      {&named.dictionary, "EDICT"},
-      {&named.english, "GLOSIX.DIC"},
-      {&named.japanese, "KANTIX.DIC"}};
+      {&named.dictionary, format::kDictionaryName},
+      {&named.english, format::kEnglishIndexName},
+      {&named.japanese, format::kJapaneseIndexName}};
   for (const auto& [given, name] : files) {
     if (!given->has_value() && ::access((dir + name).c_str(), R_OK) != 0)
       return false;
@@ -28,16 +30,16 @@ std::string SystemIndexDir() {
   return dir != nullptr && *dir != '\0' ? dir : LOOKIX_SYSTEM_INDEX_DIR;
 }
 
-CheckFiles ChooseFiles(const NamedFiles& named, const std::string& system_dir) {
+FilePaths ChooseFiles(const NamedFiles& named, const std::string& system_dir) {
   std::string dir;  // the current directory
   if (!HoldsTheRest(named, "") && !system_dir.empty()) {
     const std::string sys =
         system_dir.back() == '/' ? system_dir : system_dir + "/";
     if (HoldsTheRest(named, sys)) dir = sys;
   }
-  return {named.dictionary.value_or(dir + "EDICT"),
-          named.english.value_or(dir + "GLOSIX.DIC"),
-          named.japanese.value_or(dir + "KANTIX.DIC")};
+  return {named.dictionary.value_or(dir + format::kDictionaryName),
+          named.english.value_or(dir + format::kEnglishIndexName),
+          named.japanese.value_or(dir + format::kJapaneseIndexName)};
 }
 
 }  // namespace lookix

@@ -11,9 +11,14 @@
 #include <optional>
 #include <string>
 
-#include "lookix/check.h"
-
 namespace lookix {
+
+// The three files of a look-up or a check.
+struct FilePaths {
+  std::string dictionary;
+  std::string english;
+  std::string japanese;
+};
 
 struct NamedFiles {
   std::optional<std::string> dictionary, english, japanese;
@@ -23,7 +28,7 @@ struct NamedFiles {
 // one the package builds when it is installed.
 std::string SystemIndexDir();
 
-CheckFiles ChooseFiles(const NamedFiles& named, const std::string& system_dir);
+FilePaths ChooseFiles(const NamedFiles& named, const std::string& system_dir);
 
 }  // namespace lookix
 

@@ -1,7 +1,11 @@
-// Reading the two index files through their layout, and the dictionary
-// lines their offsets lead to. Every value read from a file is checked
-// before it is used: a damaged or foreign file gives an error naming the
-// file and the reason, never a read outside it.
+// Reading the two index files through their layouts (format/), and the
+// dictionary lines their offsets lead to. Every value read from a file is
+// checked before it is used: a damaged or foreign file gives an error naming
+// the file and the reason, never a read outside it.
+//
+// EnglishIndex and JapaneseIndex read bytes they are given (a mapped file,
+// or a test's string); the ...File classes map a file and check its table
+// before they hand out its index.
 #ifndef LOOKIX_INDEX_FILES_H_
 #define LOOKIX_INDEX_FILES_H_
 
@@ -10,16 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lookix/mapped_file.h"
-#include "store/status.h"
+#include "base/mapped_file.h"
+#include "base/status.h"
 
 namespace lookix {
-
-// The piece of the dictionary that begins at `offset` as the builders cut
-// it: up to and including its line feed, at most 1023 bytes.
-std::string_view PieceAt(std::string_view dict, std::uint32_t offset);
-// The text from `offset` up to and including the next line feed.
-std::string_view LineAt(std::string_view dict, std::uint32_t offset);
 
 // The headword of a piece: its bytes up to the first blank or line end.
 std::string_view Headword(std::string_view piece);
@@ -27,16 +25,24 @@ std::string_view Headword(std::string_view piece);
 // empty when the piece has none.
 std::string_view Reading(std::string_view piece);
 
-class EnglishIndexFile {
+// "LOOKIX: <name>: <why>\n".
+base::Status FileFault(std::string_view name, const std::string& why);
+
+class EnglishIndex {
  public:
-  // Fails when the file is missing, too short or not of the layout.
-  store::Status Open(const std::string& path);
+  EnglishIndex() = default;
+  // `bytes` named `name` in messages, both outliving it.
+  EnglishIndex(std::string_view bytes, std::string_view name)
+      : bytes_(bytes), name_(name) {}
+  // Fails when the bytes are too short or not of the layout.
+  static base::Status Check(std::string_view bytes, std::string_view name);
   // The offsets listed in bucket `bucket`, as they stand.
-  store::Status Bucket(int bucket, std::vector<std::uint32_t>* offsets) const;
-  const MappedFile& file() const { return file_; }
+  base::Status Bucket(int bucket, std::vector<std::uint32_t>* offsets) const;
+  std::string_view bytes() const { return bytes_; }
+  std::string_view name() const { return name_; }
 
  private:
-  MappedFile file_;
+  std::string_view bytes_, name_;
 };
 
 struct KanjiRecord {
@@ -49,22 +55,44 @@ struct KanaRange {
   std::uint32_t start, end;
 };
 
-class JapaneseIndexFile {
+class JapaneseIndex {
  public:
-  store::Status Open(const std::string& path);
+  JapaneseIndex() = default;
+  JapaneseIndex(std::string_view bytes, std::string_view name)
+      : bytes_(bytes), name_(name) {}
+  static base::Status Check(std::string_view bytes, std::string_view name);
   // Record `key`, 0 to 6398, and the Lead of record key + 1.
-  store::Status Kanji(int key, KanjiRecord* record) const;
-  store::Status Kana(int group, std::vector<KanaRange>* ranges) const;
-  const MappedFile& file() const { return file_; }
+  base::Status Kanji(int key, KanjiRecord* record) const;
+  base::Status Kana(int group, std::vector<KanaRange>* ranges) const;
+  std::string_view bytes() const { return bytes_; }
+  std::string_view name() const { return name_; }
 
  private:
-  store::Status Span(std::size_t entry, std::uint32_t* begin,
-                     std::uint32_t* end) const;
-  MappedFile file_;
+  base::Status Span(std::size_t entry, std::uint32_t* begin,
+                    std::uint32_t* end) const;
+  std::string_view bytes_, name_;
 };
 
-// The table entry `i` of a mapped index, unbiased.
-std::uint32_t TableEntry(std::string_view file, std::size_t i);
+// An index file, mapped, whose table was checked when it was opened.
+template <typename Index>
+class IndexFile {
+ public:
+  base::Status Open(const std::string& path) {
+    base::Status s = file_.Open(path, "LOOKIX: ");
+    if (s.ok()) s = Index::Check(file_.bytes(), file_.path());
+    if (s.ok()) index_ = Index(file_.bytes(), file_.path());
+    return s;
+  }
+  const Index& index() const { return index_; }
+  const base::MappedFile& file() const { return file_; }
+
+ private:
+  base::MappedFile file_;
+  Index index_;
+};
+
+using EnglishIndexFile = IndexFile<EnglishIndex>;
+using JapaneseIndexFile = IndexFile<JapaneseIndex>;
 
 }  // namespace lookix
 

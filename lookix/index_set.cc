@@ -2,113 +2,114 @@
 
 #include <utility>
 
-#include "glosix/english_index.h"
-#include "kantix/japanese_index.h"
-#include "store/coding.h"
+#include "base/coding.h"
+#include "format/english_index.h"
+#include "format/japanese_index.h"
+#include "format/offset_table.h"
 
 namespace lookix {
 
 namespace {
 
-store::Status Disagree(const std::string& path, const std::string& why) {
-  return store::Status::Error(
-      store::Format("LOOKIX: %s: %s\n", path.c_str(), why.c_str()));
-}
-
 // Entries 0 to entries - 1 ascend and stay inside the file.
 bool TableInside(std::string_view f, std::size_t entries) {
-  for (std::size_t i = 1; i < entries; ++i) {
-    std::uint32_t prev = TableEntry(f, i - 1), cur = TableEntry(f, i);
-    if (cur < prev || cur > f.size()) return false;
-  }
-  return true;
+  return format::CheckTable(
+      f, entries, [](const format::TableFault&) {}, true);
+}
+
+base::Status Open(base::MappedFile& file, const std::string& path) {
+  return file.Open(path, "LOOKIX: ");
+}
+template <typename Index>
+base::Status Open(IndexFile<Index>& file, const std::string& path) {
+  return file.Open(path);
 }
 
 }  // namespace
 
 template <typename File>
-store::Status IndexSet::OpenOnce(File& file, bool& open,
-                                 const std::string& path) {
-  if (open) return store::Status::Ok();
-  store::Status s = file.Open(path);
+base::Status IndexSet::OpenOnce(File& file, bool& open,
+                                const std::string& path) {
+  if (open) return base::Status::Ok();
+  base::Status s = Open(file, path);
   open = s.ok();
   return s;
 }
 
-store::Status IndexSet::Dictionary(std::string_view* dict) {
-  store::Status s = OpenOnce(dict_, dict_open_, names_.dictionary);
+base::Status IndexSet::Dictionary(std::string_view* dict) {
+  base::Status s = OpenOnce(dict_, dict_open_, paths_.dictionary);
   *dict = dict_.bytes();
   return s;
 }
 
-store::Status IndexSet::English(const EnglishIndexFile** index) {
-  *index = &english_;
-  return OpenOnce(english_, english_open_, names_.english);
+base::Status IndexSet::English(const EnglishIndex** index) {
+  *index = &english_.index();
+  return OpenOnce(english_, english_open_, paths_.english);
 }
 
-store::Status IndexSet::Japanese(const JapaneseIndexFile** index) {
-  *index = &japanese_;
-  return OpenOnce(japanese_, japanese_open_, names_.japanese);
+base::Status IndexSet::Japanese(const JapaneseIndex** index) {
+  *index = &japanese_.index();
+  return OpenOnce(japanese_, japanese_open_, paths_.japanese);
 }
 
-store::Status IndexSet::OpenAll() {
+base::Status IndexSet::OpenAll() {
   std::string_view dict;
-  const EnglishIndexFile* english;
-  const JapaneseIndexFile* japanese;
-  store::Status s = Dictionary(&dict);
+  const EnglishIndex* english;
+  const JapaneseIndex* japanese;
+  base::Status s = Dictionary(&dict);
   if (s.ok()) s = English(&english);
   if (s.ok()) s = Japanese(&japanese);
   if (!s.ok()) return s;
 
-  std::string_view e = english->file().bytes();
-  const std::string& e_path = english->file().path();
-  if (!TableInside(e, glosix::kEnglishTableEntries) ||
-      TableEntry(e, glosix::kEnglishBuckets) != e.size()) {
-    return Disagree(e_path, "its table does not match its size");
+  const std::string_view e = english->bytes();
+  if (!TableInside(e, format::kEnglishTableEntries) ||
+      format::TableEntry(e, format::kEnglishBuckets) != e.size()) {
+    return FileFault(english->name(), "its table does not match its size");
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(e.data());
-  for (std::size_t at = glosix::kEnglishDataStart; at + 3 <= e.size();
+  for (std::size_t at = format::kEnglishDataStart; at + 3 <= e.size();
        at += 3) {
-    const std::uint32_t offset = store::DecodeFixed24(bytes + at);
+    const std::uint32_t offset = base::DecodeFixed24(bytes + at);
     if (offset >= dict.size()) {
-      return Disagree(
-          e_path,
-          store::Format("lists offset %u, past the end of %s (%zu "
-                        "bytes): it was not built from it",
-                        offset, names_.dictionary.c_str(), dict.size()));
+      return FileFault(
+          english->name(),
+          base::Format("lists offset %u, past the end of %s (%zu "
+                       "bytes): it was not built from it",
+                       offset, paths_.dictionary.c_str(), dict.size()));
     }
   }
 
-  std::string_view j = japanese->file().bytes();
-  const std::string& j_path = japanese->file().path();
-  const std::uint32_t notice = TableEntry(j, kantix::kJapaneseTableEntries - 1);
-  if (!TableInside(j, kantix::kJapaneseTableEntries) ||
+  const std::string_view j = japanese->bytes();
+  const std::uint32_t notice =
+      format::TableEntry(j, format::kJapaneseTableEntries - 1);
+  if (!TableInside(j, format::kJapaneseTableEntries) ||
       j.substr(notice) !=
-          std::string_view(kantix::kTrailingNotice,
-                           sizeof kantix::kTrailingNotice - 1)) {
-    return Disagree(j_path, "its table does not match its size");
+          std::string_view(format::kTrailingNotice,
+                           sizeof format::kTrailingNotice - 1)) {
+    return FileFault(japanese->name(), "its table does not match its size");
   }
-  const std::uint32_t end_lead = TableEntry(j, kantix::kEndSlot);
+  const std::uint32_t end_lead = format::TableEntry(j, format::kEndSlot);
   if (end_lead + 3 > j.size() ||
-      store::DecodeFixed24(reinterpret_cast<const std::uint8_t*>(j.data()) +
-                           end_lead) != dict.size()) {
-    return Disagree(j_path, store::Format("it was not built from %s",
-                                          names_.dictionary.c_str()));
+      base::DecodeFixed24(reinterpret_cast<const std::uint8_t*>(j.data()) +
+                          end_lead) != dict.size()) {
+    return FileFault(japanese->name(), base::Format("it was not built from %s",
+                                                    paths_.dictionary.c_str()));
   }
   return AfterRead();
 }
 
-store::Status IndexSet::AfterRead() const {
+base::Status IndexSet::AfterRead() const {
   // A file cut short under its map shows as damaged; one rewritten in place
   // to the same size or more shows new bytes through the map without a
   // fault, and only its stamp tells.
   for (auto [open, file] : {std::pair{dict_open_, &dict_},
                             std::pair{english_open_, &english_.file()},
                             std::pair{japanese_open_, &japanese_.file()}}) {
-    if (open && (file->damaged() || StampOf(file->path()) != file->stamp()))
+    if (open &&
+        (file->damaged() || base::StampOf(file->path()) != file->stamp()))
       return file->Changed();
   }
-  return store::Status::Ok();
+  return base::Status::Ok();
 }
 
 bool IndexSet::Outdated() const { return !AfterRead().ok(); }

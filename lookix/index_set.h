@@ -5,46 +5,45 @@
 #include <string>
 #include <string_view>
 
-#include "lookix/check.h"
+#include "base/mapped_file.h"
+#include "base/status.h"
+#include "lookix/file_choice.h"
 #include "lookix/index_files.h"
-#include "lookix/mapped_file.h"
-#include "store/status.h"
 
 namespace lookix {
 
 class IndexSet {
  public:
-  explicit IndexSet(const CheckFiles& names) : names_(names) {}
+  explicit IndexSet(const FilePaths& paths) : paths_(paths) {}
   IndexSet(const IndexSet&) = delete;
   IndexSet& operator=(const IndexSet&) = delete;
 
   // Each file is opened when first asked for, so a look-up opens only what
   // it reads.
-  store::Status Dictionary(std::string_view* dict);
-  store::Status English(const EnglishIndexFile** index);
-  store::Status Japanese(const JapaneseIndexFile** index);
+  base::Status Dictionary(std::string_view* dict);
+  base::Status English(const EnglishIndex** index);
+  base::Status Japanese(const JapaneseIndex** index);
 
   // Opens all three and checks that they agree: both tables of their
   // layout, every English offset inside the dictionary, and the last Lead
   // of the Japanese index its length. Files that a build is rewriting fail
   // here.
-  store::Status OpenAll();
+  base::Status OpenAll();
 
   // After a read: the file that changed under it (cut short under its map,
   // or no longer the file opened), if any.
-  store::Status AfterRead() const;
+  base::Status AfterRead() const;
   // Whether a file is no longer the one opened, or was cut short.
   bool Outdated() const;
 
-  const CheckFiles& names() const { return names_; }
+  const FilePaths& paths() const { return paths_; }
 
  private:
   template <typename File>
-  static store::Status OpenOnce(File& file, bool& open,
-                                const std::string& path);
+  static base::Status OpenOnce(File& file, bool& open, const std::string& path);
 
-  CheckFiles names_;
-  MappedFile dict_;
+  FilePaths paths_;
+  base::MappedFile dict_;
   bool dict_open_ = false;
   EnglishIndexFile english_;
   bool english_open_ = false;

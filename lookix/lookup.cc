@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "glosix/english_index.h"
-#include "glosix/gloss_words.h"
-#include "kantix/kana_groups.h"
-#include "kantix/kanji_keys.h"
+#include "format/gloss_words.h"
+#include "format/kana_runs.h"
+#include "format/kanji_keys.h"
+#include "format/line_pieces.h"
 
 namespace lookix {
 
@@ -17,13 +17,12 @@ std::size_t CharLength(unsigned char b) {
   return b >= 0x80 ? 2 : 1;
 }
 
-store::Status PastTheEnd(const MappedFile& index, std::uint32_t offset,
-                         std::size_t dict_size) {
-  return store::Status::Error(
-      store::Format("LOOKIX: %s: lists offset %u, past the end of the "
-                    "dictionary (%zu bytes): "
-                    "the index was not built from it\n",
-                    index.path().c_str(), offset, dict_size));
+base::Status PastTheEnd(std::string_view index, std::uint32_t offset,
+                        std::size_t dict_size) {
+  return FileFault(index, base::Format("lists offset %u, past the end of the "
+                                       "dictionary (%zu bytes): the index "
+                                       "was not built from it",
+                                       offset, dict_size));
 }
 
 void SortUnique(std::vector<std::uint32_t>* v) {
@@ -38,7 +37,7 @@ void ForEachPiece(std::string_view dict, std::uint32_t from,
   until =
       std::min<std::uint32_t>(until, static_cast<std::uint32_t>(dict.size()));
   for (std::uint32_t at = from; at < until;) {
-    std::string_view piece = PieceAt(dict, at);
+    std::string_view piece = format::PieceAt(dict, at);
     f(at, piece);
     at += static_cast<std::uint32_t>(piece.size());
   }
@@ -61,10 +60,10 @@ std::string FoldKana(std::string_view euc) {
 // reads, a maximal run of letters equal to the word in any case. Cheaper
 // than cutting the whole line: nothing is written or hashed.
 bool HoldsGlossWord(std::string_view piece, std::string_view word) {
-  const std::string_view gloss = glosix::GlossBytes(piece);
+  const std::string_view gloss = format::GlossBytes(piece);
   const auto* p = reinterpret_cast<const unsigned char*>(gloss.data());
   const std::size_t len = gloss.size();
-  const auto& letter = glosix::kLetters.letter;
+  const auto& letter = format::kLetters.letter;
   const char first = word[0];
   // p[0] is the '/', never a letter.
   for (std::size_t i = 1; i + word.size() <= len; ++i) {
@@ -90,29 +89,28 @@ bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
 
 }  // namespace
 
-store::Status LookUpEnglish(std::string_view word, std::string_view dict,
-                            const EnglishIndexFile& index,
-                            LookupResult* result) {
+base::Status LookUpEnglish(std::string_view word, std::string_view dict,
+                           const EnglishIndex& index, LookupResult* result) {
   result->offsets.clear();
   std::string lower(word);
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  if (!std::all_of(lower.begin(), lower.end(), glosix::IsWordLetter)) {
+  if (!std::all_of(lower.begin(), lower.end(), format::IsWordLetter)) {
     result->not_indexed = "only words of the letters a to z are indexed";
-    return store::Status::Ok();
+    return base::Status::Ok();
   }
-  if (lower.size() < glosix::kMinWordLetters) {
+  if (lower.size() < format::kMinWordLetters) {
     result->not_indexed = "words of fewer than 3 letters are not indexed";
-    return store::Status::Ok();
+    return base::Status::Ok();
   }
-  if (glosix::IsStopWord(lower)) {
+  if (format::IsStopWord(lower)) {
     result->not_indexed = "it is one of the words that are never indexed";
-    return store::Status::Ok();
+    return base::Status::Ok();
   }
   std::vector<std::uint32_t> listed;
-  store::Status s =
-      index.Bucket(glosix::WordHash(lower, glosix::kEnglishBuckets), &listed);
+  base::Status s =
+      index.Bucket(format::WordHash(lower, format::kEnglishBuckets), &listed);
   if (!s.ok()) return s;
   // The listed lines lie all over the dictionary: ask for the next ones
   // while this one is read.
@@ -120,35 +118,34 @@ store::Status LookUpEnglish(std::string_view word, std::string_view dict,
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const std::uint32_t offset = listed[i];
     if (offset >= dict.size())
-      return PastTheEnd(index.file(), offset, dict.size());
+      return PastTheEnd(index.name(), offset, dict.size());
     if (i + kAhead < listed.size() && listed[i + kAhead] < dict.size()) {
       __builtin_prefetch(dict.data() + listed[i + kAhead]);
       __builtin_prefetch(dict.data() + listed[i + kAhead] + 64);
     }
     if (!result->offsets.empty() && result->offsets.back() == offset) continue;
-    if (HoldsGlossWord(PieceAt(dict, offset), lower))
+    if (HoldsGlossWord(format::PieceAt(dict, offset), lower))
       result->offsets.push_back(offset);
   }
   SortUnique(&result->offsets);
-  return store::Status::Ok();
+  return base::Status::Ok();
 }
 
-store::Status LookUpJapanese(std::string_view query, bool contains,
-                             std::string_view dict,
-                             const JapaneseIndexFile& index,
-                             LookupResult* result) {
+base::Status LookUpJapanese(std::string_view query, bool contains,
+                            std::string_view dict, const JapaneseIndex& index,
+                            LookupResult* result) {
   result->offsets.clear();
   const unsigned char b1 = static_cast<unsigned char>(query[0]);
   const unsigned char b2 =
       query.size() > 1 ? static_cast<unsigned char>(query[1]) : 0;
-  const int key = kantix::KanjiIndex(b1, b2);
-  const int group = kantix::KanaGroup(b1, b2);
-  if (key >= 0 && key < kantix::kLastListedKey && b2 >= 0xA1) {
+  const int key = format::KanjiIndex(b1, b2);
+  const int group = format::KanaGroup(b1, b2);
+  if (key >= 0 && key < format::kLastListedKey && b2 >= 0xA1) {
     KanjiRecord record;
-    store::Status s = index.Kanji(key, &record);
+    base::Status s = index.Kanji(key, &record);
     if (!s.ok()) return s;
     if (record.lead > dict.size())
-      return PastTheEnd(index.file(), record.lead, dict.size());
+      return PastTheEnd(index.name(), record.lead, dict.size());
     ForEachPiece(dict, record.lead, record.next_lead,
                  [&](std::uint32_t at, std::string_view p) {
                    if (HoldsAt(Headword(p), query, contains))
@@ -156,19 +153,19 @@ store::Status LookUpJapanese(std::string_view query, bool contains,
                  });
     if (contains) {
       for (std::uint32_t at : record.lines) {
-        if (at >= dict.size()) return PastTheEnd(index.file(), at, dict.size());
-        if (HoldsAt(Headword(PieceAt(dict, at)), query, true))
+        if (at >= dict.size()) return PastTheEnd(index.name(), at, dict.size());
+        if (HoldsAt(Headword(format::PieceAt(dict, at)), query, true))
           result->offsets.push_back(at);
       }
     }
   } else if (group >= 0) {
     std::vector<KanaRange> ranges;
-    store::Status s = index.Kana(group, &ranges);
+    base::Status s = index.Kana(group, &ranges);
     if (!s.ok()) return s;
     const std::string folded = FoldKana(query);
     for (const KanaRange& r : ranges) {
       if (r.start >= dict.size())
-        return PastTheEnd(index.file(), r.start, dict.size());
+        return PastTheEnd(index.name(), r.start, dict.size());
       ForEachPiece(dict, r.start, r.end,
                    [&](std::uint32_t at, std::string_view p) {
                      if (HoldsAt(FoldKana(Headword(p)), folded, false) ||
@@ -182,7 +179,7 @@ store::Status LookUpJapanese(std::string_view query, bool contains,
         "no index covers words that begin with this character";
   }
   SortUnique(&result->offsets);
-  return store::Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace lookix

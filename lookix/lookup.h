@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "lookix/index_files.h"
-#include "store/status.h"
 
 namespace lookix {
 
@@ -29,15 +29,13 @@ struct LookupResult {
 
 // `word`: ASCII. Fails on a damaged index or one that lists offsets past
 // the end of the dictionary.
-store::Status LookUpEnglish(std::string_view word, std::string_view dict,
-                            const EnglishIndexFile& index,
-                            LookupResult* result);
+base::Status LookUpEnglish(std::string_view word, std::string_view dict,
+                           const EnglishIndex& index, LookupResult* result);
 
 // `query`: EUC-JP, not empty.
-store::Status LookUpJapanese(std::string_view query, bool contains,
-                             std::string_view dict,
-                             const JapaneseIndexFile& index,
-                             LookupResult* result);
+base::Status LookUpJapanese(std::string_view query, bool contains,
+                            std::string_view dict, const JapaneseIndex& index,
+                            LookupResult* result);
 
 }  // namespace lookix
 

@@ -11,6 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slices.h"
+#include "base/status.h"
+#include "base/threads.h"
+#include "base/version.h"
+#include "format/line_pieces.h"
 #include "lookix/check.h"
 #include "lookix/encoding.h"
 #include "lookix/file_choice.h"
@@ -18,9 +23,6 @@
 #include "lookix/index_set.h"
 #include "lookix/lookup.h"
 #include "lookix/query.h"
-#include "store/parallel_scan.h"
-#include "store/status.h"
-#include "store/version.h"
 
 namespace lookix {
 namespace {
@@ -69,7 +71,7 @@ struct Options {
   bool romaji = false;
   Output output = Output::kLines;
   NamedFiles named;
-  CheckFiles files;  // as chosen once the options are read
+  FilePaths files;  // as chosen once the options are read
   std::vector<std::string> queries;
 };
 
@@ -98,7 +100,7 @@ int Parse(int argc, char** argv, Options* o) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a == "--version") {
-      std::printf("LOOKIX %s\n", store::kVersion);
+      std::printf("LOOKIX %s\n", base::kVersion);
       return 0;
     } else if (a == "-c" || a == "--contains") {
       o->contains = true;
@@ -159,7 +161,7 @@ int LookUpAll(const Options& o) {
   std::vector<Search> searches;
   std::string text;
   for (const std::string& query : o.queries) {
-    store::Status s = LookUpQuery(query, q, files, &searches);
+    base::Status s = LookUpQuery(query, q, files, &searches);
     if (!s.ok()) {
       std::fflush(stdout);
       std::fputs(s.message().c_str(), stderr);
@@ -186,7 +188,7 @@ int LookUpAll(const Options& o) {
     (void)files.Dictionary(&dict);
     text.clear();
     for (std::uint32_t off : result.offsets) {
-      std::string_view line = LineAt(dict, off);
+      std::string_view line = format::LineAt(dict, off);
       if (o.output == Output::kRaw) {
         text.append(line);
       } else {
@@ -208,7 +210,8 @@ int LookUpAll(const Options& o) {
 // The dictionary is read on as many threads as the builders scan it.
 int CheckAll(const Options& o) {
   CheckScan scan;
-  store::Status s = store::ScanThreads("LOOKIX: ", &scan.threads);
+  scan.least_slice = base::kScanChunkBytes;
+  base::Status s = base::ScanThreads("LOOKIX: ", &scan.threads);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
     return 2;

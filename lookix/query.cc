@@ -1,7 +1,7 @@
 #include "lookix/query.h"
 
-#include "kantix/kana_groups.h"
-#include "kantix/kanji_keys.h"
+#include "format/kana_runs.h"
+#include "format/kanji_keys.h"
 #include "lookix/encoding.h"
 #include "lookix/romaji.h"
 
@@ -9,32 +9,32 @@ namespace lookix {
 
 namespace {
 
-store::Status Japanese(std::string_view utf8, std::string_view euc,
-                       bool contains, IndexSet& files, Search* search) {
+base::Status Japanese(std::string_view utf8, std::string_view euc,
+                      bool contains, IndexSet& files, Search* search) {
   std::string_view dict;
-  const JapaneseIndexFile* index;
-  store::Status s = files.Dictionary(&dict);
+  const JapaneseIndex* index;
+  base::Status s = files.Dictionary(&dict);
   if (s.ok()) s = files.Japanese(&index);
   if (s.ok()) s = LookUpJapanese(euc, contains, dict, *index, &search->result);
   const auto b1 = static_cast<unsigned char>(euc[0]);
   const auto b2 = euc.size() > 1 ? static_cast<unsigned char>(euc[1]) : 0;
   search->as =
-      kantix::KanaGroup(b1, b2) >= 0 ? SearchKind::kKana : SearchKind::kKanji;
+      format::KanaGroup(b1, b2) >= 0 ? SearchKind::kKana : SearchKind::kKanji;
   search->key = std::string(utf8);
   return s;
 }
 
-store::Status Kana(std::string_view romaji, IndexSet& files,
-                   std::vector<Search>* searches) {
+base::Status Kana(std::string_view romaji, IndexSet& files,
+                  std::vector<Search>* searches) {
   Search search{SearchKind::kKana, "", {}};
   std::string hiragana, euc, bad;
   if (!RomajiToHiragana(romaji, &hiragana) ||
       !Utf8ToEucJp(hiragana, &euc, &bad)) {
     search.result.not_indexed = "it does not read as romaji";
     searches->push_back(std::move(search));
-    return store::Status::Ok();
+    return base::Status::Ok();
   }
-  store::Status s = Japanese(hiragana, euc, false, files, &search);
+  base::Status s = Japanese(hiragana, euc, false, files, &search);
   searches->push_back(std::move(search));
   return s;
 }
@@ -53,12 +53,12 @@ const char* SearchKindName(SearchKind kind) {
   return "kana";
 }
 
-store::Status LookUpQuery(std::string_view query, const QueryOptions& options,
-                          IndexSet& files, std::vector<Search>* searches) {
+base::Status LookUpQuery(std::string_view query, const QueryOptions& options,
+                         IndexSet& files, std::vector<Search>* searches) {
   searches->clear();
-  store::Status s = store::Status::Ok();
+  base::Status s = base::Status::Ok();
   if (query.empty()) {
-    return store::Status::Error("LOOKIX: the query is empty\n");
+    return base::Status::Error("LOOKIX: the query is empty\n");
   }
   if (static_cast<unsigned char>(query[0]) < 0x80) {
     if (options.romaji == Romaji::kOnly) {
@@ -66,7 +66,7 @@ store::Status LookUpQuery(std::string_view query, const QueryOptions& options,
     } else {
       Search search{SearchKind::kEnglish, std::string(query), {}};
       std::string_view dict;
-      const EnglishIndexFile* index;
+      const EnglishIndex* index;
       s = files.Dictionary(&dict);
       if (s.ok()) s = files.English(&index);
       if (s.ok()) s = LookUpEnglish(query, dict, *index, &search.result);
@@ -80,7 +80,7 @@ store::Status LookUpQuery(std::string_view query, const QueryOptions& options,
   } else {
     std::string euc, bad;
     if (!Utf8ToEucJp(query, &euc, &bad)) {
-      return store::Status::Error(store::Format(
+      return base::Status::Error(base::Format(
           "LOOKIX: \"%.*s\": %s\n", static_cast<int>(query.size()),
           query.data(),
           IsUtf8(query)

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "lookix/index_set.h"
 #include "lookix/lookup.h"
-#include "store/status.h"
 
 namespace lookix {
 
@@ -39,8 +39,8 @@ struct QueryOptions {
 // A query that begins with an ASCII byte is English (or romaji), any other
 // Japanese. Fails on a query that is not UTF-8 or that EUC-JP cannot hold,
 // and on files that cannot be read or changed while they were read.
-store::Status LookUpQuery(std::string_view query, const QueryOptions& options,
-                          IndexSet& files, std::vector<Search>* searches);
+base::Status LookUpQuery(std::string_view query, const QueryOptions& options,
+                         IndexSet& files, std::vector<Search>* searches);
 
 }  // namespace lookix
 

@@ -1,12 +1,12 @@
-#include "store/bucket_store.h"
+#include "builder/bucket_store.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 
-namespace store {
+namespace builder {
 namespace {
 
 constexpr StoreSettings kEnglish{10, 10, false};
@@ -16,7 +16,7 @@ std::vector<std::uint32_t> Entries(const BucketStore& store, int bucket) {
   std::vector<std::uint32_t> out;
   auto list = store.List(bucket);
   for (std::size_t i = 0; i < list.size(); i += 3) {
-    out.push_back(DecodeFixed24(list.data() + i));
+    out.push_back(base::DecodeFixed24(list.data() + i));
   }
   return out;
 }
@@ -153,4 +153,4 @@ TEST(BucketStoreTest, ClearEmptiesTheTakenBucketsOnly) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace builder

@@ -1,10 +1,10 @@
-#include "store/coding.h"
+#include "base/coding.h"
 
 #include <gtest/gtest.h>
 
-#include "store/layout.h"
+#include "format/layout.h"
 
-namespace store {
+namespace base {
 namespace {
 
 TEST(CodingTest, BytesAreLeastSignificantFirst) {
@@ -37,11 +37,11 @@ TEST(CodingTest, RoundTripsAtTheEdges) {
 }
 
 TEST(CodingTest, BiasedOffsetsWrapModulo32Bits) {
-  EXPECT_EQ(BiasedOffset(40000), 0xFFFF9C40u);
-  EXPECT_EQ(BiasedOffset(0x10000), 0u);
-  EXPECT_EQ(BiasedOffset(0x10003), 3u);
-  EXPECT_EQ(UnbiasedOffset(BiasedOffset(3259930)), 3259930u);
+  EXPECT_EQ(format::BiasedOffset(40000), 0xFFFF9C40u);
+  EXPECT_EQ(format::BiasedOffset(0x10000), 0u);
+  EXPECT_EQ(format::BiasedOffset(0x10003), 3u);
+  EXPECT_EQ(format::UnbiasedOffset(format::BiasedOffset(3259930)), 3259930u);
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "store/console.h"
+#include "base/console.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace store {
+namespace base {
 namespace {
 
 std::string Capture(void (*fill)(Console&)) {
@@ -52,13 +52,13 @@ TEST(ConsoleTest, ProgressAndCountersAreTheExactBytes) {
 // digit in either count, and the jumps that a scan never makes.
 TEST(ConsoleTest, ProgressLinesCountUpAsFormatted) {
   const std::pair<std::int32_t, std::int32_t> steps[] = {
-      {0, 0},         {0, 1},        {7, 2},          {9, 3},
-      {10, 4},        {99, 9},       {99, 10},        {100, 11},
-      {109, 12},      {110, 13},     {199, 14},       {1208, 15},
-      {1999, 19},     {2000, 20},    {2000, 21},      {67535, 22},
-      {133070, 23},   {133070, 999}, {133071, 1000},  {5, 1001},
-      {5, 7},         {-1, 8},       {3, 9},          {INT_MIN, -1},
-      {0, 0},         {2147483600, 5}, {INT_MAX, 6},  {INT_MAX, 7},
+      {0, 0},           {0, 1},          {7, 2},         {9, 3},
+      {10, 4},          {99, 9},         {99, 10},       {100, 11},
+      {109, 12},        {110, 13},       {199, 14},      {1208, 15},
+      {1999, 19},       {2000, 20},      {2000, 21},     {67535, 22},
+      {133070, 23},     {133070, 999},   {133071, 1000}, {5, 1001},
+      {5, 7},           {-1, 8},         {3, 9},         {INT_MIN, -1},
+      {0, 0},           {2147483600, 5}, {INT_MAX, 6},   {INT_MAX, 7},
       {1887557, 238701}};
   ProgressLines lines;
   for (const auto& [entry, line] : steps) {
@@ -88,4 +88,4 @@ TEST(ConsoleTest, LargeOutputArrivesWholeAndInOrder) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace base

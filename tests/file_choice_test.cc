@@ -27,7 +27,7 @@ TEST_F(FileChoiceTest, OptionsThenTheCurrentDirectoryThenTheSystemIndex) {
     lookix::NamedFiles named;
     std::vector<std::string> here;    // files in the current directory
     std::vector<std::string> system;  // files in the system index
-    lookix::CheckFiles want;
+    lookix::FilePaths want;
   };
   const Case cases[] = {
       {"nothing anywhere", {}, {}, {}, {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}},
@@ -69,7 +69,7 @@ TEST_F(FileChoiceTest, OptionsThenTheCurrentDirectoryThenTheSystemIndex) {
     ASSERT_EQ(::mkdir("sys", 0755), 0);
     for (const std::string& f : c.here) Touch(f);
     for (const std::string& f : c.system) Touch("sys/" + f);
-    lookix::CheckFiles got = lookix::ChooseFiles(c.named, "sys");
+    lookix::FilePaths got = lookix::ChooseFiles(c.named, "sys");
     EXPECT_EQ(got.dictionary, c.want.dictionary) << c.name;
     EXPECT_EQ(got.english, c.want.english) << c.name;
     EXPECT_EQ(got.japanese, c.want.japanese) << c.name;

@@ -1,4 +1,4 @@
-#include "tools/fit_dictionary.h"
+#include "fit/fit_dictionary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "glosix/gloss_words.h"
+#include "format/gloss_words.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "glosix/english_index.h"
+#include "glosix/english_index_writer.h"
 
-namespace glosix {
+namespace format {
 namespace {
 
 TEST(WordHashTest, WorkedExamples) {
@@ -95,4 +95,4 @@ TEST(CutGlossWordsTest, WordCutAtThePieceBoundary) {
 }
 
 }  // namespace
-}  // namespace glosix
+}  // namespace format

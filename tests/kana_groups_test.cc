@@ -1,5 +1,3 @@
-#include "kantix/kana_groups.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +8,9 @@
 #include <sstream>
 #include <vector>
 
-#include "store/coding.h"
-#include "store/layout.h"
+#include "base/coding.h"
+#include "format/layout.h"
+#include "kantix/kana_group_files.h"
 #include "tests/scratch_dir_test.h"
 
 namespace kantix {
@@ -28,29 +27,29 @@ struct Record {
 
 class KanaGroupsTest : public ScratchDirTest {
  protected:
-  // Runs `keys` through a fresh KanaRuns and writes the kana section into
+  // Runs `keys` through a fresh KanaGroupFiles and writes the kana section into
   // a file; returns the records of every group as the section holds them.
   std::vector<std::vector<Record>> Section(const std::vector<Key>& keys,
-                                           KanaRuns::Copy copy,
-                                           store::OffsetTable* table,
+                                           KanaGroupFiles::Records copy,
+                                           format::OffsetTable* table,
                                            std::int64_t* max_len,
                                            std::int64_t* max_char) {
-    KanaRuns runs(copy);
+    KanaGroupFiles runs(copy);
     for (const Key& k : keys)
       EXPECT_TRUE(runs.NoteKanaKey(k.b1, k.b2, k.offset).ok());
-    store::OutFile out;
+    base::OutFile out;
     EXPECT_TRUE(out.Open("section"));
     EXPECT_TRUE(out.Write("0123456789", 10).ok());  // the section starts at 10
     EXPECT_TRUE(
         runs.WriteKanaSection(out, *table, *console_, max_len, max_char).ok());
     EXPECT_TRUE(out.Close().ok());
     std::string bytes = Slurp("section");
-    std::vector<std::vector<Record>> groups(kKanaGroups);
-    for (int g = 0; g < kKanaGroups; ++g) {
+    std::vector<std::vector<Record>> groups(format::kKanaGroups);
+    for (int g = 0; g < format::kKanaGroups; ++g) {
       std::uint32_t begin =
-          store::UnbiasedOffset((*table)[6400 + static_cast<std::size_t>(g)]);
-      std::uint32_t end = g + 1 < kKanaGroups
-                              ? store::UnbiasedOffset((
+          format::UnbiasedOffset((*table)[6400 + static_cast<std::size_t>(g)]);
+      std::uint32_t end = g + 1 < format::kKanaGroups
+                              ? format::UnbiasedOffset((
                                     *table)[6401 + static_cast<std::size_t>(g)])
                               : static_cast<std::uint32_t>(bytes.size() - 62);
       EXPECT_EQ((end - begin) % 6, 0u);
@@ -58,25 +57,25 @@ class KanaGroupsTest : public ScratchDirTest {
         const auto* p =
             reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
         groups[static_cast<std::size_t>(g)].push_back(
-            {store::DecodeFixed24(p), store::DecodeFixed24(p + 3)});
+            {base::DecodeFixed24(p), base::DecodeFixed24(p + 3)});
       }
     }
-    EXPECT_EQ(bytes.substr(bytes.size() - 62), kTrailingNotice);
+    EXPECT_EQ(bytes.substr(bytes.size() - 62), format::kTrailingNotice);
     return groups;
   }
 };
 
 TEST(KanaGroupTest, SecondByteLessA1) {
-  EXPECT_EQ(KanaGroup(0xA4, 0xA2), 1);   // a
-  EXPECT_EQ(KanaGroup(0xA5, 0xA2), 1);   // katakana a
-  EXPECT_EQ(KanaGroup(0xA4, 0xAB), 10);  // ka
-  EXPECT_EQ(KanaGroup(0xA4, 0xAC), 11);  // ga
-  EXPECT_EQ(KanaGroup(0xA4, 0xA1), 0);   // small a
-  EXPECT_EQ(KanaGroup(0xA5, 0xF6), 85);  // small ke
-  EXPECT_EQ(KanaGroup(0xA4, 0xFF), 94);
-  EXPECT_EQ(KanaGroup(0xA4, 0xA0), -1);
-  EXPECT_EQ(KanaGroup(0xA6, 0xA2), -1);
-  EXPECT_EQ(KanaGroup(0xA4, 0x00), -1);
+  EXPECT_EQ(format::KanaGroup(0xA4, 0xA2), 1);   // a
+  EXPECT_EQ(format::KanaGroup(0xA5, 0xA2), 1);   // katakana a
+  EXPECT_EQ(format::KanaGroup(0xA4, 0xAB), 10);  // ka
+  EXPECT_EQ(format::KanaGroup(0xA4, 0xAC), 11);  // ga
+  EXPECT_EQ(format::KanaGroup(0xA4, 0xA1), 0);   // small a
+  EXPECT_EQ(format::KanaGroup(0xA5, 0xF6), 85);  // small ke
+  EXPECT_EQ(format::KanaGroup(0xA4, 0xFF), 94);
+  EXPECT_EQ(format::KanaGroup(0xA4, 0xA0), -1);
+  EXPECT_EQ(format::KanaGroup(0xA6, 0xA2), -1);
+  EXPECT_EQ(format::KanaGroup(0xA4, 0x00), -1);
 }
 
 TEST_F(KanaGroupsTest, RunsOfKeySequences) {
@@ -116,12 +115,12 @@ TEST_F(KanaGroupsTest, RunsOfKeySequences) {
       {"no keys at all", {{0xA6, 0xA2, 0}}, {}},
   };
   for (const auto copy :
-       {KanaRuns::Copy::kFromFiles, KanaRuns::Copy::kFromMemory})
+       {KanaGroupFiles::Records::kFiles, KanaGroupFiles::Records::kMemory})
     for (const Case& c : cases) {
-      store::OffsetTable table(6500, 0);
+      format::OffsetTable table(6500, 0);
       std::int64_t max_len = -1, max_char = 77;
       auto groups = Section(c.keys, copy, &table, &max_len, &max_char);
-      std::vector<std::vector<Record>> want(kKanaGroups);
+      std::vector<std::vector<Record>> want(format::kKanaGroups);
       std::int64_t want_len = 0, want_char = 77;
       for (const auto& [g, records] : c.groups) {
         want[static_cast<std::size_t>(g)] = records;
@@ -133,7 +132,7 @@ TEST_F(KanaGroupsTest, RunsOfKeySequences) {
       EXPECT_EQ(groups, want) << c.name;
       EXPECT_EQ(max_len, want_len) << c.name;
       EXPECT_EQ(max_char, want_char) << c.name;
-      EXPECT_EQ(store::UnbiasedOffset(table[6400]), 10u) << c.name;
+      EXPECT_EQ(format::UnbiasedOffset(table[6400]), 10u) << c.name;
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                               std::filesystem::directory_iterator()),
                 1)
@@ -147,7 +146,7 @@ TEST_F(KanaGroupsTest, GroupFilesHoldEveryRecordWrittenAndReplaceOldOnes) {
         << "left by an earlier run, longer than one record";
   }
   {
-    KanaRuns runs;
+    KanaGroupFiles runs;
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0x010203).ok());
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xAB, 0x20).ok());
     EXPECT_EQ(runs.byte_count(1), 6u);
@@ -165,7 +164,7 @@ TEST_F(KanaGroupsTest, FilesMadeAheadTakeTheRecordsOrGoAgain) {
     GroupFilesAhead ahead;
     for (int g : {1, 10, 20, 1}) ahead.Make(g);
     EXPECT_TRUE(fs::exists("EdicKana.020"));
-    KanaRuns runs(KanaRuns::Copy::kFromMemory);
+    KanaGroupFiles runs(KanaGroupFiles::Records::kMemory);
     runs.UseFilesMadeAhead(&ahead);
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0x010203).ok());  // group 1
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xAB, 0x20).ok());      // group 10
@@ -187,7 +186,7 @@ TEST_F(KanaGroupsTest, FilesMadeAheadTakeTheRecordsOrGoAgain) {
     fs::remove("EdicKana.001");
     GroupFilesAhead ahead;
     for (int g : {1, 10, 20}) ahead.Make(g);
-    KanaRuns runs(KanaRuns::Copy::kFromMemory);
+    KanaGroupFiles runs(KanaGroupFiles::Records::kMemory);
     runs.UseFilesMadeAhead(&ahead);
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0).ok());
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xAB, 9).ok());
@@ -201,7 +200,7 @@ TEST_F(KanaGroupsTest, FilesMadeAheadTakeTheRecordsOrGoAgain) {
 TEST_F(KanaGroupsTest, Failures) {
   {
     ASSERT_EQ(::mkdir("EdicKana.001", 0755), 0);
-    KanaRuns runs;
+    KanaGroupFiles runs;
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xA2, 0).ok());
     EXPECT_EQ(runs.NoteKanaKey(0xA4, 0xAB, 9).message(),
               "Can not open file: EdicKana.001\n");
@@ -209,16 +208,16 @@ TEST_F(KanaGroupsTest, Failures) {
   }
   {
     // A group file that is shorter than its count when it is copied.
-    KanaRuns runs;
+    KanaGroupFiles runs;
     for (std::uint32_t off : {0u, 10u, 20u, 30u}) {
       ASSERT_TRUE(
           runs.NoteKanaKey(0xA4, off % 20 == 0 ? 0xA2 : 0xAB, off).ok());
     }
     std::filesystem::remove("EdicKana.001");
     { std::ofstream("EdicKana.001") << "short"; }
-    store::OutFile out;
+    base::OutFile out;
     ASSERT_TRUE(out.Open("section"));
-    store::OffsetTable table(6500, 0);
+    format::OffsetTable table(6500, 0);
     std::int64_t max_len = 0, max_char = 0;
     EXPECT_EQ(runs.WriteKanaSection(out, table, *console_, &max_len, &max_char)
                   .message(),

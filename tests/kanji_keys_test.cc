@@ -1,11 +1,11 @@
-#include "kantix/kanji_keys.h"
+#include "format/kanji_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace kantix {
+namespace format {
 namespace {
 
 TEST(KanjiIndexTest, TableOfCharacters) {
@@ -129,4 +129,4 @@ TEST(KanjiLeadTableTest, FirstLineWinsAndGapsFillFromAbove) {
 }
 
 }  // namespace
-}  // namespace kantix
+}  // namespace format

@@ -1,4 +1,4 @@
-#include "store/line_reader.h"
+#include "builder/line_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace store {
+namespace builder {
 namespace {
 
 struct Piece {
@@ -93,4 +93,4 @@ TEST(LineReaderTest, MissingFile) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace builder

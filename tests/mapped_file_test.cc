@@ -1,4 +1,4 @@
-#include "lookix/mapped_file.h"
+#include "base/mapped_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,8 +20,8 @@ TEST_F(MappedFileTest, AFileCutShortIsAFaultNotASignal) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  lookix::MappedFile file;
-  ASSERT_TRUE(file.Open("f").ok());
+  base::MappedFile file;
+  ASSERT_TRUE(file.Open("f", "LOOKIX: ").ok());
   EXPECT_FALSE(file.damaged());
   EXPECT_EQ(file.bytes()[100], 'x');
   ASSERT_EQ(::truncate("f", 10), 0);
@@ -31,11 +31,11 @@ TEST_F(MappedFileTest, AFileCutShortIsAFaultNotASignal) {
   EXPECT_TRUE(file.damaged());
   EXPECT_EQ(file.Changed().message(),
             "LOOKIX: f: the file changed while it was read\n");
-  EXPECT_NE(lookix::StampOf("f"), file.stamp());
+  EXPECT_NE(base::StampOf("f"), file.stamp());
 
   // Another map of the same name is sound again.
-  lookix::MappedFile again;
-  ASSERT_TRUE(again.Open("f").ok());
+  base::MappedFile again;
+  ASSERT_TRUE(again.Open("f", "LOOKIX: ").ok());
   EXPECT_EQ(again.size(), 10u);
   EXPECT_FALSE(again.damaged());
 }

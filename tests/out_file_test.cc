@@ -1,4 +1,4 @@
-#include "store/out_file.h"
+#include "base/out_file.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,10 @@ TEST_F(OutFileTest, WrittenOverOrEmptiedTheSameBytesAreLeft) {
                                  (closed ? "" : ", never closed");
         std::remove("f");
         if (c.before != nullptr)
-          Put(c.before_bytes == 0 ? "" : std::string(c.before_bytes, *c.before));
+          Put(c.before_bytes == 0 ? ""
+                                  : std::string(c.before_bytes, *c.before));
         {
-          store::OutFile out;
+          base::OutFile out;
           ASSERT_TRUE(over ? out.OpenOver("f", 4096) : out.Open("f", 4096))
               << what;
           ASSERT_TRUE(out.Write(head.data(), head.size()).ok()) << what;
@@ -72,11 +73,14 @@ TEST_F(OutFileTest, WrittenOverOrEmptiedTheSameBytesAreLeft) {
 // an open that empties it leaves it.
 TEST_F(OutFileTest, WrittenOverWithNothingLeavesItEmpty) {
   Put("an older index");
-  { store::OutFile out; ASSERT_TRUE(out.OpenOver("f")); }
+  {
+    base::OutFile out;
+    ASSERT_TRUE(out.OpenOver("f"));
+  }
   EXPECT_EQ(Slurp("f"), "");
   Put("an older index");
   {
-    store::OutFile out;
+    base::OutFile out;
     ASSERT_TRUE(out.OpenOver("f"));
     EXPECT_TRUE(out.Close().ok());
   }
@@ -84,11 +88,11 @@ TEST_F(OutFileTest, WrittenOverWithNothingLeavesItEmpty) {
 }
 
 TEST_F(OutFileTest, AFileThatCannotBeOpened) {
-  store::OutFile out;
+  base::OutFile out;
   EXPECT_FALSE(out.OpenOver("no/such/dir/f"));
   EXPECT_FALSE(out.is_open());
   EXPECT_FALSE(out.Write("x", 1).ok());
-  EXPECT_EQ(out.Write("x", 1).message(), store::kWriteError);
+  EXPECT_EQ(out.Write("x", 1).message(), base::kWriteError);
   // Made only new: a file there stays as it was.
   Put("there before");
   EXPECT_FALSE(out.OpenNew("f"));

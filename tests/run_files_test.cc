@@ -1,4 +1,4 @@
-#include "store/run_files.h"
+#include "builder/run_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,21 +10,21 @@
 #include <sstream>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "tests/scratch_dir_test.h"
 
-namespace store {
+namespace builder {
 namespace {
 
 constexpr StoreSettings kSmallStore{5, 4, false};
 // Five table entries of which the last is past the buckets, as in the
 // Japanese run files.
-constexpr RunSettings kSmallRuns{"RUN.%03d", 6, 4};
+constexpr format::RunLayout kSmallRuns{"RUN.%03d", 6, 4};
 
 std::vector<std::uint32_t> Entries(std::span<const std::uint8_t> list) {
   std::vector<std::uint32_t> out;
   for (std::size_t i = 0; i < list.size(); i += 3) {
-    out.push_back(DecodeFixed24(list.data() + i));
+    out.push_back(base::DecodeFixed24(list.data() + i));
   }
   return out;
 }
@@ -33,7 +33,7 @@ using RunFilesTest = ScratchDirTest;
 
 TEST_F(RunFilesTest, SpillWritesTheLayoutAndTheJoinConcatenatesRuns) {
   BucketStore store(kSmallStore, 1000);
-  OffsetTable table(6, 0);
+  format::OffsetTable table(6, 0);
   table[5] = 0xABCD;  // an entry past the buckets is carried as it stands
   RunSet runs(kSmallRuns, *console_);
   ASSERT_EQ(store.AddOffset(0, 1), 0);
@@ -46,10 +46,10 @@ TEST_F(RunFilesTest, SpillWritesTheLayoutAndTheJoinConcatenatesRuns) {
 
   std::string want;
   for (std::uint32_t e : {24u, 30u, 30u, 33u, 33u, 0xABCDu})
-    PutFixed32(&want, e);
-  PutFixed24(&want, 1);
-  PutFixed24(&want, 0x020100);
-  PutFixed24(&want, 5);
+    base::PutFixed32(&want, e);
+  base::PutFixed24(&want, 1);
+  base::PutFixed24(&want, 0x020100);
+  base::PutFixed24(&want, 5);
   EXPECT_EQ(Slurp("RUN.000"), want);
 
   // Across a spill the duplicate test starts afresh: 0x020100 twice.
@@ -87,7 +87,7 @@ TEST_F(RunFilesTest, DamagedRunFileIsReportedByName) {
        {Damage{"cut inside the data", 27}, Damage{"cut after the table", 24},
         Damage{"cut inside the table", 10}, Damage{"empty", 0}}) {
     BucketStore store(kSmallStore, 1000);
-    OffsetTable table(6, 0);
+    format::OffsetTable table(6, 0);
     RunSet runs(kSmallRuns, *console_);
     ASSERT_EQ(store.AddOffset(1, 3), 0);
     ASSERT_TRUE(runs.Spill(store, table).ok());
@@ -95,7 +95,7 @@ TEST_F(RunFilesTest, DamagedRunFileIsReportedByName) {
     ASSERT_EQ(store.AddOffset(1, 5), 0);
     ASSERT_TRUE(runs.Spill(store, table).ok());
     std::filesystem::resize_file("RUN.001", d.keep);
-    Status s = Status::Ok();
+    base::Status s = base::Status::Ok();
     for (int b = 0; b < 4 && s.ok(); ++b) {
       std::span<const std::uint8_t> list;
       s = runs.List(b, &list);
@@ -107,7 +107,7 @@ TEST_F(RunFilesTest, DamagedRunFileIsReportedByName) {
 TEST_F(RunFilesTest, RunFileThatCannotBeCreated) {
   ASSERT_EQ(::mkdir("RUN.000", 0755), 0);
   BucketStore store(kSmallStore, 1000);
-  OffsetTable table(6, 0);
+  format::OffsetTable table(6, 0);
   RunSet runs(kSmallRuns, *console_);
   EXPECT_EQ(runs.Spill(store, table).message(),
             "Can't open file for writting: RUN.000\n");
@@ -115,7 +115,7 @@ TEST_F(RunFilesTest, RunFileThatCannotBeCreated) {
 
 TEST_F(RunFilesTest, TheNinetyNinthRunFileEndsTheRun) {
   BucketStore store(kSmallStore, 1000);
-  OffsetTable table(6, 0);
+  format::OffsetTable table(6, 0);
   RunSet runs(kSmallRuns, *console_);
   for (int i = 0; i < 98; ++i) ASSERT_TRUE(runs.Spill(store, table).ok()) << i;
   ASSERT_EQ(store.AddOffset(0, 1), 0);
@@ -129,7 +129,7 @@ TEST_F(RunFilesTest, TheNinetyNinthRunFileEndsTheRun) {
 
 TEST_F(RunFilesTest, SpillAndAddRecordsTheOffsetInTheNextRun) {
   BucketStore store(kSmallStore, 3);
-  OffsetTable table(6, 0);
+  format::OffsetTable table(6, 0);
   RunSet runs(kSmallRuns, *console_);
   ASSERT_EQ(store.AddOffset(0, 1), 0);
   ASSERT_EQ(store.AddOffset(1, 2), -1);
@@ -144,4 +144,4 @@ TEST_F(RunFilesTest, SpillAndAddRecordsTheOffsetInTheNextRun) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace builder

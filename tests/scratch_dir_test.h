@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "store/console.h"
+#include "base/console.h"
 
 class ScratchDirTest : public ::testing::Test {
  protected:
@@ -26,7 +26,7 @@ class ScratchDirTest : public ::testing::Test {
     dir_ = tmpl;
     std::filesystem::current_path(dir_);
     console_file_ = std::tmpfile();
-    console_ = std::make_unique<store::Console>(fileno(console_file_));
+    console_ = std::make_unique<base::Console>(fileno(console_file_));
   }
   void TearDown() override {
     console_.reset();
@@ -56,7 +56,7 @@ class ScratchDirTest : public ::testing::Test {
   std::filesystem::path old_;
   std::string dir_;
   std::FILE* console_file_ = nullptr;
-  std::unique_ptr<store::Console> console_;
+  std::unique_ptr<base::Console> console_;
 };
 
 #endif  // TESTS_SCRATCH_DIR_TEST_H_

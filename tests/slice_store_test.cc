@@ -1,4 +1,4 @@
-#include "store/slice_store.h"
+#include "builder/slice_store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "store/bucket_store.h"
+#include "builder/bucket_store.h"
 
-namespace store {
+namespace builder {
 namespace {
 
 // The list as the joined lists take it: sized, then copied.
@@ -74,4 +74,4 @@ TEST(SliceStoreTest, AFullRegionRefusesTheAdd) {
 }
 
 }  // namespace
-}  // namespace store
+}  // namespace builder

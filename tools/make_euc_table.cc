@@ -53,6 +53,58 @@ void PutArray(std::FILE* f, const char* name,
 
 }  // namespace
 
+// iconv's mapping of every EUC-JP code to its character, and back.
+struct Tables {
+  std::vector<std::uint32_t> two = std::vector<std::uint32_t>(94 * 94);
+  std::vector<std::uint32_t> half = std::vector<std::uint32_t>(63);
+  std::vector<std::uint32_t> three = std::vector<std::uint32_t>(94 * 94);
+  std::map<std::uint32_t, std::uint32_t> back;
+  std::size_t found = 0;  // codes with a character
+};
+
+void ReadTables(iconv_t from_euc, iconv_t to_euc, Tables* t) {
+  for (int r = 0; r < 94; ++r) {
+    for (int c = 0; c < 94; ++c) {
+      std::string b2 = {static_cast<char>(0xA1 + r),
+                        static_cast<char>(0xA1 + c)};
+      std::string b3 = "\x8F" + b2;
+      t->found += (t->two[r * 94 + c] = ToUnicode(from_euc, b2)) != 0;
+      t->found += (t->three[r * 94 + c] = ToUnicode(from_euc, b3)) != 0;
+    }
+  }
+  for (int c = 0; c < 63; ++c) {
+    std::string b = {'\x8E', static_cast<char>(0xA1 + c)};
+    t->found += (t->half[c] = ToUnicode(from_euc, b)) != 0;
+  }
+  // The other way, exactly as iconv takes each character of the plane.
+  for (std::uint32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    if (std::uint32_t euc = ToEuc(to_euc, cp)) t->back[cp] = euc;
+  }
+}
+
+// False when the file cannot be written.
+bool WriteTables(const Tables& t, std::FILE* f) {
+  std::fprintf(f,
+               "// Made at build time by tools/make_euc_table from iconv's "
+               "EUC-JP mapping.\n"
+               "// 0 where a code has no character.\n\n"
+               "namespace lookix::euc_table {\n\n");
+  PutArray(f, "kTwoByte", t.two);      // 0xA1-0xFE 0xA1-0xFE
+  PutArray(f, "kHalfKana", t.half);    // 0x8E 0xA1-0xDF
+  PutArray(f, "kThreeByte", t.three);  // 0x8F 0xA1-0xFE 0xA1-0xFE
+  std::vector<std::uint32_t> cps, eucs;
+  for (const auto& [cp, euc] : t.back) {
+    cps.push_back(cp);
+    eucs.push_back(euc);
+  }
+  // Sorted by character, for a binary search.
+  PutArray(f, "kUnicode", cps);
+  PutArray(f, "kUnicodeEuc", eucs);
+  std::fprintf(f, "}  // namespace lookix::euc_table\n");
+  return std::fclose(f) == 0;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_euc_table OUT\n");
@@ -65,57 +117,17 @@ int main(int argc, char** argv) {
     std::perror("make_euc_table: iconv_open EUC-JP");
     return 1;
   }
-  std::vector<std::uint32_t> two(94 * 94), half(63), three(94 * 94);
-  std::size_t found = 0;
-  for (int r = 0; r < 94; ++r) {
-    for (int c = 0; c < 94; ++c) {
-      std::string b2 = {static_cast<char>(0xA1 + r),
-                        static_cast<char>(0xA1 + c)};
-      std::string b3 = "\x8F" + b2;
-      found += (two[r * 94 + c] = ToUnicode(from_euc, b2)) != 0;
-      found += (three[r * 94 + c] = ToUnicode(from_euc, b3)) != 0;
-    }
-  }
-  for (int c = 0; c < 63; ++c) {
-    std::string b = {'\x8E', static_cast<char>(0xA1 + c)};
-    found += (half[c] = ToUnicode(from_euc, b)) != 0;
-  }
-  // The other way, exactly as iconv takes each character of the plane.
-  std::map<std::uint32_t, std::uint32_t> back;
-  for (std::uint32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
-    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    if (std::uint32_t euc = ToEuc(to_euc, cp)) back[cp] = euc;
-  }
+  Tables tables;
+  ReadTables(from_euc, to_euc, &tables);
   ::iconv_close(from_euc);
   ::iconv_close(to_euc);
-  if (found < 10000 || back.size() < 10000) {
+  if (tables.found < 10000 || tables.back.size() < 10000) {
     std::fprintf(stderr, "make_euc_table: iconv's EUC-JP has only %zu codes\n",
-                 found);
+                 tables.found);
     return 1;
   }
   std::FILE* f = std::fopen(argv[1], "w");
-  if (f == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::fprintf(f,
-               "// Made at build time by tools/make_euc_table from iconv's "
-               "EUC-JP mapping.\n"
-               "// 0 where a code has no character.\n\n"
-               "namespace lookix::euc_table {\n\n");
-  PutArray(f, "kTwoByte", two);      // 0xA1-0xFE 0xA1-0xFE
-  PutArray(f, "kHalfKana", half);    // 0x8E 0xA1-0xDF
-  PutArray(f, "kThreeByte", three);  // 0x8F 0xA1-0xFE 0xA1-0xFE
-  std::vector<std::uint32_t> cps, eucs;
-  for (const auto& [cp, euc] : back) {
-    cps.push_back(cp);
-    eucs.push_back(euc);
-  }
-  // Sorted by character, for a binary search.
-  PutArray(f, "kUnicode", cps);
-  PutArray(f, "kUnicodeEuc", eucs);
-  std::fprintf(f, "}  // namespace lookix::euc_table\n");
-  if (std::fclose(f) != 0) {
+  if (f == nullptr || !WriteTables(tables, f)) {
     std::perror(argv[1]);
     return 1;
   }

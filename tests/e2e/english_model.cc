@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "store/coding.h"
-#include "store/layout.h"
+#include "base/coding.h"
+#include "format/layout.h"
 
 namespace english_model {
 
@@ -176,11 +176,11 @@ std::string IndexBytes(const Lists& lists) {
   std::string table, data;
   std::uint32_t pos = 40000;
   for (const auto& list : lists) {
-    store::PutFixed32(&table, pos + store::kOffsetBias);
-    for (std::uint32_t off : list) store::PutFixed24(&data, off);
+    base::PutFixed32(&table, pos + format::kOffsetBias);
+    for (std::uint32_t off : list) base::PutFixed24(&data, off);
     pos += static_cast<std::uint32_t>(list.size() * 3);
   }
-  store::PutFixed32(&table, pos + store::kOffsetBias);
+  base::PutFixed32(&table, pos + format::kOffsetBias);
   return table + data;
 }
 

@@ -1,7 +1,7 @@
 // fit-dictionary as a user runs it: what it writes, what it refuses, and
 // what it leaves when it cannot write; on the real dictionary, a fit that
 // keeps every common word and every first character.
-#include "tools/fit_dictionary.h"
+#include "fit/fit_dictionary.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

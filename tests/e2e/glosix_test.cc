@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "tests/e2e/english_model.h"
 #include "tests/e2e/test_util.h"
 
@@ -345,7 +345,7 @@ TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
     ASSERT_LE(end, spilled.size());
     ASSERT_EQ((end - begin) % 3, 0u);
     for (std::uint32_t at = begin; at < end; at += 3) {
-      lists[k].push_back(store::DecodeFixed24(
+      lists[k].push_back(base::DecodeFixed24(
           reinterpret_cast<const std::uint8_t*>(spilled.data()) + at));
     }
   }

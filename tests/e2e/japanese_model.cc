@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "store/coding.h"
-#include "store/layout.h"
+#include "base/coding.h"
+#include "format/layout.h"
 #include "tests/e2e/english_model.h"
 
 namespace japanese_model {
@@ -174,17 +174,17 @@ std::string IndexBytes(const Index& index) {
   std::string table, body;
   std::uint32_t pos = 26000;
   for (int k = 0; k < 6400; ++k) {
-    store::PutFixed32(&table, pos + store::kOffsetBias);
-    store::PutFixed24(&body, index.leads[static_cast<std::size_t>(k)]);
+    base::PutFixed32(&table, pos + format::kOffsetBias);
+    base::PutFixed24(&body, index.leads[static_cast<std::size_t>(k)]);
     for (std::uint32_t off : index.lines[static_cast<std::size_t>(k)])
-      store::PutFixed24(&body, off);
+      base::PutFixed24(&body, off);
     pos = 26000 + static_cast<std::uint32_t>(body.size());
   }
   for (int g = 0; g < 100; ++g) {
-    store::PutFixed32(&table, pos + store::kOffsetBias);
+    base::PutFixed32(&table, pos + format::kOffsetBias);
     for (const KanaRecord& r : index.kana[static_cast<std::size_t>(g)]) {
-      store::PutFixed24(&body, r.start);
-      store::PutFixed24(&body, r.end);
+      base::PutFixed24(&body, r.start);
+      base::PutFixed24(&body, r.end);
     }
     pos = 26000 + static_cast<std::uint32_t>(body.size());
   }

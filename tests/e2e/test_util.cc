@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "store/coding.h"
-#include "tools/fit_dictionary.h"
+#include "base/coding.h"
+#include "fit/fit_dictionary.h"
 
 namespace testing_util {
 
@@ -169,18 +169,18 @@ void TempDirTest::ExpectFailures(const std::vector<FailureCase>& cases) {
 
 std::string Le32(std::uint32_t v) {
   std::string s;
-  store::PutFixed32(&s, v);
+  base::PutFixed32(&s, v);
   return s;
 }
 
 std::string Le24(std::uint32_t v) {
   std::string s;
-  store::PutFixed24(&s, v);
+  base::PutFixed24(&s, v);
   return s;
 }
 
 std::uint32_t Entry32(const std::string& file, std::size_t index) {
-  return store::DecodeFixed32(
+  return base::DecodeFixed32(
       reinterpret_cast<const std::uint8_t*>(file.data()) + 4 * index);
 }
 
@@ -199,9 +199,8 @@ const std::string& RealDictionaryPrefix() {
 const std::string& RealDictionaryFitted() {
   static const std::string* fitted = [] {
     std::string full = ReadFile("/usr/share/edict/edict");
-    return new std::string(full.empty()
-                               ? std::string()
-                               : fit::KeptText(full, fit::PlanFit(full)));
+    return new std::string(
+        full.empty() ? std::string() : fit::KeptText(full, fit::PlanFit(full)));
   }();
   return *fitted;
 }

@@ -1,0 +1,80 @@
+#include "base/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace base {
+
+namespace {
+
+FileStamp StampOfStat(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+              st.st_mtim.tv_nsec};
+}
+
+// Reads what is left of `fd` to its end; false, with errno set, on an
+// error.
+bool ReadToEnd(int fd, std::string* out) {
+  char buf[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out->append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FileStamp();
+  return StampOfStat(st);
+}
+
+Status MappedFile::Open(const std::string& path, const char* prefix,
+                        Kind kind) {
+  path_ = path;
+  prefix_ = prefix;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto failed = [&](const char* why) {
+    return Status::Error(Format("%s%s: %s\n", prefix, path.c_str(), why));
+  };
+  if (fd < 0) return failed(std::strerror(errno));
+  struct stat st;
+  Status s = Status::Ok();
+  if (::fstat(fd, &st) != 0) {
+    s = failed(std::strerror(errno));
+  } else if (S_ISREG(st.st_mode)) {
+    stamp_ = StampOfStat(st);
+    if (!map_.Map(fd, static_cast<std::size_t>(st.st_size), false))
+      s = failed(std::strerror(errno));
+  } else if (kind == Kind::kReadOthers) {
+    if (!ReadToEnd(fd, &read_)) s = failed(std::strerror(errno));
+  } else {
+    s = failed("not a regular file");
+  }
+  ::close(fd);
+  return s;
+}
+
+bool MappedFile::MapOpened(int fd, const std::string& path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  path_ = path;
+  stamp_ = StampOfStat(st);
+  return map_.Map(fd, static_cast<std::size_t>(st.st_size), false);
+}
+
+Status MappedFile::Changed() const {
+  return Status::Error(Format("%s%s: the file changed while it was read\n",
+                              prefix_.c_str(), path_.c_str()));
+}
+
+}  // namespace base

@@ -1,0 +1,26 @@
+// What a build is asked to do: the one value a program hands its builder,
+// in place of a list of arguments.
+#ifndef BUILDER_BUILD_REQUEST_H_
+#define BUILDER_BUILD_REQUEST_H_
+
+#include <cstddef>
+#include <string>
+
+namespace builder {
+
+// The budget and the least slice have no defaults here: the programs take them
+// from settings made at build time, which test programs make otherwise
+// (kDefaultStoreBudget, kScanChunkBytes).
+struct BuildRequest {
+  std::string dictionary;  // the EDICT file
+  std::string index;       // the index file to write
+  std::size_t budget = 0;  // bytes the store may hold
+  // With more than one thread the dictionary is scanned in slices of at
+  // least `least_slice` bytes at once, where that gives the same bytes.
+  int threads = 1;
+  std::size_t least_slice = 0;
+};
+
+}  // namespace builder
+
+#endif  // BUILDER_BUILD_REQUEST_H_

@@ -1,0 +1,113 @@
+// The English words of a dictionary line, as the English index keys them.
+//
+// A line (or piece of a long line) is scanned only when its first byte is
+// 0xA1 or above, that is when it begins with a two-byte EUC-JP character,
+// and only from its first '/' on, so the headword and reading are never
+// read. A NUL ends the line. After lower-casing A-Z, a word is a maximal run
+// of the letters a-z; every other byte separates words. A word is indexed
+// when it has at least 3 letters and is not in the stop list.
+#ifndef FORMAT_GLOSS_WORDS_H_
+#define FORMAT_GLOSS_WORDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "format/english_index.h"
+
+namespace format {
+
+inline constexpr int kMinWordLetters = 3;
+inline constexpr unsigned char kFirstScannedByte = 0xA1;
+
+// The thirteen words that are never indexed, in the order they are tried.
+inline constexpr std::string_view kStopList[] = {
+    "abbr", "adv", "and", "col", "etc", "for", "giv",
+    "hon",  "one", "pol", "qqq", "sur", "the"};
+
+bool IsStopWord(std::string_view word);
+
+// Sum of (position XOR letter) * letter over the letters a-z at the start of
+// `word` (positions from 1), modulo `modulus`.
+int WordHash(std::string_view word, int modulus);
+
+// What the letter `c` at `position` (from 1) adds to a word's hash sum.
+inline std::int32_t HashStep(std::int32_t position, std::int32_t c) {
+  return (position ^ c) * c;
+}
+
+// The bucket of a word of the English index, from the sum that
+// CutGlossWords gives.
+inline int EnglishBucket(std::int32_t sum) { return sum % kEnglishBuckets; }
+
+inline bool IsIndexedWord(std::string_view word) {
+  // Every stop word has 3 or 4 letters.
+  return word.size() >= kMinWordLetters &&
+         (word.size() > 4 || !IsStopWord(word));
+}
+
+// For every byte, the letter a-z it stands for after lower-casing, or 0.
+struct LetterTable {
+  char letter[256];
+  constexpr LetterTable() : letter() {
+    for (int c = 'a'; c <= 'z'; ++c) letter[c] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+      letter[c] = static_cast<char>(c - 'A' + 'a');
+  }
+};
+inline constexpr LetterTable kLetters;
+
+inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Cuts one piece into words and calls on_word(word, sum) for every word
+// found, indexed or not: `word` is the lower-cased word, written into
+// `lowered` (room for the piece's bytes), `sum` the sum of WordHash before
+// the modulo (which the caller takes with a constant, far cheaper than a
+// division by a variable). Returns the number of words found.
+// The bytes of a piece that are cut into words: from its first '/' up to a
+// NUL or its end; none unless the piece begins with a byte of 0xA1 or above.
+inline std::string_view GlossBytes(std::string_view piece) {
+  if (piece.empty() || static_cast<unsigned char>(piece[0]) < kFirstScannedByte)
+    return {};
+  if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
+    piece = piece.substr(0, static_cast<std::size_t>(
+                                static_cast<const char*>(nul) - piece.data()));
+  }
+  const std::size_t slash = piece.find('/');
+  return slash == std::string_view::npos ? std::string_view()
+                                         : piece.substr(slash);
+}
+
+template <typename OnWord>
+int CutGlossWords(std::string_view piece, char* lowered, OnWord&& on_word) {
+  const std::string_view gloss = GlossBytes(piece);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(gloss.data());
+  const std::size_t len = gloss.size();
+  std::size_t i = 0;
+  int words = 0;
+  while (i < len) {
+    char c = kLetters.letter[p[i]];
+    if (c == 0) {
+      ++i;
+      continue;
+    }
+    // The hash fits in 32 bits: a word of 1023 letters sums below 2^27.
+    std::int32_t sum = 0;
+    std::int32_t position = 0;
+    char* word = lowered + i;
+    do {
+      lowered[i] = c;
+      ++position;
+      sum += HashStep(position, c);
+      ++i;
+    } while (i < len && (c = kLetters.letter[p[i]]) != 0);
+    ++words;
+    on_word(std::string_view(word, static_cast<std::size_t>(position)), sum);
+  }
+  return words;
+}
+
+}  // namespace format
+
+#endif  // FORMAT_GLOSS_WORDS_H_

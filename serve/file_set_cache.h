@@ -1,0 +1,63 @@
+// The files the server's answers come from, kept open and opened again when
+// a build replaces them, with the answers each set of files gave.
+#ifndef SERVE_FILE_SET_CACHE_H_
+#define SERVE_FILE_SET_CACHE_H_
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "base/status.h"
+#include "lookix/file_choice.h"
+#include "lookix/index_set.h"
+
+namespace serve {
+
+// One opening of the three files, and the answers given from it: an answer
+// is a function of the files and the request alone, so the answers of a
+// set are kept, a bounded number, and go with it.
+struct FileSet {
+  explicit FileSet(const lookix::FilePaths& paths) : files(paths) {}
+  lookix::IndexSet files;
+
+  // The answer kept under `key`, or null.
+  std::shared_ptr<const std::string> Find(const std::string& key);
+  void Keep(const std::string& key, std::string body);
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> answers_;
+};
+
+// A request takes the set in force; when one of the files on disk is no
+// longer the one opened, the next request opens all three again, and until
+// they agree (a build is rewriting them) there is no set. Sets in use by a
+// request stay open until it is done. Safe on many threads.
+class FileSetCache {
+ public:
+  // Faults met when the files are opened again go to `log`, each once.
+  FileSetCache(const lookix::FilePaths& paths, std::FILE* log)
+      : paths_(paths), log_(log) {}
+
+  // Opens the files the first time: the fault when they cannot be opened
+  // or do not agree.
+  base::Status Open();
+  // The set in force, opened again when a file changed; null while the
+  // files do not agree.
+  std::shared_ptr<FileSet> Current();
+  // A look-up found a file of `set` changed under it: open them all again.
+  void Invalidate(const std::shared_ptr<FileSet>& set);
+
+ private:
+  const lookix::FilePaths paths_;
+  std::FILE* const log_;
+  std::mutex mutex_;
+  std::shared_ptr<FileSet> current_;
+  std::string last_fault_;
+};
+
+}  // namespace serve
+
+#endif  // SERVE_FILE_SET_CACHE_H_
