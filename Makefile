@@ -91,21 +91,23 @@ test-valgrind:
 	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix|Parallel)'
 
 # Each libFuzzer target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=30), from
-# seeds made of the test fixtures; a finding stops with its input saved in
-# $(FUZZ_BUILD)/findings/.
+# seeds made of the test fixtures and the sample dictionary; a finding stops
+# with its input saved in $(FUZZ_BUILD)/findings/.
 fuzz:
 	tools/install-deps --ci
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DFUZZ=ON -DBUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@set -e; root=$(CURDIR); b=$$root/$(FUZZ_BUILD); mkdir -p $$b/findings $$b/lookix-seeds; \
-	for d in $$root/fuzz/seeds/dictionaries/*; do \
+	rm -rf $$b/seeds && mkdir -p $$b/seeds && cp $$root/fuzz/seeds/dictionaries/* $$b/seeds/ && \
+	cp $$root/data/sample.edict $$b/seeds/sample; \
+	for d in $$b/seeds/*; do \
 	  n=$$(basename $$d); w=$$(mktemp -d); \
 	  (cd $$w && $$b/GLOSIX $$d e.dic >/dev/null && $$b/KANTIX $$d j.dic >/dev/null && \
 	   $$b/fuzz/lookix_seed $$d e.dic j.dic $$b/lookix-seeds/$$n); rm -rf $$w; \
 	done; \
 	for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $$b/corpus/$$t; seeds=$$root/fuzz/seeds/dictionaries; \
+	  mkdir -p $$b/corpus/$$t; seeds=$$b/seeds; \
 	  [ $$t = lookix ] && seeds=$$b/lookix-seeds; \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
 	  $$b/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=120000 -timeout=20 \

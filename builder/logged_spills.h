@@ -24,7 +24,8 @@ class LoggedSpills : public ListSource {
   // Replays the budget rule of a store of `settings` and `budget` over the
   // logged adds of `slices`, in order. False when the one-thread scan
   // would stop on a failure: an add refused in an empty store, or too many
-  // run files.
+  // run files. The slices' logs are read until the last list is taken: they
+  // must outlive the plan.
   bool Plan(const std::vector<SliceScan>& slices, const StoreSettings& settings,
             std::size_t budget);
   // Writes the run files of the spills, each made new, with nothing

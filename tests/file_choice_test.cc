@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/scratch_dir_test.h"
+#include "tests/scratch_dir.h"
+#include "tests/test_files.h"
 
 namespace {
 
-class FileChoiceTest : public ScratchDirTest {
+class FileChoiceTest : public InScratchDirTest {
  protected:
   static void Touch(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "tests/scratch_dir_test.h"
+#include "tests/scratch_dir.h"
+#include "tests/test_files.h"
 
 namespace {
 
-class MappedFileTest : public ScratchDirTest {};
+class MappedFileTest : public InScratchDirTest {};
 
 // A file cut short under its map: the read finds zeros, not a signal, and
 // the map says it was damaged.

@@ -4,11 +4,12 @@
 
 #include <string>
 
-#include "tests/scratch_dir_test.h"
+#include "tests/scratch_dir.h"
+#include "tests/test_files.h"
 
 namespace {
 
-class OutFileTest : public ScratchDirTest {
+class OutFileTest : public InScratchDirTest {
  protected:
   static void Put(const std::string& bytes) {
     std::FILE* f = std::fopen("f", "wb");
@@ -62,8 +63,8 @@ TEST_F(OutFileTest, WrittenOverOrEmptiedTheSameBytesAreLeft) {
         const std::string expected =
             closed ? table + head.substr(table.size()) + body
                    : head + body + "tail";
-        EXPECT_TRUE(Slurp("f") == expected)
-            << what << ": " << Slurp("f").size() << " bytes";
+        EXPECT_TRUE(testing_util::ReadFile("f") == expected)
+            << what << ": " << testing_util::ReadFile("f").size() << " bytes";
       }
     }
   }
@@ -77,14 +78,14 @@ TEST_F(OutFileTest, WrittenOverWithNothingLeavesItEmpty) {
     base::OutFile out;
     ASSERT_TRUE(out.OpenOver("f"));
   }
-  EXPECT_EQ(Slurp("f"), "");
+  EXPECT_EQ(testing_util::ReadFile("f"), "");
   Put("an older index");
   {
     base::OutFile out;
     ASSERT_TRUE(out.OpenOver("f"));
     EXPECT_TRUE(out.Close().ok());
   }
-  EXPECT_EQ(Slurp("f"), "");
+  EXPECT_EQ(testing_util::ReadFile("f"), "");
 }
 
 TEST_F(OutFileTest, AFileThatCannotBeOpened) {
@@ -96,12 +97,12 @@ TEST_F(OutFileTest, AFileThatCannotBeOpened) {
   // Made only new: a file there stays as it was.
   Put("there before");
   EXPECT_FALSE(out.OpenNew("f"));
-  EXPECT_EQ(Slurp("f"), "there before");
+  EXPECT_EQ(testing_util::ReadFile("f"), "there before");
   std::remove("f");
   ASSERT_TRUE(out.OpenNew("f"));
   ASSERT_TRUE(out.Write("new", 3).ok());
   ASSERT_TRUE(out.Close().ok());
-  EXPECT_EQ(Slurp("f"), "new");
+  EXPECT_EQ(testing_util::ReadFile("f"), "new");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "base/coding.h"
-#include "tests/scratch_dir_test.h"
+#include "tests/scratch_dir.h"
+#include "tests/test_files.h"
 
 namespace builder {
 namespace {
@@ -29,13 +30,13 @@ std::vector<std::uint32_t> Entries(std::span<const std::uint8_t> list) {
   return out;
 }
 
-using RunFilesTest = ScratchDirTest;
+using RunFilesTest = InScratchDirTest;
 
 TEST_F(RunFilesTest, SpillWritesTheLayoutAndTheJoinConcatenatesRuns) {
   BucketStore store(kSmallStore, 1000);
   format::OffsetTable table(6, 0);
   table[5] = 0xABCD;  // an entry past the buckets is carried as it stands
-  RunSet runs(kSmallRuns, *console_);
+  RunSet runs(kSmallRuns, console());
   ASSERT_EQ(store.AddOffset(0, 1), 0);
   ASSERT_EQ(store.AddOffset(0, 0x020100), 0);
   ASSERT_EQ(store.AddOffset(2, 5), 0);
@@ -50,7 +51,7 @@ TEST_F(RunFilesTest, SpillWritesTheLayoutAndTheJoinConcatenatesRuns) {
   base::PutFixed24(&want, 1);
   base::PutFixed24(&want, 0x020100);
   base::PutFixed24(&want, 5);
-  EXPECT_EQ(Slurp("RUN.000"), want);
+  EXPECT_EQ(testing_util::ReadFile("RUN.000"), want);
 
   // Across a spill the duplicate test starts afresh: 0x020100 twice.
   ASSERT_EQ(store.AddOffset(0, 0x020100), 0);
@@ -88,7 +89,7 @@ TEST_F(RunFilesTest, DamagedRunFileIsReportedByName) {
         Damage{"cut inside the table", 10}, Damage{"empty", 0}}) {
     BucketStore store(kSmallStore, 1000);
     format::OffsetTable table(6, 0);
-    RunSet runs(kSmallRuns, *console_);
+    RunSet runs(kSmallRuns, console());
     ASSERT_EQ(store.AddOffset(1, 3), 0);
     ASSERT_TRUE(runs.Spill(store, table).ok());
     ASSERT_EQ(store.AddOffset(1, 4), 0);
@@ -108,7 +109,7 @@ TEST_F(RunFilesTest, RunFileThatCannotBeCreated) {
   ASSERT_EQ(::mkdir("RUN.000", 0755), 0);
   BucketStore store(kSmallStore, 1000);
   format::OffsetTable table(6, 0);
-  RunSet runs(kSmallRuns, *console_);
+  RunSet runs(kSmallRuns, console());
   EXPECT_EQ(runs.Spill(store, table).message(),
             "Can't open file for writting: RUN.000\n");
 }
@@ -116,7 +117,7 @@ TEST_F(RunFilesTest, RunFileThatCannotBeCreated) {
 TEST_F(RunFilesTest, TheNinetyNinthRunFileEndsTheRun) {
   BucketStore store(kSmallStore, 1000);
   format::OffsetTable table(6, 0);
-  RunSet runs(kSmallRuns, *console_);
+  RunSet runs(kSmallRuns, console());
   for (int i = 0; i < 98; ++i) ASSERT_TRUE(runs.Spill(store, table).ok()) << i;
   ASSERT_EQ(store.AddOffset(0, 1), 0);
   EXPECT_EQ(runs.Spill(store, table).message(), "Too many temporary files!");
@@ -130,7 +131,7 @@ TEST_F(RunFilesTest, TheNinetyNinthRunFileEndsTheRun) {
 TEST_F(RunFilesTest, SpillAndAddRecordsTheOffsetInTheNextRun) {
   BucketStore store(kSmallStore, 3);
   format::OffsetTable table(6, 0);
-  RunSet runs(kSmallRuns, *console_);
+  RunSet runs(kSmallRuns, console());
   ASSERT_EQ(store.AddOffset(0, 1), 0);
   ASSERT_EQ(store.AddOffset(1, 2), -1);
   ASSERT_TRUE(SpillAndAdd(store, runs, table, 1, 2).ok());

@@ -24,7 +24,7 @@ using testing_util::WriteFile;
 const std::string kTool = FIT_BIN;
 constexpr std::size_t kLimit = 16777216;
 
-class FitDictionaryTest : public testing_util::TempDirTest {};
+class FitDictionaryTest : public testing_util::ProgramTest {};
 
 // A dictionary larger than the limit: "(rare)" lines that can go.
 std::string Big() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/coding.h"
+#include "tests/e2e/build_check.h"
 #include "tests/e2e/english_model.h"
 #include "tests/e2e/test_util.h"
 
@@ -23,7 +24,6 @@ const std::string kGlosix = GLOSIX_BIN;
 std::string Variant(int budget) {
   return std::string(TEST_BIN_DIR) + "/GLOSIX_" + std::to_string(budget);
 }
-const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
 
 const std::string kBanner =
     "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for "
@@ -32,26 +32,19 @@ const std::string kBanner =
 // 水 [みず] /water/
 const std::string kWaterLine = "\xbf\xe5 [\xa4\xdf\xa4\xba] /water/\n";
 
-class GlosixTest : public testing_util::TempDirTest {
+class GlosixTest : public testing_util::ProgramTest {
  protected:
-  // Builds `dict` as EDICT with `program` and checks index and console
-  // against the model for `budget`.
-  void ExpectBuild(const std::string& program, std::size_t budget,
-                   const std::string& dict, const std::string& what) {
+  // Builds `dict` as EDICT with `program`, checked against the model for
+  // `budget`; the number of run files written.
+  int ExpectBuild(const std::string& program, std::size_t budget,
+                  const std::string& dict, const std::string& what) {
     WriteFile(Path("EDICT"), dict);
-    auto r = RunProgram(program, {}, dir_);
-    english_model::Build want =
+    const english_model::Build want =
         english_model::Expect(dict, budget, "EDICT", "GLOSIX.DIC");
-    EXPECT_EQ(r.status, want.status) << what;
-    EXPECT_EQ(r.out, want.console) << what;
-    if (want.status == 0) {
-      EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")),
-                english_model::IndexBytes(want.lists))
-          << what;
-      EXPECT_EQ(ListDir(dir_),
-                (std::vector<std::string>{"EDICT", "GLOSIX.DIC"}))
-          << what << ": run files left behind";
-    }
+    return testing_util::ExpectBuildAsModelled(
+        program, dir_, "GLOSIX.DIC",
+        {want.status, want.console, english_model::IndexBytes(want.lists)},
+        what);
   }
 };
 
@@ -100,21 +93,22 @@ TEST_F(GlosixTest, SmallDictionariesMatchTheModel) {
       {"carriage returns and NULs",
        kanji + " /cat\r\n" + kanji + std::string(" /dog\0water/\n", 13)},
       {"empty lines", "\n\n" + kWaterLine + "\n"},
-      {"the sample dictionary", ReadFile(kSample)},
+      {"the sample dictionary", testing_util::Sample()},
   };
   for (const Case& c : cases) ExpectBuild(kGlosix, 0, c.dict, c.name);
 }
 
 TEST_F(GlosixTest, SpilledBuildsMatchTheModelAndTheOnePassFile) {
-  const std::string dict = ReadFile(kSample);
+  const std::string dict = testing_util::Sample();
   english_model::Build one_pass =
       english_model::Expect(dict, 0, "EDICT", "GLOSIX.DIC");
   for (int budget : {12, 30}) {
-    ExpectBuild(Variant(budget), static_cast<std::size_t>(budget), dict,
-                "budget " + std::to_string(budget));
+    EXPECT_GE(ExpectBuild(Variant(budget), static_cast<std::size_t>(budget),
+                          dict, "budget " + std::to_string(budget)),
+              2)
+        << budget;
     english_model::Build spilled = english_model::Expect(
         dict, static_cast<std::size_t>(budget), "EDICT", "GLOSIX.DIC");
-    EXPECT_GE(spilled.runs, 2) << budget;
     EXPECT_EQ(english_model::WithoutAdjacentRepeats(spilled.lists),
               one_pass.lists)
         << budget;
@@ -123,7 +117,9 @@ TEST_F(GlosixTest, SpilledBuildsMatchTheModelAndTheOnePassFile) {
 
 TEST_F(GlosixTest, RunCountsOfOneTwoAndMany) {
   const std::string kanji = "\xbf\xe5";
-  // Budget 6 holds two entries; every line adds distinct words.
+  // Budget 6 holds two entries; every line adds distinct words. After the
+  // first spill the store holds the add that was refused, so every second
+  // add spills again: 60 adds give 29 spills, and the last one 30.
   struct Case {
     const char* name;
     std::string dict;
@@ -142,16 +138,10 @@ TEST_F(GlosixTest, RunCountsOfOneTwoAndMany) {
          for (int i = 0; i < 20; ++i) d += kanji + " /cat dog water/\n";
          return d;
        }(),
-       0},
+       30},
   };
-  for (const Case& c : cases) {
-    english_model::Build want =
-        english_model::Expect(c.dict, 6, "EDICT", "GLOSIX.DIC");
-    if (c.runs > 0) {
-      EXPECT_EQ(want.runs, c.runs) << c.name;
-    }
-    ExpectBuild(Variant(6), 6, c.dict, c.name);
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(ExpectBuild(Variant(6), 6, c.dict, c.name), c.runs) << c.name;
 }
 
 TEST_F(GlosixTest, DuplicateAcrossASpillIsListedTwiceInARow) {
@@ -163,14 +153,17 @@ TEST_F(GlosixTest, DuplicateAcrossASpillIsListedTwiceInARow) {
   WriteFile(Path("EDICT"), dict);
   auto r = RunProgram(Variant(3), {}, dir_);
   ASSERT_EQ(r.status, 0) << r.out;
-  english_model::Build want =
-      english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
-  EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")),
-            english_model::IndexBytes(want.lists));
+  // The bucket of "cat" in the file the program wrote.
+  const std::string file = ReadFile(Path("GLOSIX.DIC"));
+  ASSERT_GE(file.size(), 40000u);
+  const std::uint32_t begin = testing_util::Entry32(file, 3112) - 0xFFFF0000u;
+  const std::uint32_t end = testing_util::Entry32(file, 3113) - 0xFFFF0000u;
+  ASSERT_LE(end, file.size());
   const std::uint32_t second_line =
       static_cast<std::uint32_t>(dict.find('\n') + 1);
-  EXPECT_EQ(want.lists[3112],
-            (std::vector<std::uint32_t>{0, second_line, second_line}));
+  EXPECT_EQ(file.substr(begin, end - begin),
+            testing_util::Le24(0) + testing_util::Le24(second_line) +
+                testing_util::Le24(second_line));
 }
 
 TEST_F(GlosixTest, TraceLinesForLongBuckets) {
@@ -317,7 +310,7 @@ TEST_F(GlosixTest, SizeLimitOfTheIndex) {
 
 namespace {
 
-class GlosixRealDictionaryTest : public testing_util::TempDirTest {};
+class GlosixRealDictionaryTest : public testing_util::ProgramTest {};
 
 TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
   const std::string& dict = testing_util::RealDictionaryPrefix();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/build_check.h"
 #include "tests/e2e/english_model.h"
 #include "tests/e2e/japanese_model.h"
 #include "tests/e2e/test_util.h"
@@ -26,7 +27,6 @@ const std::string kKantix = KANTIX_BIN;
 std::string Variant(int budget) {
   return std::string(TEST_BIN_DIR) + "/KANTIX_" + std::to_string(budget);
 }
-const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
 const std::string kNotice =
     "KANTIX.DIC - Kanji/Kana index of EDICT - (c) KANTIX developers";
 const std::string kBanner =
@@ -37,21 +37,18 @@ constexpr std::uint32_t kBias = 0xFFFF0000u;
 const std::string kNihon =
     "\xc6\xfc\xcb\xdc [\xa4\xcb\xa4\xdb\xa4\xf3] /Japan/\n";
 
-class KantixTest : public testing_util::TempDirTest {
+class KantixTest : public testing_util::ProgramTest {
  protected:
-  void ExpectBuild(const std::string& program, std::size_t budget,
-                   const std::string& dict, const std::string& what) {
+  // Builds `dict` as EDICT with `program`, checked against the model for
+  // `budget`; the number of run files written.
+  int ExpectBuild(const std::string& program, std::size_t budget,
+                  const std::string& dict, const std::string& what) {
     WriteFile(Path("EDICT"), dict);
-    auto r = RunProgram(program, {}, dir_);
-    japanese_model::Build want =
+    const japanese_model::Build want =
         japanese_model::Expect(dict, budget, "EDICT", "KANTIX.DIC");
-    EXPECT_EQ(r.status, 0) << what;
-    EXPECT_EQ(r.out, want.console) << what;
-    EXPECT_TRUE(ReadFile(Path("KANTIX.DIC")) ==
-                japanese_model::IndexBytes(want.index))
-        << what << ": index differs from the model";
-    EXPECT_EQ(ListDir(dir_), (std::vector<std::string>{"EDICT", "KANTIX.DIC"}))
-        << what << ": temporary files left behind";
+    return testing_util::ExpectBuildAsModelled(
+        program, dir_, "KANTIX.DIC",
+        {0, want.console, japanese_model::IndexBytes(want.index)}, what);
   }
 };
 
@@ -145,7 +142,7 @@ TEST_F(KantixTest, SmallDictionariesMatchTheModel) {
       {"two lines of one Lead", kNihon + kNihon},
       {"ASCII and empty lines",
        "\n" + std::string("abc [\xa4\xa2]\n") + kNihon + "\n"},
-      {"the sample dictionary", ReadFile(kSample)},
+      {"the sample dictionary", testing_util::Sample()},
   };
   for (const Case& c : cases) ExpectBuild(kKantix, 0, c.dict, c.name);
 }
@@ -159,26 +156,24 @@ TEST_F(KantixTest, SpilledBuildsMatchTheModel) {
     const char* name;
     std::string dict;
     int budget;
-    int runs;  // what the model must predict
+    int runs;  // the run files written; -1: two or more
   };
   const Case cases[] = {
       {"a new add and then a repeated add spill", hi + hon + " /x/\n" + twice,
        3, 3},
       {"a repeated add that fits beside its copy", twice, 6, 0},
       {"a repeated add with no room for its copy", twice, 3, 2},
-      {"sample, budget 12", ReadFile(kSample), 12, -1},
-      {"sample, budget 30", ReadFile(kSample), 30, -1},
+      {"sample, budget 12", testing_util::Sample(), 12, -1},
+      {"sample, budget 30", testing_util::Sample(), 30, -1},
   };
   for (const Case& c : cases) {
-    japanese_model::Build want = japanese_model::Expect(
-        c.dict, static_cast<std::size_t>(c.budget), "EDICT", "KANTIX.DIC");
+    const int runs = ExpectBuild(
+        Variant(c.budget), static_cast<std::size_t>(c.budget), c.dict, c.name);
     if (c.runs >= 0) {
-      EXPECT_EQ(want.runs, c.runs) << c.name;
+      EXPECT_EQ(runs, c.runs) << c.name;
     } else {
-      EXPECT_GE(want.runs, 2) << c.name;
+      EXPECT_GE(runs, 2) << c.name;
     }
-    ExpectBuild(Variant(c.budget), static_cast<std::size_t>(c.budget), c.dict,
-                c.name);
   }
 }
 
@@ -264,7 +259,7 @@ TEST_F(KantixTest, SizeLimitOfTheIndex) {
 }
 
 // The real dictionary, checked against what the layout promises a reader.
-class KantixRealDictionaryTest : public testing_util::TempDirTest {};
+class KantixRealDictionaryTest : public testing_util::ProgramTest {};
 
 TEST_F(KantixRealDictionaryTest, OnePassAndSpilledAgreeWithTheModel) {
   const std::string& dict = testing_util::RealDictionaryPrefix();

@@ -22,7 +22,6 @@ using testing_util::WriteFile;
 const std::string kGlosix = GLOSIX_BIN;
 const std::string kKantix = KANTIX_BIN;
 const std::string kLookix = LOOKIX_BIN;
-const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
 
 std::string Convert(const std::string& in, const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
@@ -109,7 +108,7 @@ std::vector<std::uint32_t> ParseOffsets(const std::string& line,
   return out;
 }
 
-class LookixTest : public testing_util::TempDirTest {
+class LookixTest : public testing_util::ProgramTest {
  protected:
   void Build(const std::string& dict, const std::string& glosix = kGlosix,
              const std::string& kantix = kKantix) {
@@ -150,14 +149,14 @@ class LookixTest : public testing_util::TempDirTest {
 };
 
 TEST_F(LookixTest, SampleLookUpsEqualAPlainScan) {
-  Build(ReadFile(kSample));
-  ExpectLikeTheScan(ReadFile(kSample));
+  Build(testing_util::Sample());
+  ExpectLikeTheScan(testing_util::Sample());
 }
 
 TEST_F(LookixTest, SpilledFilesGiveTheSameAnswers) {
-  Build(ReadFile(kSample), std::string(TEST_BIN_DIR) + "/GLOSIX_12",
+  Build(testing_util::Sample(), std::string(TEST_BIN_DIR) + "/GLOSIX_12",
         std::string(TEST_BIN_DIR) + "/KANTIX_12");
-  ExpectLikeTheScan(ReadFile(kSample));
+  ExpectLikeTheScan(testing_util::Sample());
 }
 
 TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
@@ -169,7 +168,7 @@ TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
 }
 
 TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   struct Case {
     std::string query;
     std::string why;
@@ -192,7 +191,7 @@ TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
 }
 
 TEST_F(LookixTest, OutputForms) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   auto r = Lookix({"water"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "水 [みず] /(n) water/\n");
@@ -220,7 +219,7 @@ TEST_F(LookixTest, OutputForms) {
 }
 
 TEST_F(LookixTest, Errors) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   WriteFile(Path("short.dic"), std::string(39999, '\0'));
   struct Case {
     std::vector<std::string> args;
@@ -290,7 +289,7 @@ class LookixCheckTest : public LookixTest {
 TEST_F(LookixCheckTest, GoodFilesOfBothWriters) {
   for (int budget : {0, 12}) {
     std::string suffix = budget ? "_" + std::to_string(budget) : "";
-    Build(ReadFile(kSample),
+    Build(testing_util::Sample(),
           budget ? std::string(TEST_BIN_DIR) + "/GLOSIX" + suffix : kGlosix,
           budget ? std::string(TEST_BIN_DIR) + "/KANTIX" + suffix : kKantix);
     auto r = Lookix({"check"});
@@ -300,7 +299,7 @@ TEST_F(LookixCheckTest, GoodFilesOfBothWriters) {
 }
 
 TEST_F(LookixCheckTest, EveryCorruptionIsReported) {
-  const std::string dict = ReadFile(kSample);
+  const std::string dict = testing_util::Sample();
   Build(dict);
   const std::string e = ReadFile(Path("GLOSIX.DIC"));
   const std::string j = ReadFile(Path("KANTIX.DIC"));
@@ -387,7 +386,7 @@ TEST_F(LookixCheckTest, EveryCorruptionIsReported) {
 }
 
 TEST_F(LookixCheckTest, FilesCutShort) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   const std::string e = ReadFile(Path("GLOSIX.DIC"));
   const std::string j = ReadFile(Path("KANTIX.DIC"));
   std::vector<std::size_t> lengths = {0, 1, 2, 3, 4, 5, 7, 8};
@@ -409,7 +408,7 @@ TEST_F(LookixCheckTest, FilesCutShort) {
 }
 
 TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
-  std::string dict = ReadFile(kSample);
+  std::string dict = testing_util::Sample();
   Build(dict);
   // One gloss changed: the same length, another word.
   std::size_t at = dict.find("/(n) water/");
@@ -422,7 +421,7 @@ TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
             std::string::npos)
       << r.out;
   // One line removed: the offsets move.
-  dict = ReadFile(kSample);
+  dict = testing_util::Sample();
   dict.erase(dict.find("\xbf\xe5 ["), dict.find('\n', dict.find("\xbf\xe5 [")) +
                                           1 - dict.find("\xbf\xe5 ["));
   WriteFile(Path("EDICT"), dict);
@@ -437,7 +436,7 @@ TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
 namespace {
 
 TEST_F(LookixTest, OutputLostIsAnError) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   const std::vector<std::string> modes[] = {
       {"check"}, {"--count", "water"}, {"--offsets", "water"},
       {"water"}, {"--raw", "ねこ"},    {"--help"}};
@@ -457,7 +456,7 @@ TEST_F(LookixTest, OutputLostIsAnError) {
 }
 
 TEST_F(LookixTest, NothingIsLoadedToConvert) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   // With no converter modules to be found, the characters still come out.
   auto r = RunProgram(
       "/usr/bin/env",
@@ -470,7 +469,7 @@ TEST_F(LookixTest, NothingIsLoadedToConvert) {
 }
 
 TEST_F(LookixTest, RomajiIsLookedUpAsKana) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   auto r = Lookix({"--offsets", "-r", "neko", "NIHON", "nihongo"});
   auto kana = Lookix({"--offsets", "ねこ", "にほん", "にほんご"});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -21,8 +21,6 @@ using testing_util::ReadFile;
 using testing_util::RunProgram;
 using testing_util::WriteFile;
 
-const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
-
 // Builders whose slices are at least 16 bytes, so that even a small
 // dictionary is cut into slices of a line or two.
 std::string Sliced(const std::string& program, const char* budget = "") {
@@ -42,7 +40,7 @@ struct Result {
   std::string groups;  // the kana group files left, name and bytes each
 };
 
-class ParallelScanTest : public testing_util::TempDirTest {
+class ParallelScanTest : public testing_util::ProgramTest {
  protected:
   // Both builders with INDEX_THREADS=threads on `dict`, in a fresh
   // directory; `setup` fills it first.
@@ -126,7 +124,7 @@ std::vector<Fixture> EdgeFixtures() {
   while (long_line.size() < 3000) long_line += "water flows, cat sleeps ";
   long_line += "/\n";
   return {
-      {"the sample", ReadFile(kSample)},
+      {"the sample", testing_util::Sample()},
       {"empty", ""},
       {"smaller than one slice", kMizu + " /water/\n"},
       {"long lines cut into pieces across slice edges",
@@ -201,7 +199,7 @@ TEST_F(ParallelScanTest, TheCheckReportsTheSameOnManyThreads) {
 }
 
 TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
-  const std::string sample = ReadFile(kSample);
+  const std::string sample = testing_util::Sample();
   // The trace.
   Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1",
                      {"EDICT", "GLOSIX.DIC", "trace"});
@@ -252,7 +250,7 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
 // group files stay on disk as the one-thread scan leaves them, though the
 // parallel build removes them while it writes the index.
 TEST_F(ParallelScanTest, AnIndexThatFailsLeavesTheGroupFiles) {
-  const std::string sample = ReadFile(kSample);
+  const std::string sample = testing_util::Sample();
   const std::string glosix = Sliced("GLOSIX"), kantix = Sliced("KANTIX");
   const long size =
       static_cast<long>(Build(glosix, kantix, sample, "1").japanese.size());
@@ -270,7 +268,7 @@ TEST_F(ParallelScanTest, AnIndexThatFailsLeavesTheGroupFiles) {
 // new one ends: whatever lay there, the bytes of a build in an empty
 // directory, on one thread and on many.
 TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
-  const std::string sample = ReadFile(kSample);
+  const std::string sample = testing_util::Sample();
   const std::string other = kMizu + " /water/\n";
   for (const char* threads : {"1", "8"}) {
     const Result fresh =
@@ -278,15 +276,18 @@ TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
     ASSERT_EQ(fresh.status, 0);
     const std::string longer = fresh.english + fresh.japanese;
     const std::pair<const char*, std::function<void()>> olders[] = {
-        {"longer files", [&] {
+        {"longer files",
+         [&] {
            WriteFile(Path("GLOSIX.DIC"), longer);
            WriteFile(Path("KANTIX.DIC"), longer);
          }},
-        {"shorter files", [&] {
+        {"shorter files",
+         [&] {
            WriteFile(Path("GLOSIX.DIC"), "old");
            WriteFile(Path("KANTIX.DIC"), "old");
          }},
-        {"the index of another dictionary", [&] {
+        {"the index of another dictionary",
+         [&] {
            WriteFile(Path("EDICT"), other);
            for (const char* program : {"GLOSIX", "KANTIX"})
              ASSERT_EQ(RunProgram(Sliced(program), {}, dir_).status, 0);
@@ -294,10 +295,10 @@ TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
          }},
     };
     for (const auto& [what, setup] : olders) {
-      ExpectSame(fresh,
-                 Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, threads, {},
-                       setup),
-                 std::string(what) + ", " + threads + " threads");
+      ExpectSame(
+          fresh,
+          Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, threads, {}, setup),
+          std::string(what) + ", " + threads + " threads");
     }
   }
 }
@@ -308,7 +309,7 @@ TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
 // dictionary), from the piece where they found the budget reached, or all
 // their adds once every slice has scanned.
 TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
-  const std::string sample = ReadFile(kSample);
+  const std::string sample = testing_util::Sample();
   std::vector<Fixture> fixtures = EdgeFixtures();
   fixtures.push_back({"the sample three times", sample + sample + sample});
   const std::string glosix = Sliced("GLOSIX", "_300");
@@ -348,7 +349,7 @@ TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
 // printed: the one-thread scan runs, and fails as it fails, or replaces a
 // file that an earlier run left.
 TEST_F(ParallelScanTest, ARunFileThatFails) {
-  const std::string sample = ReadFile(kSample);
+  const std::string sample = testing_util::Sample();
   const std::string glosix = Sliced("GLOSIX", "_300");
   const std::string kantix = Sliced("KANTIX", "_300");
   struct Case {
@@ -388,7 +389,7 @@ TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
     GTEST_SKIP() << "the limits would bind the wrapper too";
   // Stacks of 1 GiB in 2.5 GiB of address space: two threads start, and
   // the slices left to the first thread run one after the other there.
-  const std::string sample = ReadFile(kSample);
+  const std::string sample = testing_util::Sample();
   Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1");
   limits_ = {"--stack=1073741824", "--as=2684354560"};
   Result many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8");
@@ -397,7 +398,7 @@ TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
 }
 
 TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
-  WriteFile(Path("EDICT"), ReadFile(kSample));
+  WriteFile(Path("EDICT"), testing_util::Sample());
   struct Case {
     std::string value;
     bool good;
@@ -408,7 +409,7 @@ TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
   for (const Case& c : cases) {
     for (const char* program : {GLOSIX_BIN, KANTIX_BIN}) {
       Fresh();
-      WriteFile(Path("EDICT"), ReadFile(kSample));
+      WriteFile(Path("EDICT"), testing_util::Sample());
       auto r = RunProgram("/usr/bin/env", {"INDEX_THREADS=" + c.value, program},
                           dir_);
       const std::string prefix =

@@ -31,7 +31,6 @@ using testing_util::WriteFile;
 const std::string kGlosix = GLOSIX_BIN;
 const std::string kKantix = KANTIX_BIN;
 const std::string kLookix = LOOKIX_BIN;
-const std::string kSample = std::string(SOURCE_DIR) + "/data/sample.edict";
 
 // A running `LOOKIX serve`, stopped with SIGTERM when it goes.
 class Server {
@@ -105,7 +104,7 @@ std::string Encode(const std::string& s) {
   return httplib::detail::encode_query_param(s);
 }
 
-class ServeTest : public testing_util::TempDirTest {
+class ServeTest : public testing_util::ProgramTest {
  protected:
   void Build(const std::string& dict) {
     WriteFile(Path("EDICT"), dict);
@@ -176,7 +175,7 @@ class ServeTest : public testing_util::TempDirTest {
 };
 
 TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   Server server(dir_, {"--port", "0"});
   ASSERT_GT(server.port(), 0) << server.first_line();
   EXPECT_EQ(server.first_line(), "LOOKIX: serving EDICT at http://127.0.0.1:" +
@@ -221,7 +220,7 @@ TEST_F(ServeTest, RealDictionary) {
 }
 
 TEST_F(ServeTest, BadRequests) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   Server server(dir_, {"--port", "0"});
   httplib::Client client = server.Client();
   struct Case {
@@ -291,7 +290,7 @@ TEST_F(ServeTest, BadRequests) {
 }
 
 TEST_F(ServeTest, ManyClientsAtOnce) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   Server server(dir_, {"--port", "0"});
   const std::vector<std::string> queries = {"water", "cat", "ねこ", "日本",
                                             "neko"};
@@ -320,7 +319,7 @@ TEST_F(ServeTest, ManyClientsAtOnce) {
 }
 
 TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
-  const std::string old_dict = ReadFile(kSample);
+  const std::string old_dict = testing_util::Sample();
   Build(old_dict);
   Server server(dir_, {"--port", "0"});
   httplib::Client client = server.Client();
@@ -387,7 +386,7 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
 }
 
 TEST_F(ServeTest, RefusesFilesThatDoNotAgreeBeforeItListens) {
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   WriteFile(Path("other"), "\xbf\xe5 /x/\n");
   struct Case {
     std::vector<std::string> args;
@@ -453,7 +452,7 @@ class PageTest : public ServeTest {
 TEST_F(PageTest, ShowsTheLinesOfAQuery) {
   if (Chromium().empty())
     GTEST_SKIP() << "no chromium: apt-get install chromium";
-  Build(ReadFile(kSample));
+  Build(testing_util::Sample());
   Server server(dir_, {"--port", "0"});
   struct Case {
     std::string path;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/coding.h"
+#include "base/write_all.h"
 #include "fit/fit_dictionary.h"
 
 namespace testing_util {
@@ -79,12 +80,7 @@ RunResult RunProgram(const std::string& program,
   ::close(in_pipe[0]);
   std::thread writer([fd = in_pipe[1], &options] {
     auto write_all = [fd](const std::string& bytes) {
-      std::size_t done = 0;
-      while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
+      (void)base::WriteAll(fd, bytes.data(), bytes.size());
     };
     if (options.feed) {
       options.feed(write_all);
@@ -106,53 +102,7 @@ RunResult RunProgram(const std::string& program,
   return result;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> ListDir(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void TempDirTest::SetUp() {
-  std::string tmpl =
-      (std::filesystem::temp_directory_path() / "edix.XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
-}
-
-void TempDirTest::TearDown() {
-  std::error_code ec;
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(dir_, ec);
-}
-
-void TempDirTest::Fresh() {
-  TearDown();
-  SetUp();
-}
-
-void TempDirTest::ExpectFailures(const std::vector<FailureCase>& cases) {
+void ProgramTest::ExpectFailures(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
     Fresh();
     c.setup(dir_);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
+#include "tests/test_files.h"
+
 namespace testing_util {
 
 struct RunResult {
@@ -19,8 +22,8 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string input;          // standard input
-  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::string input;              // standard input
+  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   bool file_size_signal = false;  // SIGXFSZ left as a shell leaves it
   // When set, writes standard input in its own time instead of `input`,
   // through `write_all(bytes)`, and returns when done.
@@ -33,12 +36,6 @@ RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& args,
                      const std::string& dir, const RunOptions& options = {});
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool Exists(const std::string& path);
-// Names in `dir`, sorted.
-std::vector<std::string> ListDir(const std::string& dir);
-
 // A run that must fail: exit status 1, standard output ending with the
 // message, and exactly `files_after` left in the directory.
 struct FailureCase {
@@ -50,17 +47,11 @@ struct FailureCase {
   std::vector<std::string> files_after;
 };
 
-// A fresh directory for each test, removed with everything in it afterwards.
-class TempDirTest : public ::testing::Test {
+// The scratch directory of a test that runs the programs in it.
+class ProgramTest : public ScratchDirTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-  // Starts over in a new, empty directory.
-  void Fresh();
   // Each case in a directory of its own.
   void ExpectFailures(const std::vector<FailureCase>& cases);
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_;
 };
 
 // The bytes of a little-endian 32-bit or 24-bit value.

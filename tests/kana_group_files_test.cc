@@ -1,3 +1,5 @@
+#include "kantix/kana_group_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +12,8 @@
 
 #include "base/coding.h"
 #include "format/layout.h"
-#include "kantix/kana_group_files.h"
-#include "tests/scratch_dir_test.h"
+#include "tests/scratch_dir.h"
+#include "tests/test_files.h"
 
 namespace kantix {
 namespace {
@@ -25,7 +27,7 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
-class KanaGroupsTest : public ScratchDirTest {
+class KanaGroupsTest : public InScratchDirTest {
  protected:
   // Runs `keys` through a fresh KanaGroupFiles and writes the kana section into
   // a file; returns the records of every group as the section holds them.
@@ -41,9 +43,9 @@ class KanaGroupsTest : public ScratchDirTest {
     EXPECT_TRUE(out.Open("section"));
     EXPECT_TRUE(out.Write("0123456789", 10).ok());  // the section starts at 10
     EXPECT_TRUE(
-        runs.WriteKanaSection(out, *table, *console_, max_len, max_char).ok());
+        runs.WriteKanaSection(out, *table, console(), max_len, max_char).ok());
     EXPECT_TRUE(out.Close().ok());
-    std::string bytes = Slurp("section");
+    std::string bytes = testing_util::ReadFile("section");
     std::vector<std::vector<Record>> groups(format::kKanaGroups);
     for (int g = 0; g < format::kKanaGroups; ++g) {
       std::uint32_t begin =
@@ -151,7 +153,8 @@ TEST_F(KanaGroupsTest, GroupFilesHoldEveryRecordWrittenAndReplaceOldOnes) {
     ASSERT_TRUE(runs.NoteKanaKey(0xA4, 0xAB, 0x20).ok());
     EXPECT_EQ(runs.byte_count(1), 6u);
   }  // ends without a kana section, as a failed build does
-  EXPECT_EQ(Slurp("EdicKana.001"), std::string("\x03\x02\x01\x05\x02\x01", 6));
+  EXPECT_EQ(testing_util::ReadFile("EdicKana.001"),
+            std::string("\x03\x02\x01\x05\x02\x01", 6));
   EXPECT_FALSE(std::filesystem::exists("EdicKana.010"));  // the open run
 }
 
@@ -172,9 +175,10 @@ TEST_F(KanaGroupsTest, FilesMadeAheadTakeTheRecordsOrGoAgain) {
     ASSERT_TRUE(runs.CloseGroupFilesBut(30).ok());
     // Made ahead and taken; never made over the earlier run's file, which
     // the group's first record replaces as it would have.
-    EXPECT_EQ(Slurp("EdicKana.001"),
+    EXPECT_EQ(testing_util::ReadFile("EdicKana.001"),
               std::string("\x03\x02\x01\x05\x02\x01", 6));
-    EXPECT_EQ(Slurp("EdicKana.010"), std::string("\x20\0\0\x22\0\0", 6));
+    EXPECT_EQ(testing_util::ReadFile("EdicKana.010"),
+              std::string("\x20\0\0\x22\0\0", 6));
     ahead.RemoveUntaken();  // 20 had no record
     EXPECT_FALSE(fs::exists("EdicKana.020"));
     EXPECT_TRUE(fs::exists("EdicKana.001"));
@@ -193,7 +197,7 @@ TEST_F(KanaGroupsTest, FilesMadeAheadTakeTheRecordsOrGoAgain) {
     ahead.RemoveAll();
     EXPECT_FALSE(fs::exists("EdicKana.001"));
     EXPECT_FALSE(fs::exists("EdicKana.020"));
-    EXPECT_EQ(Slurp("EdicKana.010"), "left by an earlier run");
+    EXPECT_EQ(testing_util::ReadFile("EdicKana.010"), "left by an earlier run");
   }
 }
 
@@ -219,7 +223,7 @@ TEST_F(KanaGroupsTest, Failures) {
     ASSERT_TRUE(out.Open("section"));
     format::OffsetTable table(6500, 0);
     std::int64_t max_len = 0, max_char = 0;
-    EXPECT_EQ(runs.WriteKanaSection(out, table, *console_, &max_len, &max_char)
+    EXPECT_EQ(runs.WriteKanaSection(out, table, console(), &max_len, &max_char)
                   .message(),
               "ERROR: File [EdicKana.001] Length [12]\n");
     EXPECT_TRUE(std::filesystem::exists("EdicKana.010"));  // left for a look

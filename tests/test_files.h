@@ -1,0 +1,26 @@
+// Files in and out of a test: the sample dictionary, and bytes read and
+// written whole.
+#ifndef TESTS_TEST_FILES_H_
+#define TESTS_TEST_FILES_H_
+
+#include <string>
+#include <vector>
+
+namespace testing_util {
+
+// The sample dictionary that `make demo` indexes, the one every test that
+// needs a dictionary of real shape starts from, and its bytes, read once.
+inline const std::string kSamplePath =
+    std::string(SOURCE_DIR) + "/data/sample.edict";
+const std::string& Sample();
+
+// The bytes of the file at `path`, or empty.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+// Names in `dir`, sorted.
+std::vector<std::string> ListDir(const std::string& dir);
+
+}  // namespace testing_util
+
+#endif  // TESTS_TEST_FILES_H_
