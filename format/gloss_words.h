@@ -79,8 +79,11 @@ inline std::string_view GlossBytes(std::string_view piece) {
                                          : piece.substr(slash);
 }
 
+// Inlined into each scan loop, which calls it for every piece.
 template <typename OnWord>
-int CutGlossWords(std::string_view piece, char* lowered, OnWord&& on_word) {
+[[gnu::always_inline]] inline int CutGlossWords(std::string_view piece,
+                                                char* lowered,
+                                                OnWord&& on_word) {
   const std::string_view gloss = GlossBytes(piece);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(gloss.data());
   const std::size_t len = gloss.size();

@@ -50,7 +50,8 @@ std::size_t FindReading(std::string_view line);
 // Calls on_kanji(key) for every kanji of the headword after its first
 // character, listed or not, in order.
 template <typename OnKanji>
-void WalkHeadwordKanji(std::string_view line, OnKanji&& on_kanji) {
+[[gnu::always_inline]] inline void WalkHeadwordKanji(std::string_view line,
+                                                     OnKanji&& on_kanji) {
   for (std::size_t i = 2; i < line.size(); i += 2) {
     unsigned char b1 = static_cast<unsigned char>(line[i]);
     if (b1 <= kKeyThreshold) break;

@@ -23,8 +23,11 @@ inline constexpr unsigned char kLastKanaHeadByte = 0xAF;
 //                                 headword's first character.
 // Kana and Kanji return false to stop at once (a failure). Returns the
 // number of keys the line counts for (0, 1 or 2), or -1 when stopped.
+// Inlined into each scan loop, which calls it for every piece.
 template <typename Sink>
-int TakeJapaneseKeys(std::string_view line, std::uint32_t offset, Sink& sink) {
+[[gnu::always_inline]] inline int TakeJapaneseKeys(std::string_view line,
+                                                   std::uint32_t offset,
+                                                   Sink& sink) {
   const unsigned char b0 = ByteAt(line, 0);
   if (b0 >= kFirstKanjiByte) {
     sink.Lead(KanjiIndex(b0, ByteAt(line, 1)), offset);

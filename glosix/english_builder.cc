@@ -4,21 +4,12 @@
 
 namespace glosix {
 
-namespace {
-
-constexpr std::size_t kTraceAboveBytes = 400;
-
-}  // namespace
-
-bool EnglishBuilder::TracingSink::Word(std::string_view word, int bucket,
-                                       std::uint32_t offset) {
-  if (trace_ && keys_.store().Length(bucket) > kTraceAboveBytes) {
-    console_.Printf("Add: os=%ld Hash=%d Len=%d -> %.*s\n",
-                    static_cast<long>(offset), bucket,
-                    static_cast<int>(keys_.store().Length(bucket)),
-                    static_cast<int>(word.size()), word.data());
-  }
-  return keys_.Add(bucket, offset);
+void EnglishBuilder::TracingSink::Trace(std::string_view word, int bucket,
+                                        std::uint32_t offset) {
+  console_.Printf("Add: os=%ld Hash=%d Len=%d -> %.*s\n",
+                  static_cast<long>(offset), bucket,
+                  static_cast<int>(keys_.store().Length(bucket)),
+                  static_cast<int>(word.size()), word.data());
 }
 
 base::Status EnglishBuilder::WriteIndex(base::OutFile& index,

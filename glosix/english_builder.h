@@ -43,8 +43,8 @@ class EnglishBuilder : public builder::NoSideKeys {
   // offset), until one returns false (-1 then); else the number of words
   // found, indexed or not.
   template <typename Sink>
-  static int TakeKeys(std::string_view piece, std::uint32_t offset,
-                      Sink& sink) {
+  [[gnu::always_inline]] static int TakeKeys(std::string_view piece,
+                                             std::uint32_t offset, Sink& sink) {
     char lowered[format::kMaxPieceBytes];
     bool go_on = true;
     const int words = format::CutGlossWords(
@@ -59,10 +59,17 @@ class EnglishBuilder : public builder::NoSideKeys {
    public:
     TracingSink(builder::StoreKeys& keys, base::Console& console, bool trace)
         : keys_(keys), console_(console), trace_(trace) {}
-    bool Word(std::string_view word, int bucket, std::uint32_t offset);
+    bool Word(std::string_view word, int bucket, std::uint32_t offset) {
+      if (trace_ && keys_.store().Length(bucket) > kTraceAboveBytes)
+        Trace(word, bucket, offset);
+      return keys_.Add(bucket, offset);
+    }
     base::Status& status() { return keys_.status(); }
 
    private:
+    static constexpr std::size_t kTraceAboveBytes = 400;
+    void Trace(std::string_view word, int bucket, std::uint32_t offset);
+
     builder::StoreKeys& keys_;
     base::Console& console_;
     const bool trace_;

@@ -46,8 +46,8 @@ class JapaneseBuilder {
   bool ScansInParallel() const { return true; }
 
   template <typename Sink>
-  static int TakeKeys(std::string_view piece, std::uint32_t offset,
-                      Sink& sink) {
+  [[gnu::always_inline]] static int TakeKeys(std::string_view piece,
+                                             std::uint32_t offset, Sink& sink) {
     return format::TakeJapaneseKeys(piece, offset, sink);
   }
 
