@@ -35,7 +35,12 @@ demo: build
 	cd $(BUILD)/demo && ../LOOKIX check -d $(CURDIR)/data/sample.edict
 	@ls -l $(BUILD)/demo
 
-test: build
+# The tests need more than the build (GoogleTest, chromium): configured
+# again once they are there, so that the tests are built.
+test:
+	tools/install-deps --test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The programs, their manual pages and documents under PREFIX (DESTDIR is
@@ -63,7 +68,7 @@ test-package: package
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # a report makes a program exit with 86, which no test expects.
 test-sanitize:
-	tools/install-deps
+	tools/install-deps --test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=exitcode=86:detect_leaks=1 \
@@ -74,7 +79,7 @@ test-sanitize:
 # scan's above all; a report makes a program exit with 88, which no test
 # expects.
 test-tsan:
-	tools/install-deps
+	tools/install-deps --test
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=exitcode=88:halt_on_error=1 \

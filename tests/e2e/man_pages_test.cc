@@ -6,6 +6,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/test_util.h"
 
@@ -28,10 +29,16 @@ std::string PageText(const std::string& page) {
 }
 
 TEST(ManPagesTest, EveryOptionOfTheHelpStandsInThePage) {
-  const std::pair<const char*, const char*> programs[] = {
-      {LOOKIX_BIN, "LOOKIX"}, {FIT_BIN, "fit-dictionary"}};
-  for (const auto& [program, page] : programs) {
-    auto help = RunProgram(program, {"--help"}, "/");
+  struct Help {
+    const char* program;
+    std::vector<std::string> args;
+    const char* page;
+  };
+  const Help programs[] = {{LOOKIX_BIN, {"--help"}, "LOOKIX"},
+                           {LOOKIX_BIN, {"serve", "--help"}, "LOOKIX"},
+                           {FIT_BIN, {"--help"}, "fit-dictionary"}};
+  for (const auto& [program, args, page] : programs) {
+    auto help = RunProgram(program, args, "/");
     ASSERT_EQ(help.status, 0) << page;
     const std::string text = PageText(page);
     // Every word of the help that is an option: a dash or two, a letter.

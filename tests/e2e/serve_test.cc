@@ -2,7 +2,6 @@
 // command line, bad requests, many clients at once, files rebuilt and cut
 // short under it, and the page in a real browser.
 #include <fcntl.h>
-#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/http_client.h"
+#include "tests/e2e/test_server.h"
 #include "tests/e2e/test_util.h"
 
 namespace {
@@ -32,76 +33,10 @@ const std::string kGlosix = GLOSIX_BIN;
 const std::string kKantix = KANTIX_BIN;
 const std::string kLookix = LOOKIX_BIN;
 
-// A running `LOOKIX serve`, stopped with SIGTERM when it goes.
-class Server {
- public:
-  Server(const std::string& dir, const std::vector<std::string>& args) {
-    int out[2], err[2];
-    EXPECT_EQ(::pipe(out), 0);
-    EXPECT_EQ(::pipe(err), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      std::vector<std::string> words = {kLookix, "serve"};
-      words.insert(words.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    err_ = err[0];
-    // The first line says where it listens; a failure closes the pipe.
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') first_line_ += c;
-    ::close(out[0]);
-    std::size_t colon = first_line_.rfind(':');
-    if (colon != std::string::npos)
-      port_ = std::atoi(first_line_.c_str() + colon + 1);
-  }
-  ~Server() { Stop(); }
-
-  // SIGTERM, then the exit status; and what it wrote on standard error.
-  int Stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int wstatus = 0;
-      ::waitpid(pid_, &wstatus, 0);
-      status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-      pid_ = -1;
-      char buf[4096];
-      for (ssize_t n; (n = ::read(err_, buf, sizeof buf)) > 0;)
-        err_text_.append(buf, static_cast<std::size_t>(n));
-      ::close(err_);
-    }
-    return status_;
-  }
-
-  int port() const { return port_; }
-  const std::string& first_line() const { return first_line_; }
-  const std::string& err() const { return err_text_; }
-  httplib::Client Client() const {
-    httplib::Client c("127.0.0.1", port_);
-    c.set_read_timeout(10, 0);
-    return c;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int err_ = -1;
-  int port_ = 0;
-  int status_ = -1;
-  std::string first_line_;
-  std::string err_text_;
-};
+using Server = testing_util::TestServer;
 
 std::string Encode(const std::string& s) {
-  return httplib::detail::encode_query_param(s);
+  return testing_util::EncodeQuery(s);
 }
 
 class ServeTest : public testing_util::ProgramTest {
@@ -149,14 +84,13 @@ class ServeTest : public testing_util::ProgramTest {
         {"Japan", false, {"english", "kana"}},
         {"cat", false, {"english"}},
     };
-    httplib::Client client = server.Client();
+    testing_util::HttpClient client = server.Client();
     for (const Query& q : queries) {
       auto res = client.Get("/api/lookup?q=" + Encode(q.q) +
                             (q.contains ? "&contains=1" : "") + "&limit=1000");
       ASSERT_TRUE(res) << q.q;
       ASSERT_EQ(res->status, 200) << q.q << res->body;
-      EXPECT_EQ(res->get_header_value("Content-Type"),
-                "application/json; charset=utf-8");
+      EXPECT_EQ(res->Header("Content-Type"), "application/json; charset=utf-8");
       json j = json::parse(res->body);
       EXPECT_EQ(j["query"], q.q);
       ASSERT_EQ(j["searches"].size(), q.as.size()) << q.q;
@@ -183,7 +117,7 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
   ExpectLikeTheCommandLine(server);
 
   // One answer whole.
-  httplib::Client client = server.Client();
+  testing_util::HttpClient client = server.Client();
   auto res = client.Get("/api/lookup?q=" + Encode("水"));
   ASSERT_TRUE(res);
   json want = json::parse(R"({"query": "水", "searches": [{"as": "kanji",
@@ -222,7 +156,7 @@ TEST_F(ServeTest, RealDictionary) {
 TEST_F(ServeTest, BadRequests) {
   Build(testing_util::Sample());
   Server server(dir_, {"--port", "0"});
-  httplib::Client client = server.Client();
+  testing_util::HttpClient client = server.Client();
   struct Case {
     std::string path;
     int status;
@@ -256,13 +190,14 @@ TEST_F(ServeTest, BadRequests) {
     ASSERT_TRUE(res) << c.path;
     EXPECT_EQ(res->status, c.status) << c.path;
     EXPECT_EQ(json::parse(res->body)["error"], c.error) << c.path;
-    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(res->Header("X-Content-Type-Options"), "nosniff");
   }
-  const std::function<httplib::Result()> other_methods[] = {
-      [&] { return client.Post("/api/lookup?q=cat", "x", "text/plain"); },
-      [&] { return client.Put("/", "x", "text/plain"); },
-      [&] { return client.Delete("/"); },
-  };
+  const std::function<std::optional<testing_util::HttpReply>()>
+      other_methods[] = {
+          [&] { return client.Send("POST", "/api/lookup?q=cat", "x"); },
+          [&] { return client.Send("PUT", "/", "x"); },
+          [&] { return client.Send("DELETE", "/"); },
+      };
   for (const auto& send : other_methods) {
     auto res = send();
     ASSERT_TRUE(res);
@@ -275,9 +210,8 @@ TEST_F(ServeTest, BadRequests) {
   EXPECT_EQ(head->body, "");
   auto page = client.Get("/");
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
-            "default-src 'self'");
-  EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(page->Header("Content-Security-Policy"), "default-src 'self'");
+  EXPECT_EQ(page->Header("X-Content-Type-Options"), "nosniff");
   EXPECT_NE(page->body.find("<script src=\"/page.js\">"), std::string::npos);
   // A character that EUC-JP lacks is found nowhere, and said so.
   auto res = client.Get("/api/lookup?q=" + Encode("한"));
@@ -296,7 +230,7 @@ TEST_F(ServeTest, ManyClientsAtOnce) {
                                             "neko"};
   std::vector<std::string> want;
   {
-    httplib::Client client = server.Client();
+    testing_util::HttpClient client = server.Client();
     for (const std::string& q : queries)
       want.push_back(client.Get("/api/lookup?q=" + Encode(q))->body);
   }
@@ -304,7 +238,7 @@ TEST_F(ServeTest, ManyClientsAtOnce) {
   std::vector<std::thread> clients;
   for (int t = 0; t < 16; ++t) {
     clients.emplace_back([&, t] {
-      httplib::Client client = server.Client();
+      testing_util::HttpClient client = server.Client();
       for (int i = 0; i < 200; ++i) {
         std::size_t k = static_cast<std::size_t>(t + i) % queries.size();
         auto res = client.Get("/api/lookup?q=" + Encode(queries[k]));
@@ -322,7 +256,7 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
   const std::string old_dict = testing_util::Sample();
   Build(old_dict);
   Server server(dir_, {"--port", "0"});
-  httplib::Client client = server.Client();
+  testing_util::HttpClient client = server.Client();
   const std::string old_answer = client.Get("/api/lookup?q=water")->body;
 
   // A changed dictionary: a line that holds "water" more, at the front.
@@ -333,7 +267,7 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
   std::atomic<int> bad{0}, busy{0};
   std::set<std::string> answers;  // every 200 answered while building
   std::thread hammer([&] {
-    httplib::Client c = server.Client();
+    testing_util::HttpClient c = server.Client();
     while (building) {
       auto res = c.Get("/api/lookup?q=water");
       if (!res) {

@@ -1,0 +1,390 @@
+#include "serve/http_server.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Boost 1.74's Asio uses std::exchange without including <utility>, which
+// the headers above include.
+// clang-format off
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+// clang-format on
+
+namespace serve {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+// Descriptors kept for what is not a connection: the files, the listener,
+// the event loop's own.
+constexpr std::size_t kSpareDescriptors = 64;
+// After an error reply, what the client still sends is read and dropped for
+// a little while, so that the reply reaches it rather than a reset.
+constexpr std::size_t kLingerBytes = 64 * 1024;
+constexpr auto kLingerTime = std::chrono::seconds(1);
+// When the descriptors run out, accepting waits a little for some to close.
+constexpr auto kAcceptPause = std::chrono::milliseconds(10);
+
+class Session;
+
+// The connections open, and those waiting for a request, longest waiting
+// first. Safe on many threads.
+class Connections {
+ public:
+  using Slot = std::list<std::weak_ptr<Session>>::iterator;
+
+  void set_max(std::size_t max) { max_ = max; }
+  std::size_t max() const { return max_; }
+  std::size_t open() const { return open_.load(std::memory_order_relaxed); }
+
+  // A new connection: whether it may stay. At the limit, the connection
+  // idle longest is closed to make room; with none idle it may not.
+  bool Admit();
+  void Opened() { open_.fetch_add(1, std::memory_order_relaxed); }
+  void Closed() { open_.fetch_sub(1, std::memory_order_relaxed); }
+  // Closes the connection idle longest, if any; false when none is.
+  bool EvictOldest();
+  // A session begins and ends waiting for a request.
+  Slot Idle(std::weak_ptr<Session> session);
+  void Busy(Slot slot);
+
+ private:
+  std::mutex mutex_;
+  std::list<std::weak_ptr<Session>> idle_;
+  std::atomic<std::size_t> open_{0};
+  std::size_t max_ = 0;
+};
+
+}  // namespace
+
+struct HttpServer::State {
+  State(Routes& r, const ServerLimits& l)
+      : routes(r),
+        limits(l),
+        ioc(Threads(l)),
+        acceptor(net::make_strand(ioc)),
+        accept_pause(acceptor.get_executor()),
+        signals(ioc, SIGINT, SIGTERM) {}
+
+  static int Threads(const ServerLimits& l) {
+    if (l.threads > 0) return l.threads;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                      16);
+  }
+
+  void Accept();
+
+  Routes& routes;
+  const ServerLimits limits;
+  // Before the event loop, so that the sessions it still holds when it
+  // goes find it there.
+  Connections connections;
+  net::io_context ioc;
+  tcp::acceptor acceptor;
+  net::steady_timer accept_pause;
+  net::signal_set signals;
+};
+
+namespace {
+
+using State = HttpServer::State;
+
+// One connection: it waits for a request, reads its line and headers,
+// answers, and waits again or closes. Its handlers run one at a time, on
+// the strand of its socket.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, State& state)
+      : socket_(std::move(socket)),
+        deadline_(socket_.get_executor()),
+        buffer_(kMaxHeaderBytes + 1024),
+        state_(state) {
+    state_.connections.Opened();
+  }
+  ~Session() {
+    if (idle_) state_.connections.Busy(slot_);
+    state_.connections.Closed();
+  }
+
+  void Start() { WaitForRequest(state_.limits.request_timeout); }
+
+  // Another thread closes it to make room: on its own strand.
+  void Evict() {
+    net::post(socket_.get_executor(),
+              [self = shared_from_this()] { self->Close(); });
+  }
+
+ private:
+  // Waits, holding no buffer, until the next request begins, at most
+  // `wait`; a request whose bytes are here already is read at once.
+  void WaitForRequest(std::chrono::milliseconds wait) {
+    if (buffer_.size() > 0) return ReadRequest();
+    buffer_.shrink_to_fit();
+    SetDeadline(wait);
+    slot_ = state_.connections.Idle(weak_from_this());
+    idle_ = true;
+    socket_.async_wait(tcp::socket::wait_read,
+                       [self = shared_from_this()](beast::error_code ec) {
+                         self->state_.connections.Busy(self->slot_);
+                         self->idle_ = false;
+                         if (ec) return self->Close();
+                         self->ReadRequest();
+                       });
+  }
+
+  void ReadRequest() {
+    SetDeadline(state_.limits.request_timeout);
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+          self->OnHeader(ec);
+        });
+  }
+
+  void OnHeader(beast::error_code ec) {
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+      return Refuse(ErrorReply(431,
+                               "the request line and headers are larger "
+                               "than 8 KiB"));
+    if (ec == http::error::end_of_stream || ec == net::error::eof ||
+        ec == net::error::operation_aborted || ec == beast::error::timeout ||
+        ec == net::error::connection_reset)
+      return Close();
+    if (ec)
+      return Refuse(
+          ErrorReply(400, "the request is not one this server understands"));
+    const http::request<http::empty_body>& req = parser_->get();
+    const auto method = req.method_string();
+    const auto target = req.target();
+    Reply reply =
+        state_.routes.Answer(std::string_view(method.data(), method.size()),
+                             std::string_view(target.data(), target.size()));
+    // A body is never read: a request that has one, or of a method not
+    // served, is the connection's last.
+    const bool whole = parser_->is_done();
+    if (!whole && reply.status != 405)
+      reply = ErrorReply(400, "a request here has no body");
+    const bool keep_alive = whole && reply.status != 405 && req.keep_alive();
+    Send(std::move(reply), req.method() == http::verb::head, keep_alive,
+         req.version());
+  }
+
+  // An answer to a request that cannot go on: then the connection closes.
+  void Refuse(Reply reply) { Send(std::move(reply), false, false, 11); }
+
+  void Send(Reply reply, bool head, bool keep_alive, unsigned version) {
+    res_ = {};
+    res_.version(version);
+    res_.result(static_cast<http::status>(reply.status));
+    res_.set(http::field::content_type, reply.content_type);
+    if (reply.no_cache) res_.set(http::field::cache_control, "no-cache");
+    if (reply.allow) res_.set(http::field::allow, "GET, HEAD");
+    res_.set("X-Content-Type-Options", "nosniff");
+    res_.set("Content-Security-Policy", "default-src 'self'");
+    res_.set("Referrer-Policy", "no-referrer");
+    res_.keep_alive(keep_alive);
+    res_.body() = std::move(reply.body);
+    res_.prepare_payload();
+    if (head) {
+      const std::size_t length = res_.body().size();
+      res_.body().clear();
+      res_.content_length(length);
+    }
+    SetDeadline(state_.limits.request_timeout);
+    http::async_write(
+        socket_, res_,
+        [self = shared_from_this(), keep_alive](beast::error_code ec,
+                                                std::size_t) {
+          if (ec) return self->Close();
+          if (keep_alive)
+            return self->WaitForRequest(self->state_.limits.idle_timeout);
+          self->Linger();
+        });
+  }
+
+  // Says no more, and drops what the client still sends for a little
+  // while before it closes: a close with unread bytes would reset the
+  // connection, and the client could lose the reply.
+  void Linger() {
+    beast::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return Close();
+    buffer_.clear();
+    SetDeadline(kLingerTime);
+    Drain();
+  }
+  void Drain() {
+    if (lingered_ >= kLingerBytes) return Close();
+    socket_.async_read_some(
+        buffer_.prepare(4096),
+        [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+          if (ec) return self->Close();
+          self->lingered_ += n;
+          self->Drain();
+        });
+  }
+
+  void SetDeadline(std::chrono::milliseconds after) {
+    deadline_.expires_after(after);
+    deadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec != net::error::operation_aborted) self->Close();
+    });
+  }
+
+  void Close() {
+    beast::error_code ec;
+    socket_.close(ec);
+    deadline_.cancel();
+  }
+
+  tcp::socket socket_;
+  net::steady_timer deadline_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::empty_body>> parser_;
+  http::response<http::string_body> res_;
+  State& state_;
+  bool idle_ = false;
+  Connections::Slot slot_;
+  std::size_t lingered_ = 0;
+};
+
+bool Connections::Admit() {
+  if (open() < max_) return true;
+  return EvictOldest();
+}
+
+bool Connections::EvictOldest() {
+  std::shared_ptr<Session> oldest;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // An entry whose session is going, or was chosen already, stays until
+    // its session takes it out.
+    for (std::weak_ptr<Session>& entry : idle_) {
+      oldest = entry.lock();
+      entry.reset();
+      if (oldest != nullptr) break;
+    }
+  }
+  if (oldest == nullptr) return false;
+  oldest->Evict();
+  return true;
+}
+
+Connections::Slot Connections::Idle(std::weak_ptr<Session> session) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return idle_.insert(idle_.end(), std::move(session));
+}
+
+void Connections::Busy(Slot slot) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  idle_.erase(slot);
+}
+
+}  // namespace
+
+void HttpServer::State::Accept() {
+  acceptor.async_accept(
+      net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;  // stopping
+        if (!ec) {
+          beast::error_code e;
+          socket.set_option(tcp::no_delay(true), e);
+          if (connections.Admit())
+            std::make_shared<Session>(std::move(socket), *this)->Start();
+        } else if (ec == net::error::no_descriptors || ec.value() == ENFILE) {
+          // Out of descriptors: make room, and try again in a moment
+          // rather than at once, which would spin.
+          connections.EvictOldest();
+          accept_pause.expires_after(kAcceptPause);
+          accept_pause.async_wait([this](beast::error_code e) {
+            if (!e) Accept();
+          });
+          return;
+        }
+        Accept();
+      });
+}
+
+HttpServer::HttpServer(Routes& routes, const ServerLimits& limits)
+    : state_(std::make_unique<State>(routes, limits)) {}
+
+HttpServer::~HttpServer() = default;
+
+std::size_t HttpServer::max_connections() const {
+  return state_->connections.max();
+}
+
+base::Status HttpServer::Listen(const std::string& address, int port,
+                                int* bound) {
+  // Every connection is a descriptor.
+  std::size_t max = state_->limits.max_connections;
+  rlimit files;
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    const rlim_t want = static_cast<rlim_t>(max + kSpareDescriptors);
+    if (files.rlim_cur < want) {
+      files.rlim_cur = std::min(want, files.rlim_max);
+      ::setrlimit(RLIMIT_NOFILE, &files);
+      ::getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < want)
+      max = files.rlim_cur > kSpareDescriptors
+                ? static_cast<std::size_t>(files.rlim_cur) - kSpareDescriptors
+                : 1;
+  }
+  state_->connections.set_max(max);
+
+  beast::error_code ec;
+  const auto failed = [&](const beast::error_code& e) {
+    return base::Status::Error(
+        base::Format("LOOKIX: serve: can't listen on %s port %d: %s\n",
+                     address.c_str(), port, e.message().c_str()));
+  };
+  tcp::resolver resolver(state_->ioc);
+  const tcp::resolver::results_type found = resolver.resolve(
+      address, std::to_string(port),
+      tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec) return failed(ec);
+  const tcp::endpoint endpoint = found.begin()->endpoint();
+  tcp::acceptor& a = state_->acceptor;
+  a.open(endpoint.protocol(), ec);
+  if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) a.bind(endpoint, ec);
+  if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return failed(ec);
+  *bound = a.local_endpoint().port();
+  return base::Status::Ok();
+}
+
+void HttpServer::Run() {
+  State& s = *state_;
+  s.signals.async_wait([&s](beast::error_code, int) {
+    beast::error_code ec;
+    s.acceptor.close(ec);
+    s.ioc.stop();
+  });
+  s.Accept();
+  std::vector<std::thread> threads;
+  for (int i = 1; i < State::Threads(s.limits); ++i)
+    threads.emplace_back([&s] { s.ioc.run(); });
+  s.ioc.run();
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace serve

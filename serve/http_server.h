@@ -1,0 +1,61 @@
+// The server's HTTP side: event-driven, so that no thread waits on an idle
+// or a slow connection. Every socket waits in the event loop; a handful of
+// threads, about as many as the cores, run the loop and the look-ups.
+//
+// A client gets a clear answer or a close, never a stalled server:
+//   - a request line and headers of more than 8 KiB: 431, then close;
+//   - a request that is not whole `request_timeout` after its first byte,
+//     or after the connection opened: closed;
+//   - a connection idle between requests for `idle_timeout`: closed;
+//   - a request with a body: 400, then close; no body is ever read;
+//   - past `max_connections`, the connection idle longest is closed to
+//     make room, or the new one is refused when none is idle.
+#ifndef SERVE_HTTP_SERVER_H_
+#define SERVE_HTTP_SERVER_H_
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "base/status.h"
+#include "serve/routes.h"
+
+namespace serve {
+
+inline constexpr std::size_t kMaxHeaderBytes = 8192;
+
+struct ServerLimits {
+  std::chrono::milliseconds request_timeout{10000};
+  std::chrono::milliseconds idle_timeout{30000};
+  std::size_t max_connections = 10000;
+  int threads = 0;  // 0: as many as the cores, at most 16
+};
+
+class HttpServer {
+ public:
+  HttpServer(Routes& routes, const ServerLimits& limits);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Raises the open-file limit as far as the connections need (up to the
+  // hard limit, which may lower the connection limit), and listens on
+  // `address`:`port` (0: a free port), which *bound then names.
+  base::Status Listen(const std::string& address, int port, int* bound);
+  // The connection limit in force, once Listen() has set it.
+  std::size_t max_connections() const;
+  // Serves until SIGINT or SIGTERM, and returns once every connection is
+  // closed and every thread joined.
+  void Run();
+
+  // Its insides, in http_server.cc.
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace serve
+
+#endif  // SERVE_HTTP_SERVER_H_

@@ -1,0 +1,54 @@
+// A running `LOOKIX serve` for the server's tests, stopped with SIGTERM when
+// it goes, and plain sockets to it.
+#ifndef TESTS_E2E_TEST_SERVER_H_
+#define TESTS_E2E_TEST_SERVER_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/http_client.h"
+
+namespace testing_util {
+
+class TestServer {
+ public:
+  // `LOOKIX serve` with `args`, in `dir`, once it says where it listens.
+  TestServer(const std::string& dir, const std::vector<std::string>& args);
+  ~TestServer() { Stop(); }
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  // SIGTERM, then the exit status; and what it wrote on standard error.
+  int Stop();
+
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  const std::string& first_line() const { return first_line_; }
+  const std::string& err() const { return err_text_; }
+  HttpClient Client() const { return HttpClient(port_); }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  int port_ = 0;
+  int status_ = -1;
+  std::string first_line_;
+  std::string err_text_;
+};
+
+// A blocking TCP connection to the loopback port, or -1.
+int ConnectTo(int port);
+// Writes all of `bytes`; false when the connection would not take them.
+bool SendAll(int fd, const std::string& bytes);
+// What the connection gives until the peer closes it or `timeout_ms`
+// passes; *closed tells which.
+std::string ReadUntilClosed(int fd, int timeout_ms, bool* closed);
+
+// The resident memory of process `pid`, in KiB, or -1.
+long ResidentKiB(pid_t pid);
+
+}  // namespace testing_util
+
+#endif  // TESTS_E2E_TEST_SERVER_H_
