@@ -374,11 +374,9 @@ base::Status HttpServer::Listen(const std::string& address, int port,
 
 void HttpServer::Run() {
   State& s = *state_;
-  s.signals.async_wait([&s](beast::error_code, int) {
-    beast::error_code ec;
-    s.acceptor.close(ec);
-    s.ioc.stop();
-  });
+  // Stopping the loop is all: the connections and the listener close as
+  // they go, once the threads are joined.
+  s.signals.async_wait([&s](beast::error_code, int) { s.ioc.stop(); });
   s.Accept();
   std::vector<std::thread> threads;
   for (int i = 1; i < State::Threads(s.limits); ++i)

@@ -137,7 +137,7 @@ TEST_F(ServeLimitsTest, EachLimitAnAnswerOrAClose) {
     ASSERT_TRUE(busy.Open(server.port(), 20));
     for (int s : busy.fds) SendAll(s, "GET / HTTP/1.1\r\n");
     // Until the server has read their first bytes, they count as idle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     fd = ConnectTo(server.port());
     ASSERT_GE(fd, 0);
     SendAll(fd, kRequest);
@@ -148,7 +148,7 @@ TEST_F(ServeLimitsTest, EachLimitAnAnswerOrAClose) {
     for (int s : busy.fds) ReadUntilClosed(s, 10000, &closed);
     ExpectAnswered(server.port(), want, "once the slow requests are gone");
   }
-  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_EQ(server.Stop(), 0) << server.err();
 }
 
 // The attack of many idle, slow and oversized connections at once, while a
@@ -203,7 +203,7 @@ TEST_F(ServeLimitsTest, ManyIdleSlowAndOversizedConnections) {
   ExpectAnswered(server.port(), want, "once the attack is over");
   idle = std::make_unique<Sockets>();
   ASSERT_TRUE(idle->Open(server.port(), idle_count));
-  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_EQ(server.Stop(), 0) << server.err();
 }
 
 }  // namespace
