@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       for (const char* q : kJapanese) {
         for (bool contains : {false, true}) {
           lookix::LookupResult r;
-          (void)lookix::LookUpJapanese(q, contains, dict.bytes(),
+          (void)lookix::LookUpJapanese(q, {contains, contains}, dict.bytes(),
                                        japanese.index(), &r);
         }
       }

@@ -65,6 +65,11 @@ std::size_t DecodeUtf8(std::string_view s, char32_t* cp) {
   return len;
 }
 
+void AppendUtf8(char32_t cp, std::string* out) {
+  char bytes[4];
+  out->append(bytes, static_cast<std::size_t>(PutUtf8(cp, bytes) - bytes));
+}
+
 bool IsUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp;

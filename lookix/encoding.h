@@ -13,6 +13,8 @@ namespace lookix {
 // are not UTF-8).
 std::size_t DecodeUtf8(std::string_view s, char32_t* cp);
 bool IsUtf8(std::string_view s);
+// Appends the UTF-8 of `cp` to *out.
+void AppendUtf8(char32_t cp, std::string* out);
 
 // The conversions use tables made from iconv's mapping at build time:
 // nothing is loaded at run time.

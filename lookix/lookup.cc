@@ -43,18 +43,6 @@ void ForEachPiece(std::string_view dict, std::uint32_t from,
   }
 }
 
-// The text with every katakana turned into the hiragana of the same cell,
-// character by character.
-std::string FoldKana(std::string_view euc) {
-  std::string out(euc);
-  for (std::size_t i = 0; i < out.size();) {
-    unsigned char b = static_cast<unsigned char>(out[i]);
-    if (b == 0xA5 && i + 1 < out.size()) out[i] = static_cast<char>(0xA4);
-    i += CharLength(b);
-  }
-  return out;
-}
-
 // Whether the piece holds `word` (lower case, letters a-z) as one of the
 // words the English index cuts from it: the same bytes as CutGlossWords
 // reads, a maximal run of letters equal to the word in any case. Cheaper
@@ -87,7 +75,124 @@ bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
   return false;
 }
 
+// The vowel of the hiragana of EUC-JP cell 0xA4 b2 (0xA1 to 0xF3): 'a',
+// 'i', 'u', 'e', 'o', or 0 (っ, ん).
+char HiraganaVowel(unsigned char b2) {
+  static constexpr char kVowels[] =
+      "aaiiuueeoo"       // ぁ to お
+      "aaiiuueeoo"       // か to ご
+      "aaiiuueeoo"       // さ to ぞ
+      "aaii.uueeoo"      // た to ど
+      "aiueo"            // な to の
+      "aaaiiiuuueeeooo"  // は to ぽ
+      "aiueo"            // ま to も
+      "aauuoo"           // ゃ to よ
+      "aiueo"            // ら to ろ
+      "aaieo.";          // ゎ to ん
+  if (b2 < 0xA1 || b2 > 0xF3) return 0;
+  const char v = kVowels[b2 - 0xA1];
+  return v == '.' ? 0 : v;
+}
+
+// The hiragana of each vowel.
+unsigned char VowelKana(char vowel) {
+  switch (vowel) {
+    case 'a':
+      return 0xA2;
+    case 'i':
+      return 0xA4;
+    case 'u':
+      return 0xA6;
+    case 'e':
+      return 0xA8;
+    default:
+      return 0xAA;
+  }
+}
+
 }  // namespace
+
+// The text with every katakana turned into the hiragana of the same cell,
+// character by character.
+namespace {
+
+// Calls put(bytes) for each character of `euc` as the kana match compares
+// it, until put returns false: katakana as the hiragana of its cell, and
+// with `loose` a long vowel (ー, or う after an o) as its vowel's kana.
+template <typename Put>
+void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
+  char vowel = 0;  // of the kana put last
+  for (std::size_t i = 0; i < euc.size();) {
+    const auto b1 = static_cast<unsigned char>(euc[i]);
+    const std::size_t len = std::min(CharLength(b1), euc.size() - i);
+    char c[2] = {euc[i], len == 2 ? euc[i + 1] : '\0'};
+    if (len == 2) {
+      const auto b2 = static_cast<unsigned char>(c[1]);
+      if (b1 == 0xA5) c[0] = static_cast<char>(0xA4);
+      const bool long_mark = b1 == 0xA1 && b2 == 0xBC;  // ー
+      const bool u_after_o = static_cast<unsigned char>(c[0]) == 0xA4 &&
+                             b2 == 0xA6 && vowel == 'o';
+      if (loose && vowel != 0 && (long_mark || u_after_o)) {
+        c[0] = static_cast<char>(0xA4);
+        c[1] = static_cast<char>(VowelKana(vowel));
+      } else {
+        vowel =
+            static_cast<unsigned char>(c[0]) == 0xA4 ? HiraganaVowel(b2) : 0;
+      }
+      if (!put(std::string_view(c, 2))) return;
+    } else {
+      vowel = 0;
+      if (!put(euc.substr(i, len))) return;
+    }
+    i += len;
+  }
+}
+
+std::string Folded(std::string_view euc, bool loose) {
+  std::string out;
+  out.reserve(euc.size());
+  ForEachFolded(euc, loose, [&](std::string_view c) {
+    out += c;
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+std::string FoldKana(std::string_view euc) { return Folded(euc, false); }
+std::string LooseKana(std::string_view euc) { return Folded(euc, true); }
+
+KanaCompare CompareKana(std::string_view text, std::string_view folded,
+                        bool loose) {
+  std::size_t at = 0;
+  bool differs = false, longer = false;
+  ForEachFolded(text, loose, [&](std::string_view c) {
+    if (at >= folded.size()) {
+      longer = true;
+      return false;
+    }
+    if (folded.compare(at, c.size(), c) != 0) {
+      differs = true;
+      return false;
+    }
+    at += c.size();
+    return true;
+  });
+  if (differs || at < folded.size()) return KanaCompare::kOther;
+  return longer ? KanaCompare::kBegins : KanaCompare::kEqual;
+}
+
+const char* WhyNotIndexed(std::string_view word) {
+  if (word.empty() ||
+      !std::all_of(word.begin(), word.end(), format::IsWordLetter))
+    return "only words of the letters a to z are indexed";
+  if (word.size() < format::kMinWordLetters)
+    return "words of fewer than 3 letters are not indexed";
+  if (format::IsStopWord(word))
+    return "it is one of the words that are never indexed";
+  return nullptr;
+}
 
 base::Status LookUpEnglish(std::string_view word, std::string_view dict,
                            const EnglishIndex& index, LookupResult* result) {
@@ -96,16 +201,8 @@ base::Status LookUpEnglish(std::string_view word, std::string_view dict,
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  if (!std::all_of(lower.begin(), lower.end(), format::IsWordLetter)) {
-    result->not_indexed = "only words of the letters a to z are indexed";
-    return base::Status::Ok();
-  }
-  if (lower.size() < format::kMinWordLetters) {
-    result->not_indexed = "words of fewer than 3 letters are not indexed";
-    return base::Status::Ok();
-  }
-  if (format::IsStopWord(lower)) {
-    result->not_indexed = "it is one of the words that are never indexed";
+  if (const char* why = WhyNotIndexed(lower)) {
+    result->not_indexed = why;
     return base::Status::Ok();
   }
   std::vector<std::uint32_t> listed;
@@ -131,9 +228,10 @@ base::Status LookUpEnglish(std::string_view word, std::string_view dict,
   return base::Status::Ok();
 }
 
-base::Status LookUpJapanese(std::string_view query, bool contains,
+base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
                             std::string_view dict, const JapaneseIndex& index,
                             LookupResult* result) {
+  const bool contains = match.contains;
   result->offsets.clear();
   const unsigned char b1 = static_cast<unsigned char>(query[0]);
   const unsigned char b2 =
@@ -162,17 +260,19 @@ base::Status LookUpJapanese(std::string_view query, bool contains,
     std::vector<KanaRange> ranges;
     base::Status s = index.Kana(group, &ranges);
     if (!s.ok()) return s;
-    const std::string folded = FoldKana(query);
+    const bool loose = match.loose_long_vowels;
+    const std::string folded = Folded(query, loose);
     for (const KanaRange& r : ranges) {
       if (r.start >= dict.size())
         return PastTheEnd(index.name(), r.start, dict.size());
-      ForEachPiece(dict, r.start, r.end,
-                   [&](std::uint32_t at, std::string_view p) {
-                     if (HoldsAt(FoldKana(Headword(p)), folded, false) ||
-                         HoldsAt(FoldKana(Reading(p)), folded, false)) {
-                       result->offsets.push_back(at);
-                     }
-                   });
+      ForEachPiece(
+          dict, r.start, r.end, [&](std::uint32_t at, std::string_view p) {
+            if (CompareKana(Headword(p), folded, loose) !=
+                    KanaCompare::kOther ||
+                CompareKana(Reading(p), folded, loose) != KanaCompare::kOther) {
+              result->offsets.push_back(at);
+            }
+          });
     }
   } else {
     result->not_indexed =

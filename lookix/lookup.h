@@ -27,15 +27,39 @@ struct LookupResult {
   std::string not_indexed;
 };
 
+// Why the English index cannot hold `word` (lower case, a to z), or null
+// when it can.
+const char* WhyNotIndexed(std::string_view word);
+
 // `word`: ASCII. Fails on a damaged index or one that lists offsets past
 // the end of the dictionary.
 base::Status LookUpEnglish(std::string_view word, std::string_view dict,
                            const EnglishIndex& index, LookupResult* result);
 
+// How a Japanese query is matched.
+struct JapaneseMatch {
+  bool contains = false;  // kanji: headwords that hold the query anywhere
+  // Kana: a long vowel as the query writes it (ー, or the vowel again, or う
+  // after an o) matches it written any of these ways, as romaji cannot
+  // tell them apart: koohii finds コーヒー, tookyoo とうきょう.
+  bool loose_long_vowels = false;
+};
+
 // `query`: EUC-JP, not empty.
-base::Status LookUpJapanese(std::string_view query, bool contains,
+base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
                             std::string_view dict, const JapaneseIndex& index,
                             LookupResult* result);
+
+// Kana (EUC-JP) as the kana match compares it: katakana as hiragana, and
+// with the loose match every long vowel written as its vowel's kana.
+std::string FoldKana(std::string_view euc);
+std::string LooseKana(std::string_view euc);
+
+// How the kana text `text` (EUC-JP) stands to `folded`, folded already,
+// compared as the kana match compares them.
+enum class KanaCompare { kEqual, kBegins, kOther };
+KanaCompare CompareKana(std::string_view text, std::string_view folded,
+                        bool loose);
 
 }  // namespace lookix
 

@@ -23,6 +23,7 @@
 #include "lookix/index_set.h"
 #include "lookix/lookup.h"
 #include "lookix/query.h"
+#include "lookix/rank.h"
 
 namespace lookix {
 namespace {
@@ -57,6 +58,9 @@ constexpr char kUsage[] =
     "      --raw      print the lines as their EUC-JP bytes\n"
     "      --offsets  print the line offsets found, one line per query\n"
     "      --count    print the number of lines found, one line per query\n"
+    "      --ranked   the lines in ranked order, best first, rather than the\n"
+    "                 dictionary's\n"
+    "      --first N  only the first N lines (or offsets) of that order\n"
     "      --port N   serve: the port (default 8080; 0 picks a free one)\n"
     "      --listen ADDR  serve: the address (default 127.0.0.1)\n"
     "      --max-connections N  serve: connections open at once (default "
@@ -78,6 +82,8 @@ struct Options {
   bool contains = false;
   bool romaji = false;
   Output output = Output::kLines;
+  bool ranked = false;
+  std::size_t first = 0;  // 0: all
   NamedFiles named;
   FilePaths files;  // as chosen once the options are read
   std::vector<std::string> queries;
@@ -120,6 +126,15 @@ int Parse(int argc, char** argv, Options* o) {
       o->output = Output::kOffsets;
     } else if (a == "--count") {
       o->output = Output::kCount;
+    } else if (a == "--ranked") {
+      o->ranked = true;
+    } else if (a == "--first") {
+      char* end = nullptr;
+      const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+      if (i + 1 >= argc || *argv[i + 1] == '\0' || *end != '\0' || n < 1)
+        return UsageError("--first takes a number from 1 up");
+      o->first = static_cast<std::size_t>(n);
+      ++i;
     } else if (a == "-d" || a == "-e" || a == "-j") {
       if (i + 1 >= argc)
         return UsageError("option " + std::string(a) + " needs a file name");
@@ -175,16 +190,26 @@ int LookUpAll(const Options& o) {
       std::fputs(s.message().c_str(), stderr);
       return 2;
     }
-    const LookupResult& result = searches.front().result;
+    Search& search = searches.front();
+    LookupResult& result = search.result;
     if (!result.not_indexed.empty()) {
       std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n", query.c_str(),
                    result.not_indexed.c_str());
+    } else {
+      for (const LeftOut& l : search.left_out)
+        std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n",
+                     l.word.c_str(), l.why.c_str());
     }
     found_any = found_any || !result.offsets.empty();
     if (o.output == Output::kCount) {
       std::printf("%s: %zu\n", query.c_str(), result.offsets.size());
       continue;
     }
+    std::string_view dict;
+    (void)files.Dictionary(&dict);
+    if (o.ranked) Rank(search, dict, &result.offsets);
+    if (o.first > 0 && result.offsets.size() > o.first)
+      result.offsets.resize(o.first);
     if (o.output == Output::kOffsets) {
       std::printf("%s:", query.c_str());
       for (std::uint32_t off : result.offsets) std::printf(" %u", off);
@@ -192,8 +217,6 @@ int LookUpAll(const Options& o) {
       continue;
     }
     if (o.queries.size() > 1) std::printf("==> %s <==\n", query.c_str());
-    std::string_view dict;
-    (void)files.Dictionary(&dict);
     text.clear();
     for (std::uint32_t off : result.offsets) {
       std::string_view line = format::LineAt(dict, off);

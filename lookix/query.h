@@ -1,6 +1,12 @@
 // A query as a person types it, in UTF-8, turned into the searches of the
 // index files: the one layer under the command line and the server, so that
 // both give the same answers.
+//
+// Widths are folded first (lookix/width.h). A query in Latin letters is
+// English: the lines that hold every one of its words that the index can
+// hold, with case, accents and punctuation aside. It is read as romaji too
+// when asked, and looked up as kana with long vowels matched loosely. Any
+// other query is Japanese: kanji or kana.
 #ifndef LOOKIX_QUERY_H_
 #define LOOKIX_QUERY_H_
 
@@ -9,6 +15,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "lookix/english_query.h"
 #include "lookix/index_set.h"
 #include "lookix/lookup.h"
 
@@ -21,14 +28,20 @@ const char* SearchKindName(SearchKind kind);
 
 struct Search {
   SearchKind as;
-  std::string key;  // UTF-8: the word, the kanji text or the kana
+  std::string key;  // UTF-8: the words, the kanji text or the kana
   LookupResult result;
+  // English: the words of the query, and those that no index holds.
+  std::vector<std::string> words;
+  std::vector<LeftOut> left_out;
+  // Japanese: the query in EUC-JP, and how it was matched.
+  std::string euc;
+  JapaneseMatch match;
 };
 
 enum class Romaji {
-  kNever,  // ASCII is English
-  kAlso,   // ASCII is English, and kana too when all of it reads as romaji
-  kOnly,   // ASCII is romaji
+  kNever,  // Latin letters are English
+  kAlso,   // English, and kana too when all of it reads as romaji
+  kOnly,   // romaji
 };
 
 struct QueryOptions {
@@ -36,11 +49,13 @@ struct QueryOptions {
   Romaji romaji = Romaji::kNever;
 };
 
-// A query that begins with an ASCII byte is English (or romaji), any other
-// Japanese. Fails on a query that is not UTF-8 or that EUC-JP cannot hold,
+// Fails on a query that is empty, not UTF-8 or that EUC-JP cannot hold,
 // and on files that cannot be read or changed while they were read.
 base::Status LookUpQuery(std::string_view query, const QueryOptions& options,
                          IndexSet& files, std::vector<Search>* searches);
+
+// The query with its widths folded and its blanks trimmed.
+std::string NormalQuery(std::string_view query);
 
 }  // namespace lookix
 

@@ -1,6 +1,11 @@
 #include "lookix/romaji.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+
+#include "lookix/encoding.h"
+#include "lookix/english_query.h"
 
 namespace lookix {
 
@@ -185,14 +190,38 @@ bool IsVowel(char c) {
   return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o';
 }
 
+// `romaji` in lower-case ASCII, each vowel with a macron or a circumflex
+// written twice (ō as ou); false when it holds another letter.
+bool FoldRomaji(std::string_view romaji, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < romaji.size();) {
+    char32_t cp;
+    const std::size_t len = DecodeUtf8(romaji.substr(i), &cp);
+    if (len == 0) return false;
+    i += len;
+    if (cp < 0x80) {
+      *out += static_cast<char>(std::tolower(static_cast<int>(cp)));
+      continue;
+    }
+    const char base = LatinBase(cp);
+    static constexpr char32_t kLongMarks[] = {
+        0x100, 0x101, 0x112, 0x113, 0x12A, 0x12B, 0x14C, 0x14D, 0x16A, 0x16B,
+        0xC2,  0xE2,  0xCA,  0xEA,  0xCE,  0xEE,  0xD4,  0xF4,  0xDB,  0xFB};
+    if (std::find(std::begin(kLongMarks), std::end(kLongMarks), cp) ==
+        std::end(kLongMarks))
+      return false;
+    *out += base;
+    *out += base == 'o' ? 'u' : base;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool RomajiToHiragana(std::string_view ascii, std::string* hiragana) {
-  std::string s(ascii);
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool RomajiToHiragana(std::string_view romaji, std::string* hiragana) {
+  std::string s;
   hiragana->clear();
-  if (s.empty()) return false;
+  if (!FoldRomaji(romaji, &s) || s.empty()) return false;
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     const char next = i + 1 < s.size() ? s[i + 1] : '\0';
@@ -215,6 +244,10 @@ bool RomajiToHiragana(std::string_view ascii, std::string* hiragana) {
         ++i;
         continue;
       }
+    } else if (c == 'm' && (next == 'b' || next == 'p' || next == 'm')) {
+      *hiragana += "ん";
+      ++i;
+      continue;
     } else if (c >= 'a' && c <= 'z' && !IsVowel(c) &&
                (next == c || (c == 't' && next == 'c' && i + 2 < s.size() &&
                               s[i + 2] == 'h'))) {

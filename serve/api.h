@@ -1,14 +1,21 @@
 // The look-up API of LOOKIX serve, over HTTP and JSON:
 //
-//   GET /api/lookup?q=QUERY[&contains=1][&limit=N]
+//   GET /api/lookup?q=QUERY[&contains=1][&limit=N][&order=rank|dictionary]
+//                   [&start=K]
 //   {"query": "...", "searches": [{"as": "english"|"kanji"|"kana",
-//     "key": "...", "total": N, "results": [{"offset": N, "headword": "...",
-//     "reading": "...", "glosses": ["...", ...], "common": true|false}, ...],
+//     "key": "...", "total": N, "start": K, "results": [{"offset": N,
+//     "headword": "...", "reading": "...", "glosses": ["...", ...],
+//     "common": true|false}, ...],
+//     "words": [...] and "left_out": [{"word": "...", "why": "..."}]
+//       (English: the query's words, and those no index holds),
 //     "not_indexed": "..." (when nothing can be found, and why)}, ...]}
 //
-// A query of ASCII letters is an English search and, when all of it reads
-// as romaji, a kana search too; any other query is one search. `offset` is
-// the line's byte offset in the dictionary, as `LOOKIX --offsets` prints it.
+// A query in Latin letters is an English search and, when all of it reads
+// as romaji, a kana search too; any other query is one search. The results
+// of each are ranked (lookix/rank.h) unless order=dictionary asks for the
+// dictionary's own order; `start` is where in that order they begin, and
+// `total` the count of all the lines found. `offset` is the line's byte
+// offset in the dictionary, as `LOOKIX --offsets` prints it.
 #ifndef SERVE_API_H_
 #define SERVE_API_H_
 
@@ -29,10 +36,17 @@ struct ApiAnswer {
   std::string fault;  // on a 503, what went wrong, for the server's log
 };
 
-// `query`, `contains` and `limit` as the request gives them, decoded; an
-// absent parameter is null.
-ApiAnswer AnswerLookup(const std::string* query, const std::string* contains,
-                       const std::string* limit, lookix::IndexSet& files);
+// The parameters of a look-up as the request gives them, decoded; an
+// absent one is null.
+struct LookupParams {
+  const std::string* query = nullptr;
+  const std::string* contains = nullptr;
+  const std::string* limit = nullptr;
+  const std::string* order = nullptr;
+  const std::string* start = nullptr;
+};
+
+ApiAnswer AnswerLookup(const LookupParams& params, lookix::IndexSet& files);
 
 // {"error": MESSAGE}.
 std::string ErrorJson(std::string_view message);

@@ -76,25 +76,39 @@ struct HttpServer::State {
   State(Routes& r, const ServerLimits& l)
       : routes(r),
         limits(l),
-        ioc(Threads(l)),
-        acceptor(net::make_strand(ioc)),
-        accept_pause(acceptor.get_executor()),
-        signals(ioc, SIGINT, SIGTERM) {}
+        loops(MakeLoops(Threads(l))),
+        acceptor(*loops[0]),
+        accept_pause(*loops[0]),
+        signals(*loops[0], SIGINT, SIGTERM) {}
 
   static int Threads(const ServerLimits& l) {
     if (l.threads > 0) return l.threads;
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
                       16);
   }
+  // An event loop for each thread, run by it alone: a connection stays on
+  // its loop, and no loop wakes another thread. One loop shared by all
+  // threads spent a third of the time handing them its events.
+  static std::vector<std::unique_ptr<net::io_context>> MakeLoops(int n) {
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    for (int i = 0; i < n; ++i)
+      loops.push_back(std::make_unique<net::io_context>(1));
+    return loops;
+  }
+  net::io_context& NextLoop() { return *loops[next_loop++ % loops.size()]; }
+  void Stop() {
+    for (const auto& loop : loops) loop->stop();
+  }
 
   void Accept();
 
   Routes& routes;
   const ServerLimits limits;
-  // Before the event loop, so that the sessions it still holds when it
-  // goes find it there.
+  // Before the event loops, so that the sessions they still hold when they
+  // go find it there.
   Connections connections;
-  net::io_context ioc;
+  std::vector<std::unique_ptr<net::io_context>> loops;
+  std::size_t next_loop = 0;  // taken on the first loop only
   tcp::acceptor acceptor;
   net::steady_timer accept_pause;
   net::signal_set signals;
@@ -105,8 +119,8 @@ namespace {
 using State = HttpServer::State;
 
 // One connection: it waits for a request, reads its line and headers,
-// answers, and waits again or closes. Its handlers run one at a time, on
-// the strand of its socket.
+// answers, and waits again or closes. Its handlers run on the thread of its
+// event loop.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, State& state)
@@ -122,6 +136,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Start() { WaitForRequest(state_.limits.request_timeout); }
+  tcp::socket::executor_type executor() { return socket_.get_executor(); }
 
   // Another thread closes it to make room: on its own strand.
   void Evict() {
@@ -301,13 +316,16 @@ void Connections::Busy(Slot slot) {
 
 void HttpServer::State::Accept() {
   acceptor.async_accept(
-      net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+      NextLoop(), [this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;  // stopping
         if (!ec) {
           beast::error_code e;
           socket.set_option(tcp::no_delay(true), e);
-          if (connections.Admit())
-            std::make_shared<Session>(std::move(socket), *this)->Start();
+          if (connections.Admit()) {
+            // Begun on its own loop.
+            auto session = std::make_shared<Session>(std::move(socket), *this);
+            net::post(session->executor(), [session] { session->Start(); });
+          }
         } else if (ec == net::error::no_descriptors || ec.value() == ENFILE) {
           // Out of descriptors: make room, and try again in a moment
           // rather than at once, which would spin.
@@ -356,7 +374,7 @@ base::Status HttpServer::Listen(const std::string& address, int port,
         base::Format("LOOKIX: serve: can't listen on %s port %d: %s\n",
                      address.c_str(), port, e.message().c_str()));
   };
-  tcp::resolver resolver(state_->ioc);
+  tcp::resolver resolver(*state_->loops[0]);
   const tcp::resolver::results_type found = resolver.resolve(
       address, std::to_string(port),
       tcp::resolver::passive | tcp::resolver::numeric_service, ec);
@@ -376,12 +394,15 @@ void HttpServer::Run() {
   State& s = *state_;
   // Stopping the loop is all: the connections and the listener close as
   // they go, once the threads are joined.
-  s.signals.async_wait([&s](beast::error_code, int) { s.ioc.stop(); });
+  s.signals.async_wait([&s](beast::error_code, int) { s.Stop(); });
   s.Accept();
+  // Every loop runs until it is stopped, even with nothing to do.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
+  for (const auto& loop : s.loops) work.push_back(net::make_work_guard(*loop));
   std::vector<std::thread> threads;
-  for (int i = 1; i < State::Threads(s.limits); ++i)
-    threads.emplace_back([&s] { s.ioc.run(); });
-  s.ioc.run();
+  for (std::size_t i = 1; i < s.loops.size(); ++i)
+    threads.emplace_back([&s, i] { s.loops[i]->run(); });
+  s.loops[0]->run();
   for (std::thread& t : threads) t.join();
 }
 

@@ -101,7 +101,7 @@ Reply Routes::Lookup(const Target& target) {
   if (set == nullptr) return ErrorReply(503, kRebuilding);
   // An answer is a function of the files and these parameters alone.
   std::string key;
-  for (const char* name : {"q", "contains", "limit"}) {
+  for (const char* name : {"q", "contains", "limit", "order", "start"}) {
     const std::string* value = target.Param(name);
     key += value == nullptr ? std::string("\x01") : *value;
     key += '\0';
@@ -111,8 +111,10 @@ Reply Routes::Lookup(const Target& target) {
     r.body = *kept;
     return r;
   }
-  ApiAnswer answer = AnswerLookup(target.Param("q"), target.Param("contains"),
-                                  target.Param("limit"), set->files);
+  ApiAnswer answer = AnswerLookup(
+      {target.Param("q"), target.Param("contains"), target.Param("limit"),
+       target.Param("order"), target.Param("start")},
+      set->files);
   if (answer.status == 503) {
     std::fputs(answer.fault.c_str(), log_);
     files_.Invalidate(set);

@@ -135,13 +135,13 @@ TEST_F(LookupTest, JapaneseByKanjiAndKana) {
   const JapaneseIndex index(japanese_, "J.DIC");
   for (const Case& c : cases) {
     LookupResult r;
-    ASSERT_TRUE(LookUpJapanese(c.query, c.contains, kDict, index, &r).ok())
+    ASSERT_TRUE(LookUpJapanese(c.query, {c.contains, false}, kDict, index, &r).ok())
         << c.name;
     EXPECT_EQ(r.offsets, c.offsets) << c.name;
     EXPECT_TRUE(r.not_indexed.empty()) << c.name;
   }
   LookupResult r;
-  ASSERT_TRUE(LookUpJapanese("\xa1\xa3", false, kDict, index, &r).ok());
+  ASSERT_TRUE(LookUpJapanese("\xa1\xa3", {}, kDict, index, &r).ok());
   EXPECT_EQ(r.not_indexed,
             "no index covers words that begin with this character");
 }

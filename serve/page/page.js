@@ -99,7 +99,7 @@ function show(answer) {
   // "neko" is romaji, not an English word.
   const found = answer.searches.filter((s) => s.total > 0);
   const searches = found.length > 0 ? found : answer.searches;
-  for (const s of searches) {
+  searches.forEach((s, index) => {
     total += s.total;
     const sec = el("section", "search");
     let title = kindNames[s.as] + ": " + s.key + " \u2014 ";
@@ -112,16 +112,46 @@ function show(answer) {
     }
     sec.append(el("h2", "", title));
     const word = s.as === "english" ? s.key.toLowerCase() : "";
-    for (const r of s.results) sec.append(entry(r, word));
-    if (s.results.length < s.total) {
-      sec.append(el("p", "more", "first " + s.results.length + " of " + s.total));
-    }
+    const list = el("div", "entries");
+    for (const r of s.results) list.append(entry(r, word));
+    sec.append(list);
+    if (s.results.length < s.total) sec.append(moreButton(answer.query, index, s, list, word));
     results.append(sec);
-  }
+  });
   statusLine.className = "";
   statusLine.textContent = total === 0
     ? "Nothing found for \u201c" + answer.query + "\u201d."
     : total + (total === 1 ? " line found." : " lines found.");
+}
+
+// A button that fetches the next page of search `index` of `query` and
+// puts its entries after those shown.
+function moreButton(query, index, s, list, word) {
+  const button = el("button", "more", "Show more");
+  let shown = s.results.length;
+  const contains = containsBox.checked;
+  button.type = "button";
+  button.addEventListener("click", async () => {
+    const mine = asked;
+    button.disabled = true;
+    let body;
+    try {
+      const res = await fetch("/api/lookup?q=" + encodeURIComponent(query) +
+                              (contains ? "&contains=1" : "") + "&start=" + shown);
+      body = await res.json();
+    } catch (e) {
+      button.disabled = false;
+      return;
+    }
+    if (mine !== asked) return;
+    const next = body.searches && body.searches[index];
+    if (!next) return;
+    for (const r of next.results) list.append(entry(r, word));
+    shown += next.results.length;
+    if (shown >= next.total || next.results.length === 0) button.remove();
+    else button.disabled = false;
+  });
+  return button;
 }
 
 async function search(q, contains) {

@@ -176,9 +176,9 @@ TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
   const Case cases[] = {
       {"the", "it is one of the words that are never indexed"},
       {"ox", "words of fewer than 3 letters are not indexed"},
-      {"don't", "only words of the letters a to z are indexed"},
+      {"!?", "only words of the letters a to z are indexed"},
+      {"to be", "none of its words is indexed"},
       {"々", "no index covers words that begin with this character"},
-      {"ｶﾀｶﾅ", "no index covers words that begin with this character"},
   };
   for (const Case& c : cases) {
     auto r = Lookix({c.query});

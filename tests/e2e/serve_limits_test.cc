@@ -66,7 +66,7 @@ class ServeLimitsTest : public testing_util::ProgramTest {
 
 TEST_F(ServeLimitsTest, EachLimitAnAnswerOrAClose) {
   TestServer server(dir_, {"--port", "0", "--request-timeout", "1",
-                           "--idle-timeout", "1", "--max-connections", "20"});
+                           "--idle-timeout", "1"});
   ASSERT_GT(server.port(), 0) << server.first_line();
   const std::string want = server.Client().Get("/api/lookup?q=water")->body;
   bool closed = false;
@@ -121,6 +121,19 @@ TEST_F(ServeLimitsTest, EachLimitAnAnswerOrAClose) {
     EXPECT_TRUE(closed) << method;
   }
 
+  EXPECT_EQ(server.Stop(), 0) << server.err();
+}
+
+TEST_F(ServeLimitsTest, TheConnectionLimit) {
+  // Timeouts long enough for the requests held to stay while the test
+  // looks, short enough for them to go in the end.
+  TestServer server(dir_, {"--port", "0", "--request-timeout", "4",
+                           "--max-connections", "20"});
+  ASSERT_GT(server.port(), 0) << server.first_line();
+  const std::string want = server.Client().Get("/api/lookup?q=water")->body;
+  bool closed = false;
+  std::string got;
+  int fd = -1;
   // At the connection limit, the connection idle longest makes room for a
   // fresh one.
   {

@@ -46,11 +46,13 @@ class ServeTest : public testing_util::ProgramTest {
     ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
     ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
   }
-  // What `LOOKIX --offsets` prints for the query.
+  // What `LOOKIX --offsets` prints for the query, in the order asked.
   std::vector<std::uint32_t> Offsets(const std::string& query,
                                      bool contains = false,
-                                     bool romaji = false) {
+                                     bool romaji = false,
+                                     bool ranked = false) {
     std::vector<std::string> args = {"--offsets"};
+    if (ranked) args.push_back("--ranked");
     if (contains) args.push_back("-c");
     if (romaji) args.push_back("-r");
     args.push_back(query);
@@ -85,24 +87,31 @@ class ServeTest : public testing_util::ProgramTest {
         {"cat", false, {"english"}},
     };
     testing_util::HttpClient client = server.Client();
-    for (const Query& q : queries) {
-      auto res = client.Get("/api/lookup?q=" + Encode(q.q) +
-                            (q.contains ? "&contains=1" : "") + "&limit=1000");
-      ASSERT_TRUE(res) << q.q;
-      ASSERT_EQ(res->status, 200) << q.q << res->body;
-      EXPECT_EQ(res->Header("Content-Type"), "application/json; charset=utf-8");
-      json j = json::parse(res->body);
-      EXPECT_EQ(j["query"], q.q);
-      ASSERT_EQ(j["searches"].size(), q.as.size()) << q.q;
-      for (std::size_t i = 0; i < q.as.size(); ++i) {
-        const json& s = j["searches"][i];
-        EXPECT_EQ(s["as"], q.as[i]) << q.q;
-        const bool kana_of_romaji = q.as[i] == "kana" && q.q[0] < 0x7F;
-        std::vector<std::uint32_t> want =
-            Offsets(q.q, q.contains, kana_of_romaji);
-        EXPECT_EQ(s["total"], want.size()) << q.q;
-        if (want.size() > 1000) want.resize(1000);  // the limit asked for
-        EXPECT_EQ(Of(s), want) << q.q << " as " << q.as[i];
+    // Ranked (the API's default) as `--ranked` ranks, and in the
+    // dictionary's order as the command line prints by default.
+    for (const bool ranked : {true, false}) {
+      for (const Query& q : queries) {
+        auto res = client.Get("/api/lookup?q=" + Encode(q.q) +
+                              (q.contains ? "&contains=1" : "") +
+                              "&limit=1000" +
+                              (ranked ? "" : "&order=dictionary"));
+        ASSERT_TRUE(res) << q.q;
+        ASSERT_EQ(res->status, 200) << q.q << res->body;
+        EXPECT_EQ(res->Header("Content-Type"),
+                  "application/json; charset=utf-8");
+        json j = json::parse(res->body);
+        EXPECT_EQ(j["query"], q.q);
+        ASSERT_EQ(j["searches"].size(), q.as.size()) << q.q;
+        for (std::size_t i = 0; i < q.as.size(); ++i) {
+          const json& s = j["searches"][i];
+          EXPECT_EQ(s["as"], q.as[i]) << q.q;
+          const bool kana_of_romaji = q.as[i] == "kana" && q.q[0] < 0x7F;
+          std::vector<std::uint32_t> want =
+              Offsets(q.q, q.contains, kana_of_romaji, ranked);
+          EXPECT_EQ(s["total"], want.size()) << q.q;
+          if (want.size() > 1000) want.resize(1000);  // the limit asked for
+          EXPECT_EQ(Of(s), want) << q.q << " as " << q.as[i];
+        }
       }
     }
   }
@@ -121,7 +130,7 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
   auto res = client.Get("/api/lookup?q=" + Encode("水"));
   ASSERT_TRUE(res);
   json want = json::parse(R"({"query": "水", "searches": [{"as": "kanji",
-      "key": "水", "total": 2, "results": [
+      "key": "水", "total": 2, "start": 0, "results": [
       {"offset": 976, "headword": "水", "reading": "みず",
        "glosses": ["(n) water"], "common": false},
       {"offset": 998, "headword": "水曜日", "reading": "すいようび",
@@ -257,7 +266,8 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
   Build(old_dict);
   Server server(dir_, {"--port", "0"});
   testing_util::HttpClient client = server.Client();
-  const std::string old_answer = client.Get("/api/lookup?q=water")->body;
+  const std::string old_answer =
+      client.Get("/api/lookup?q=water&order=dictionary")->body;
 
   // A changed dictionary: a line that holds "water" more, at the front.
   const std::string new_dict = old_dict.substr(0, old_dict.find('\n') + 1) +
@@ -269,7 +279,7 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
   std::thread hammer([&] {
     testing_util::HttpClient c = server.Client();
     while (building) {
-      auto res = c.Get("/api/lookup?q=water");
+      auto res = c.Get("/api/lookup?q=water&order=dictionary");
       if (!res) {
         ++bad;
       } else if (res->status == 503) {
@@ -293,7 +303,7 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
   hammer.join();
   EXPECT_EQ(bad, 0);
   // Once the build is done, the new files answer.
-  auto res = client.Get("/api/lookup?q=water");
+  auto res = client.Get("/api/lookup?q=water&order=dictionary");
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
   json j = json::parse(res->body);
