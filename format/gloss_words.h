@@ -60,6 +60,11 @@ inline constexpr LetterTable kLetters;
 
 inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
 
+// Whether `text` holds `word` (lower case, letters a-z) as one of the words
+// CutGlossWords cuts from it: a maximal run of letters equal to the word in
+// any case. Cheaper than cutting the text: nothing is written or hashed.
+bool HoldsWord(std::string_view text, std::string_view word);
+
 // Cuts one piece into words and calls on_word(word, sum) for every word
 // found, indexed or not: `word` is the lower-cased word, written into
 // `lowered` (room for the piece's bytes), `sum` the sum of WordHash before

@@ -8,6 +8,13 @@
 
 namespace lookix {
 
+// The bytes of the EUC-JP character that begins with `lead`: 3 after the
+// 0x8F of the supplementary kanji, 2 for the other bytes from 0x80 up, 1
+// for ASCII.
+inline std::size_t EucCharLength(unsigned char lead) {
+  return lead == 0x8F ? 3 : lead >= 0x80 ? 2 : 1;
+}
+
 // The length of the UTF-8 character that begins `s`, with its value in
 // *cp; 0 when `s` does not begin with one (overlong forms and surrogates
 // are not UTF-8).

@@ -12,23 +12,25 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-Entry ParseEntry(std::string_view line) {
-  Entry e;
+void ParseEntry(std::string_view line, Entry* out) {
+  Entry& e = *out;
+  e.reading = {};
+  e.glosses.clear();
+  e.common = false;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
     line.remove_suffix(1);
   const std::size_t blank = line.find(' ');
-  e.headword = std::string(line.substr(0, blank));
-  if (blank == std::string_view::npos) return e;
+  e.headword = line.substr(0, blank);
+  if (blank == std::string_view::npos) return;
   std::string_view rest = line.substr(blank);
   const std::size_t at = rest.find_first_not_of(' ');
   if (at != std::string_view::npos && rest[at] == '[') {
     const std::size_t close = rest.find(']', at);
-    e.reading = std::string(rest.substr(at + 1, close == std::string_view::npos
-                                                    ? std::string_view::npos
-                                                    : close - at - 1));
+    e.reading = rest.substr(
+        at + 1, close == std::string_view::npos ? close : close - at - 1);
   }
   const std::size_t slash = rest.find('/');
-  if (slash == std::string_view::npos) return e;
+  if (slash == std::string_view::npos) return;
   rest.remove_prefix(slash + 1);
   while (!rest.empty()) {
     const std::size_t end = rest.find('/');
@@ -41,7 +43,6 @@ Entry ParseEntry(std::string_view line) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  return e;
 }
 
 }  // namespace lookix

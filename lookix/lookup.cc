@@ -1,21 +1,17 @@
 #include "lookix/lookup.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "format/gloss_words.h"
 #include "format/kana_runs.h"
 #include "format/kanji_keys.h"
 #include "format/line_pieces.h"
+#include "lookix/encoding.h"
 
 namespace lookix {
 
 namespace {
-
-// Bytes of the EUC-JP character that begins with `b`.
-std::size_t CharLength(unsigned char b) {
-  if (b == 0x8F) return 3;
-  return b >= 0x80 ? 2 : 1;
-}
 
 base::Status PastTheEnd(std::string_view index, std::uint32_t offset,
                         std::size_t dict_size) {
@@ -43,25 +39,39 @@ void ForEachPiece(std::string_view dict, std::uint32_t from,
   }
 }
 
-// Whether the piece holds `word` (lower case, letters a-z) as one of the
-// words the English index cuts from it: the same bytes as CutGlossWords
-// reads, a maximal run of letters equal to the word in any case. Cheaper
-// than cutting the whole line: nothing is written or hashed.
-bool HoldsGlossWord(std::string_view piece, std::string_view word) {
-  const std::string_view gloss = format::GlossBytes(piece);
-  const auto* p = reinterpret_cast<const unsigned char*>(gloss.data());
-  const std::size_t len = gloss.size();
-  const auto& letter = format::kLetters.letter;
-  const char first = word[0];
-  // p[0] is the '/', never a letter.
-  for (std::size_t i = 1; i + word.size() <= len; ++i) {
-    if (letter[p[i]] != first || letter[p[i - 1]] != 0) continue;
-    std::size_t k = 1;
-    while (k < word.size() && letter[p[i + k]] == word[k]) ++k;
-    if (k == word.size() && (i + k == len || letter[p[i + k]] == 0))
-      return true;
+// The headword of the piece at `offset` of `dict`, where its reading
+// begins, and the piece's length, as Headword, FindReading and PieceAt
+// read them: one pass over its first bytes and a search for its end, for a
+// scan of many pieces.
+struct PieceHead {
+  std::string_view headword;
+  std::string_view rest;  // from the reading on; empty when there is none
+  std::size_t length;
+};
+
+PieceHead ReadPieceHead(std::string_view dict, std::uint32_t offset) {
+  const char* d = dict.data() + offset;
+  const std::size_t w =
+      std::min<std::size_t>(dict.size() - offset, format::kMaxPieceBytes);
+  PieceHead h;
+  std::size_t i = 0;
+  while (i < w && d[i] != ' ' && d[i] != '\n') ++i;
+  h.headword = std::string_view(d, i);
+  if (i < w && d[i] == ' ') {
+    while (i < w && d[i] == ' ') ++i;
+    if (i < w && d[i] == '[') h.rest = std::string_view(d + i + 1, w - i - 1);
   }
-  return false;
+  const void* lf = std::memchr(d + i, '\n', w - i);
+  h.length = lf ? static_cast<const char*>(lf) - d + 1 : w;
+  if (!h.rest.empty()) h.rest = h.rest.substr(0, h.length - (i + 1));
+  return h;
+}
+
+// The reading that begins `rest`: up to its ']' or the end of its line.
+std::string_view ReadingIn(std::string_view rest) {
+  std::size_t i = 0;
+  while (i < rest.size() && rest[i] != ']' && rest[i] != '\n') ++i;
+  return rest.substr(0, i);
 }
 
 // Whether the EUC-JP `text` holds `query` at a character boundary; at its
@@ -70,7 +80,7 @@ bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
   for (std::size_t i = 0; i + query.size() <= text.size();) {
     if (text.compare(i, query.size(), query) == 0) return true;
     if (!anywhere) return false;
-    i += CharLength(static_cast<unsigned char>(text[i]));
+    i += EucCharLength(static_cast<unsigned char>(text[i]));
   }
   return false;
 }
@@ -124,7 +134,7 @@ void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
   char vowel = 0;  // of the kana put last
   for (std::size_t i = 0; i < euc.size();) {
     const auto b1 = static_cast<unsigned char>(euc[i]);
-    const std::size_t len = std::min(CharLength(b1), euc.size() - i);
+    const std::size_t len = std::min(EucCharLength(b1), euc.size() - i);
     char c[2] = {euc[i], len == 2 ? euc[i + 1] : '\0'};
     if (len == 2) {
       const auto b2 = static_cast<unsigned char>(c[1]);
@@ -221,7 +231,8 @@ base::Status LookUpEnglish(std::string_view word, std::string_view dict,
       __builtin_prefetch(dict.data() + listed[i + kAhead] + 64);
     }
     if (!result->offsets.empty() && result->offsets.back() == offset) continue;
-    if (HoldsGlossWord(format::PieceAt(dict, offset), lower))
+    if (format::HoldsWord(format::GlossBytes(format::PieceAt(dict, offset)),
+                          lower))
       result->offsets.push_back(offset);
   }
   SortUnique(&result->offsets);
@@ -262,17 +273,41 @@ base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
     if (!s.ok()) return s;
     const bool loose = match.loose_long_vowels;
     const std::string folded = Folded(query, loose);
+    // Most lines of a group differ from the query in their first or second
+    // character: such a text is passed over before it is cut out of its
+    // line and compared whole. A long vowel can stand second, and only
+    // the whole comparison reads it.
+    const bool two_byte = static_cast<unsigned char>(folded[0]) >= 0xA1;
+    const auto could_match = [&](std::string_view text) {
+      if (text.empty()) return false;
+      if (!two_byte) return true;
+      for (std::size_t i = 0; i < 4; i += 2) {
+        if (text.size() < i + 2 || folded.size() < i + 2) return true;
+        const auto b1 = static_cast<unsigned char>(text[i]);
+        const auto b2 = static_cast<unsigned char>(text[i + 1]);
+        if (loose && i > 0 &&
+            ((b1 == 0xA1 && b2 == 0xBC) || ((b1 | 1) == 0xA5 && b2 == 0xA6)))
+          return true;
+        const char lead = b1 == 0xA5 ? static_cast<char>(0xA4) : text[i];
+        if (lead != folded[i] || text[i + 1] != folded[i + 1]) return false;
+      }
+      return true;
+    };
+    const auto matches = [&](std::string_view text) {
+      return CompareKana(text, folded, loose) != KanaCompare::kOther;
+    };
     for (const KanaRange& r : ranges) {
       if (r.start >= dict.size())
         return PastTheEnd(index.name(), r.start, dict.size());
-      ForEachPiece(
-          dict, r.start, r.end, [&](std::uint32_t at, std::string_view p) {
-            if (CompareKana(Headword(p), folded, loose) !=
-                    KanaCompare::kOther ||
-                CompareKana(Reading(p), folded, loose) != KanaCompare::kOther) {
-              result->offsets.push_back(at);
-            }
-          });
+      const std::uint32_t until = std::min<std::uint32_t>(
+          r.end, static_cast<std::uint32_t>(dict.size()));
+      for (std::uint32_t at = r.start; at < until;) {
+        const PieceHead head = ReadPieceHead(dict, at);
+        if ((could_match(head.headword) && matches(head.headword)) ||
+            (could_match(head.rest) && matches(ReadingIn(head.rest))))
+          result->offsets.push_back(at);
+        at += static_cast<std::uint32_t>(head.length);
+      }
     }
   } else {
     result->not_indexed =

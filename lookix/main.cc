@@ -207,7 +207,10 @@ int LookUpAll(const Options& o) {
     }
     std::string_view dict;
     (void)files.Dictionary(&dict);
-    if (o.ranked) Rank(search, dict, &result.offsets);
+    if (o.ranked) {
+      Rank(search, dict, &result.offsets,
+           o.first > 0 ? o.first : result.offsets.size());
+    }
     if (o.first > 0 && result.offsets.size() > o.first)
       result.offsets.resize(o.first);
     if (o.output == Output::kOffsets) {

@@ -7,15 +7,24 @@
 
 #include "format/gloss_words.h"
 #include "format/line_pieces.h"
+#include "lookix/encoding.h"
 #include "lookix/index_files.h"
 
 namespace lookix {
 
 namespace {
 
+// A label's code of up to eight letters as one number, to compare at one
+// go; 0 for a longer one, which is never a code looked for.
+constexpr std::uint64_t Packed(std::string_view code) {
+  if (code.size() > 8) return 0;
+  std::uint64_t n = 0;
+  for (const char c : code) n = n << 8 | static_cast<unsigned char>(c);
+  return n;
+}
+
 // The labels that restrict a sense to a register, an age, a field or an
-// irregular spelling: a sense without them is of general use. Sorted, to
-// be searched.
+// irregular spelling: a sense without them is of general use.
 constexpr std::string_view kRestricting[] = {
     "Buddh", "Christn", "MA",      "Shinto", "X",      "agric",  "anat",
     "arch",  "archeol", "archit",  "art",    "astron", "audvid", "aviat",
@@ -33,8 +42,24 @@ constexpr std::string_view kRestricting[] = {
     "psych", "rail",    "rare",    "sens",   "shogi",  "sl",     "sports",
     "stat",  "sumo",    "telec",   "tradem", "vidg",   "vulg",   "zool"};
 
+// The same, packed and sorted, to be searched.
+struct RestrictingCodes {
+  std::uint64_t codes[std::size(kRestricting)] = {};
+  constexpr RestrictingCodes() {
+    for (std::size_t i = 0; i < std::size(kRestricting); ++i)
+      codes[i] = Packed(kRestricting[i]);
+    std::sort(std::begin(codes), std::end(codes));
+  }
+  bool Holds(std::uint64_t code) const {
+    return std::binary_search(std::begin(codes), std::end(codes), code);
+  }
+};
+constexpr RestrictingCodes kRestrictingCodes;
+
 // The parts of speech of a bound form, never a word alone.
-constexpr std::string_view kBound[] = {"pref", "suf", "ctr", "n-pref", "n-suf"};
+constexpr std::uint64_t kBound[] = {Packed("pref"), Packed("suf"),
+                                    Packed("ctr"), Packed("n-pref"),
+                                    Packed("n-suf")};
 
 // Calls f(code) for each code of a label: "(n,vs)" lists two.
 template <typename F>
@@ -49,14 +74,17 @@ void ForEachCode(std::string_view label, F&& f) {
 
 // Whether a label restricts its sense: to a register, an age, a field or an
 // irregular spelling, or to a bound form (a prefix, a suffix, a counter,
-// when it is not a word of its own too).
+// when it is not a word of its own too). A label with a blank in it is a
+// note, not codes.
 bool Restricting(std::string_view label) {
+  if (label.find(' ') != std::string_view::npos) return false;
   bool restricting = false, bound = false, free = false;
   ForEachCode(label, [&](std::string_view code) {
-    if (std::binary_search(std::begin(kRestricting), std::end(kRestricting),
-                           code)) {
+    const std::uint64_t packed = Packed(code);
+    if (packed == 0 || restricting) return;
+    if (kRestrictingCodes.Holds(packed)) {
       restricting = true;
-    } else if (std::find(std::begin(kBound), std::end(kBound), code) !=
+    } else if (std::find(std::begin(kBound), std::end(kBound), packed) !=
                std::end(kBound)) {
       bound = true;
     } else if (code == "n" || code.starts_with("v") ||
@@ -159,8 +187,7 @@ bool HoldsPhrase(std::string_view text, const std::vector<std::string>& query,
   Words cut(text);
   std::string_view w;
   if (query.size() == 1) {
-    bool holds = false;
-    while (!holds && cut.Next(&w)) holds = Is(w, query[0]);
+    const bool holds = format::HoldsWord(text, query[0]);
     if (holds) *seen |= 1;
     return holds;
   }
@@ -179,10 +206,8 @@ bool HoldsPhrase(std::string_view text, const std::vector<std::string>& query,
 
 int CountCharacters(std::string_view euc) {
   int characters = 0;
-  for (std::size_t i = 0; i < euc.size(); ++characters) {
-    const auto b1 = static_cast<unsigned char>(euc[i]);
-    i += b1 == 0x8F ? 3 : b1 >= 0x80 ? 2 : 1;
-  }
+  for (std::size_t i = 0; i < euc.size(); ++characters)
+    i += EucCharLength(static_cast<unsigned char>(euc[i]));
   return characters;
 }
 
@@ -197,138 +222,265 @@ bool AllKatakana(std::string_view euc) {
   return true;
 }
 
-// What the keys of a line read of it.
-struct Key {
+// What the ranking reads of a line.
+struct Facts {
   int match = 0;
   bool uncommon = false;
   bool restricted = false;
   int sense = 0;
-  bool katakana = false;
-  int compounds = 0;  // counted as a negative: more come first
   int gloss_in_sense = 0;
-  int senses = 0;  // the same
+  bool katakana = false;
+  int compounds = 0;
+  int senses = 0;
   int headword_characters = 0;
   int glosses = 0;
   std::uint32_t offset = 0;
   std::string_view headword;
-
-  auto Tie() const {
-    return std::tie(match, uncommon, restricted, sense, katakana, compounds,
-                    gloss_in_sense, senses, headword_characters, glosses,
-                    offset);
-  }
-  bool operator<(const Key& other) const { return Tie() < other.Tie(); }
+  std::string_view reading;  // the headword when the line has none
 };
+
+// The facts as one key that compares in the order of the ranking: fields
+// from the most significant bits down, each capped to its width, counted
+// down where more come first.
+struct Order {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool operator<(const Order& o) const {
+    return high != o.high ? high < o.high : low < o.low;
+  }
+  std::uint32_t offset() const { return static_cast<std::uint32_t>(low); }
+};
+
+class Packer {
+ public:
+  // Adds `value`, capped to `bits`; counted down when `more_first`.
+  Packer& Add(int value, int bits, bool more_first = false) {
+    const std::uint64_t top = (std::uint64_t{1} << bits) - 1;
+    std::uint64_t v = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+    if (v > top) v = top;
+    n_ = n_ << bits | (more_first ? top - v : v);
+    return *this;
+  }
+  std::uint64_t value() const { return n_; }
+
+ private:
+  std::uint64_t n_ = 0;
+};
+
+Order EnglishOrder(const Facts& f) {
+  Order o;
+  o.high = Packer()
+               .Add(f.match, 2)
+               .Add(f.uncommon, 1)
+               .Add(f.restricted, 1)
+               .Add(f.sense, 8)
+               .Add(f.gloss_in_sense, 8)
+               .Add(f.katakana, 1)
+               .Add(f.compounds, 16, true)
+               .Add(f.senses, 8, true)
+               .Add(f.headword_characters, 8)
+               .value();
+  o.low = Packer().Add(f.glosses, 16).value() << 32 | f.offset;
+  return o;
+}
+
+Order JapaneseOrder(const Facts& f) {
+  Order o;
+  o.high = Packer()
+               .Add(f.match, 2)
+               .Add(f.uncommon, 1)
+               .Add(f.senses, 8, true)
+               .Add(f.headword_characters, 8)
+               .value();
+  o.low = f.offset;
+  return o;
+}
 
 constexpr int kOnlyInLabels = 3;
 
-// The glosses of `line`: calls f(gloss, sense, gloss_in_sense, restricted)
-// for each, its labels taken off. Returns the number of senses.
+bool AllDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What the glosses of a line tell as a whole.
+struct Glosses {
+  int senses = 0;
+  bool common = false;  // one of them is the "(P)" mark
+};
+
+// The labels before a gloss, "(n) (1) (uk)", and those of its sense (the
+// labels of the sense's first gloss). Whether they restrict the gloss is
+// worked out only when asked: most glosses of a search's lines are not
+// the query's.
+class GlossLabels {
+ public:
+  GlossLabels(std::string_view own, std::string_view sense)
+      : own_(own), sense_(sense) {}
+  bool Restricted() const {
+    return AnyRestricting(own_) || AnyRestricting(sense_);
+  }
+
+ private:
+  static bool AnyRestricting(std::string_view labels) {
+    for (std::size_t n; (n = GroupAtStart(labels)) != 0;) {
+      if (Restricting(labels.substr(1, n - 2))) return true;
+      labels = Trim(labels.substr(n));
+    }
+    return false;
+  }
+
+  std::string_view own_, sense_;
+};
+
+// The glosses of `line`: calls f(gloss, sense, gloss_in_sense, labels) for
+// each, its labels taken off.
 template <typename F>
-int ForEachGloss(std::string_view line, F&& f) {
+Glosses ForEachGloss(std::string_view line, F&& f) {
+  Glosses g;
   const std::size_t slash = line.find('/');
-  if (slash == std::string_view::npos) return 0;
+  if (slash == std::string_view::npos) return g;
   std::string_view rest = line.substr(slash + 1);
-  int sense = 1, in_sense = 0, senses = 0;
-  bool sense_restricted = false;
+  int sense = 1, in_sense = 0;
+  std::string_view sense_labels;
   while (!rest.empty()) {
     const std::size_t end = rest.find('/');
-    std::string_view gloss = Trim(rest.substr(0, end));
+    const std::string_view whole = Trim(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view()
                                          : rest.substr(end + 1);
-    if (gloss.empty() || gloss == "(P)") continue;
+    if (whole == "(P)") g.common = true;
+    if (whole.empty() || whole == "(P)") continue;
     // The labels before it: a sense number, codes, notes.
-    bool restricted = false;
+    std::string_view gloss = whole;
     for (std::size_t n; (n = GroupAtStart(gloss)) != 0;) {
       const std::string_view label = gloss.substr(1, n - 2);
-      if (!label.empty() && label.size() < 5 &&
-          label.find_first_not_of("0123456789") == std::string_view::npos) {
+      if (!label.empty() && label.size() < 5 && AllDigits(label)) {
         sense = 0;
         for (const char c : label) sense = sense * 10 + (c - '0');
         in_sense = 0;
-      } else if (Restricting(label)) {
-        restricted = true;
       }
       gloss = Trim(gloss.substr(n));
     }
-    // The labels of a sense's first gloss are the sense's.
+    const std::string_view labels =
+        whole.substr(0, whole.size() - gloss.size());
     if (in_sense == 0) {
-      sense_restricted = restricted;
-      ++senses;
+      sense_labels = labels;
+      ++g.senses;
     }
-    f(gloss, sense, in_sense, restricted || sense_restricted);
+    f(gloss, sense, in_sense, GlossLabels(labels, sense_labels));
     ++in_sense;
   }
-  return senses;
+  return g;
 }
 
 // How the English words `query` stand in the glosses of `line`.
-Key EnglishKey(std::string_view line, std::string_view headword,
-               const std::vector<std::string>& query,
-               std::vector<std::string_view>& words) {
-  Key k;
-  k.headword = headword;
-  k.katakana = AllKatakana(headword);
-  k.match = kOnlyInLabels;
-  k.sense = 1 << 20;
+Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
+                   std::vector<std::string_view>& words) {
+  Facts f;
+  f.match = kOnlyInLabels;
+  f.sense = 1 << 20;
   std::uint32_t seen = 0;
-  k.senses = -ForEachGloss(line, [&](std::string_view gloss, int sense,
-                                     int in_sense, bool restricted) {
-    ++k.glosses;
-    // The gloss itself: its notes after it aside.
-    std::string_view core = gloss;
-    for (std::size_t n; (n = GroupAtEnd(core)) != 0;)
-      core = Trim(core.substr(0, core.size() - n));
-    const bool holds = HoldsPhrase(gloss, query, &seen, words);
-    const int match = !holds ? kOnlyInLabels : IsPhrase(core, query) ? 0 : 1;
-    if (std::tie(match, restricted, sense, in_sense) <
-        std::tie(k.match, k.restricted, k.sense, k.gloss_in_sense)) {
-      k.match = match;
-      k.restricted = restricted;
-      k.sense = sense;
-      k.gloss_in_sense = in_sense;
-    }
-  });
+  const Glosses g =
+      ForEachGloss(line, [&](std::string_view gloss, int sense, int in_sense,
+                             const GlossLabels& labels) {
+        ++f.glosses;
+        // Only a gloss that holds the phrase is a match; the others count
+        // toward the words of several a line holds.
+        if (!HoldsPhrase(gloss, query, &seen, words)) return;
+        // The gloss itself: its notes after it aside.
+        std::string_view core = gloss;
+        for (std::size_t n; (n = GroupAtEnd(core)) != 0;)
+          core = Trim(core.substr(0, core.size() - n));
+        const int match = IsPhrase(core, query) ? 0 : 1;
+        if (match > f.match) return;
+        const bool restricted = labels.Restricted();
+        if (std::tie(match, restricted, sense, in_sense) <
+            std::tie(f.match, f.restricted, f.sense, f.gloss_in_sense)) {
+          f.match = match;
+          f.restricted = restricted;
+          f.sense = sense;
+          f.gloss_in_sense = in_sense;
+        }
+      });
   const std::uint32_t all = query.size() >= 32
                                 ? ~std::uint32_t{0}
                                 : (std::uint32_t{1} << query.size()) - 1;
-  if (k.match == kOnlyInLabels && query.size() > 1 && seen == all) k.match = 2;
-  return k;
+  if (f.match == kOnlyInLabels && query.size() > 1 && seen == all) f.match = 2;
+  f.senses = g.senses;
+  f.uncommon = !g.common;
+  return f;
 }
 
 // How the Japanese query stands in the headword and reading of `line`.
-Key JapaneseKey(std::string_view line, std::string_view headword,
-                const Search& search, std::string_view folded) {
-  Key k;
-  k.headword = headword;
+Facts JapaneseFacts(std::string_view line, const Facts& read,
+                    const Search& search, std::string_view folded) {
+  Facts f;
   const std::string_view query = search.euc;
   if (search.as == SearchKind::kKana) {
     const bool loose = search.match.loose_long_vowels;
-    k.match =
-        CompareKana(headword, folded, loose) == KanaCompare::kEqual ||
+    f.match =
+        CompareKana(read.headword, folded, loose) == KanaCompare::kEqual ||
                 CompareKana(Reading(line), folded, loose) == KanaCompare::kEqual
             ? 0
             : 1;
   } else {
-    k.match = k.headword == query                           ? 0
-              : k.headword.substr(0, query.size()) == query ? 1
-                                                            : 2;
+    f.match = read.headword == query                           ? 0
+              : read.headword.substr(0, query.size()) == query ? 1
+                                                               : 2;
   }
-  k.senses = -ForEachGloss(line, [](std::string_view, int, int, bool) {});
-  return k;
+  const Glosses g =
+      ForEachGloss(line, [](std::string_view, int, int, const GlossLabels&) {});
+  f.senses = g.senses;
+  f.uncommon = !g.common;
+  return f;
+}
+
+// A verb's or an adjective's headword less its kana ending (飲む: 飲,
+// 小さい: 小), the part its compounds hold; other headwords whole.
+std::string_view Stem(std::string_view headword) {
+  std::string_view stem = headword;
+  while (stem.size() >= 2 &&
+         static_cast<unsigned char>(stem[stem.size() - 2]) == 0xA4)
+    stem.remove_suffix(2);
+  // Kanji are the rows from 0xB0 on.
+  for (std::size_t i = 0; i + 1 < stem.size();
+       i += EucCharLength(static_cast<unsigned char>(stem[i]))) {
+    if (static_cast<unsigned char>(stem[i]) >= 0xB0) return stem;
+  }
+  return headword;
+}
+
+// Whether EUC-JP `text` holds `part` at a character boundary.
+bool HoldsAtBoundary(std::string_view text, std::string_view part) {
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    std::size_t i = 0;
+    while (i < at) i += EucCharLength(static_cast<unsigned char>(text[i]));
+    if (i == at) return true;
+  }
+  return false;
 }
 
 // For each English line that the query matches whole, how many of the
-// lines found build on its headword: a word many compounds are made of is
-// a word much used. Compounds in katakana alone are left out: they spell
-// the query's own compounds, borrowed.
-void CountCompounds(std::vector<Key>& keys) {
-  for (Key& k : keys) {
-    if (k.match != 0) continue;
-    for (const Key& other : keys) {
-      if (other.headword.size() > k.headword.size() && !other.katakana &&
-          other.headword.find(k.headword) != std::string_view::npos)
-        --k.compounds;
+// other lines found build on its word, in writing and in reading: their
+// headword holds its stem and their reading the stem's reading (水 [みず]
+// in 水着 [みずぎ], not in 水道 [すいどう]). A word many compounds are
+// made of is a word much used; a single kanji read otherwise in them is
+// only a part of those words. Compounds in katakana alone are left out:
+// they spell the query's own compounds, borrowed.
+void CountCompounds(std::vector<Facts>& lines) {
+  for (Facts& f : lines) {
+    if (f.match != 0) continue;
+    const std::string_view stem = Stem(f.headword);
+    const std::string_view ending = f.headword.substr(stem.size());
+    std::string_view reading = f.reading;
+    if (reading.ends_with(ending)) reading.remove_suffix(ending.size());
+    for (const Facts& other : lines) {
+      if (other.headword.size() > stem.size() && other.headword != f.headword &&
+          !other.katakana &&
+          other.headword.find(stem) != std::string_view::npos &&
+          HoldsAtBoundary(other.reading, reading))
+        ++f.compounds;
     }
   }
 }
@@ -336,27 +488,43 @@ void CountCompounds(std::vector<Key>& keys) {
 }  // namespace
 
 void Rank(const Search& search, std::string_view dict,
-          std::vector<std::uint32_t>* offsets) {
-  std::vector<Key> keys;
-  keys.reserve(offsets->size());
+          std::vector<std::uint32_t>* offsets, std::size_t first) {
   const bool english = search.as == SearchKind::kEnglish;
+  std::vector<Facts> lines;
+  lines.reserve(offsets->size());
   std::vector<std::string_view> words;
-  const std::string folded = search.match.loose_long_vowels
+  const std::string folded = english ? std::string()
+                             : search.match.loose_long_vowels
                                  ? LooseKana(search.euc)
                                  : FoldKana(search.euc);
   for (const std::uint32_t off : *offsets) {
     const std::string_view line = format::LineAt(dict, off);
-    const std::string_view headword = Headword(line);
-    Key k = english ? EnglishKey(line, headword, search.words, words)
-                    : JapaneseKey(line, headword, search, folded);
-    k.uncommon = line.find("/(P)/") == std::string_view::npos;
-    k.headword_characters = CountCharacters(headword);
-    k.offset = off;
-    keys.push_back(k);
+    Facts read;
+    read.headword = Headword(line);
+    Facts f = english ? EnglishFacts(line, search.words, words)
+                      : JapaneseFacts(line, read, search, folded);
+    f.headword = read.headword;
+    f.reading = Reading(line);
+    if (f.reading.empty()) f.reading = f.headword;
+    f.katakana = AllKatakana(f.headword);
+    f.headword_characters = CountCharacters(f.headword);
+    f.offset = off;
+    lines.push_back(f);
   }
-  if (english) CountCompounds(keys);
-  std::sort(keys.begin(), keys.end());
-  for (std::size_t i = 0; i < keys.size(); ++i) (*offsets)[i] = keys[i].offset;
+  if (english) CountCompounds(lines);
+  std::vector<Order> order;
+  order.reserve(lines.size());
+  for (const Facts& f : lines)
+    order.push_back(english ? EnglishOrder(f) : JapaneseOrder(f));
+  // Only the first lines asked for need their place among all.
+  if (first < order.size()) {
+    std::nth_element(order.begin(), order.begin() + first, order.end());
+    std::sort(order.begin(), order.begin() + first);
+  } else {
+    std::sort(order.begin(), order.end());
+  }
+  for (std::size_t i = 0; i < order.size(); ++i)
+    (*offsets)[i] = order[i].offset();
 }
 
 }  // namespace lookix

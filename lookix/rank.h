@@ -11,13 +11,15 @@
 //   3. a sense of general use above one its labels restrict to a register,
 //      an age, a field or an irregular spelling ("(hon)", "(arch)",
 //      "(comp)", "(iK)"), or to a prefix, a suffix or a counter;
-//   4. an earlier sense above a later one;
+//   4. an earlier sense above a later one, and an earlier gloss of its
+//      sense above a later one;
 //   5. a headword in kanji or kana above one in katakana alone (a loanword,
 //      most often of the query itself);
-//   6. the headword more of the lines found build on in their own (written
-//      with kanji or kana): a word many compounds are made of is much used;
-//   7. an earlier gloss of its sense; more senses (a word of many meanings
-//      is much used); a shorter headword; fewer glosses;
+//   6. for a whole gloss, the word more of the lines found build on, in
+//      writing and in reading (水 [みず] in 水着 [みずぎ]): a word many
+//      compounds are made of is much used;
+//   7. more senses (a word of many meanings is much used); a shorter
+//      headword; fewer glosses;
 //   8. dictionary order.
 // Japanese, kanji, kana and romaji: a headword or reading equal to the
 // query (katakana and hiragana alike) above lines that only begin with it,
@@ -27,6 +29,7 @@
 #define LOOKIX_RANK_H_
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +37,11 @@
 
 namespace lookix {
 
-// Puts `offsets`, lines of the search `search` in `dict`, in ranked order.
+// Puts `offsets`, lines of the search `search` in `dict`, in ranked order:
+// the first `first` of them, the rest after them in no order to rely on.
 void Rank(const Search& search, std::string_view dict,
-          std::vector<std::uint32_t>* offsets);
+          std::vector<std::uint32_t>* offsets,
+          std::size_t first = std::numeric_limits<std::size_t>::max());
 
 }  // namespace lookix
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "format/line_pieces.h"
@@ -10,6 +9,7 @@
 #include "lookix/entry.h"
 #include "lookix/query.h"
 #include "lookix/rank.h"
+#include "serve/json_text.h"
 
 namespace serve {
 
@@ -31,33 +31,32 @@ using lookix::Utf8ToEucJp;
 
 namespace {
 
-using nlohmann::json;
-
-std::string Dump(const json& j) {
-  // Converted text is UTF-8 already; replace rather than fail, whatever
-  // the dictionary holds.
-  return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 ApiAnswer Bad(std::string_view why) { return {400, ErrorJson(why), {}}; }
 
 // The results [start, start + limit) of `offsets`, lines of `dict`.
-json Results(const std::vector<std::uint32_t>& offsets, std::string_view dict,
-             std::size_t start, std::size_t limit) {
-  json results = json::array();
+void Results(const std::vector<std::uint32_t>& offsets, std::string_view dict,
+             std::size_t start, std::size_t limit, JsonText& j) {
+  j.BeginArray();
   std::string utf8;
+  Entry e;
   for (std::size_t i = start; i < offsets.size() && i - start < limit; ++i) {
     const std::uint32_t off = offsets[i];
     utf8.clear();
     AppendEucJpAsUtf8(format::LineAt(dict, off), &utf8);
-    Entry e = ParseEntry(utf8);
-    results.push_back({{"offset", off},
-                       {"headword", e.headword},
-                       {"reading", e.reading},
-                       {"glosses", e.glosses},
-                       {"common", e.common}});
+    ParseEntry(utf8, &e);
+    j.BeginObject().Key("common").Bool(e.common).Key("glosses").BeginArray();
+    // The conversion gives UTF-8 whatever the line holds.
+    for (const std::string_view gloss : e.glosses) j.Utf8String(gloss);
+    j.EndArray()
+        .Key("headword")
+        .Utf8String(e.headword)
+        .Key("offset")
+        .Number(off)
+        .Key("reading")
+        .Utf8String(e.reading)
+        .EndObject();
   }
-  return results;
+  j.EndArray();
 }
 
 // A whole number from `low` to `high` in `text`, or false.
@@ -68,31 +67,41 @@ bool Number(const std::string& text, long low, long high, long* n) {
          *n <= high;
 }
 
-json SearchJson(const Search& search, std::string_view dict, bool ranked,
-                std::size_t start, std::size_t limit) {
+// A search's answer; its keys, as all the answers' keys, in alphabetical
+// order.
+void SearchJson(const Search& search, std::string_view dict, bool ranked,
+                std::size_t start, std::size_t limit, JsonText& j) {
   std::vector<std::uint32_t> offsets = search.result.offsets;
-  if (ranked) Rank(search, dict, &offsets);
-  json j = {{"as", SearchKindName(search.as)},
-            {"key", search.key},
-            {"total", offsets.size()},
-            {"start", start},
-            {"results", Results(offsets, dict, start, limit)}};
-  if (search.as == SearchKind::kEnglish) {
-    j["words"] = search.words;
-    json left_out = json::array();
+  if (ranked) Rank(search, dict, &offsets, start + limit);
+  const bool english = search.as == SearchKind::kEnglish;
+  j.BeginObject().Key("as").String(SearchKindName(search.as));
+  j.Key("key").String(search.key);
+  if (english) {
+    j.Key("left_out").BeginArray();
     for (const LeftOut& l : search.left_out)
-      left_out.push_back({{"word", l.word}, {"why", l.why}});
-    j["left_out"] = std::move(left_out);
+      j.BeginObject()
+          .Key("why")
+          .String(l.why)
+          .Key("word")
+          .String(l.word)
+          .EndObject();
+    j.EndArray();
   }
   if (!search.result.not_indexed.empty())
-    j["not_indexed"] = search.result.not_indexed;
-  return j;
+    j.Key("not_indexed").String(search.result.not_indexed);
+  j.Key("results");
+  Results(offsets, dict, start, limit, j);
+  j.Key("start").Number(start).Key("total").Number(offsets.size());
+  if (english) j.Key("words").Strings(search.words);
+  j.EndObject();
 }
 
 }  // namespace
 
 std::string ErrorJson(std::string_view message) {
-  return Dump(json{{"error", std::string(message)}});
+  JsonText j;
+  j.BeginObject().Key("error").String(message).EndObject();
+  return j.Take();
 }
 
 ApiAnswer AnswerLookup(const LookupParams& params, IndexSet& files) {
@@ -118,21 +127,29 @@ ApiAnswer AnswerLookup(const LookupParams& params, IndexSet& files) {
   options.contains = contains != nullptr && *contains == "1";
   options.romaji = Romaji::kAlso;
 
-  json searches = json::array();
+  JsonText j;
+  j.BeginObject().Key("query").String(*query).Key("searches").BeginArray();
   std::string euc, bad;
   const std::string normal = lookix::NormalQuery(*query);
   if (!lookix::IsLatinText(normal) && !normal.empty() &&
       !Utf8ToEucJp(normal, &euc, &bad)) {
     // No dictionary line can hold it: nothing found, and why.
-    searches.push_back(
-        {{"as", "kanji"},
-         {"key", normal},
-         {"total", 0},
-         {"start", start},
-         {"results", json::array()},
-         {"not_indexed", "the character \"" + bad +
-                             "\" has no EUC-JP form, so no dictionary line "
-                             "holds it"}});
+    j.BeginObject()
+        .Key("as")
+        .String("kanji")
+        .Key("key")
+        .String(normal)
+        .Key("not_indexed")
+        .String("the character \"" + bad +
+                "\" has no EUC-JP form, so no dictionary line holds it")
+        .Key("results")
+        .BeginArray()
+        .EndArray()
+        .Key("start")
+        .Number(static_cast<std::uint64_t>(start))
+        .Key("total")
+        .Number(0)
+        .EndObject();
   } else {
     std::vector<Search> found;
     base::Status s = LookUpQuery(*query, options, files, &found);
@@ -140,15 +157,15 @@ ApiAnswer AnswerLookup(const LookupParams& params, IndexSet& files) {
     std::string_view dict;
     (void)files.Dictionary(&dict);
     for (const Search& search : found) {
-      searches.push_back(SearchJson(search, dict, order == "rank",
-                                    static_cast<std::size_t>(start),
-                                    static_cast<std::size_t>(limit)));
+      SearchJson(search, dict, order == "rank", static_cast<std::size_t>(start),
+                 static_cast<std::size_t>(limit), j);
     }
     // The lines were read after the look-up: they too must be whole.
     s = files.AfterRead();
     if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
   }
-  return {200, Dump(json{{"query", *query}, {"searches", searches}}), {}};
+  j.EndArray().EndObject();
+  return {200, j.Take(), {}};
 }
 
 }  // namespace serve

@@ -2,26 +2,8 @@
 
 namespace serve {
 
-namespace {
-
-constexpr std::size_t kKeptAnswers = 4096;
-
-}  // namespace
-
-std::shared_ptr<const std::string> FileSet::Find(const std::string& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = answers_.find(key);
-  return it == answers_.end() ? nullptr : it->second;
-}
-
-void FileSet::Keep(const std::string& key, std::string body) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (answers_.size() >= kKeptAnswers) answers_.clear();
-  answers_[key] = std::make_shared<const std::string>(std::move(body));
-}
-
 base::Status FileSetCache::Open() {
-  auto set = std::make_shared<FileSet>(paths_);
+  auto set = std::make_shared<FileSet>(paths_, answer_bytes_);
   base::Status s = set->files.OpenAll();
   std::lock_guard<std::mutex> lock(mutex_);
   if (s.ok()) current_ = std::move(set);
@@ -39,7 +21,7 @@ std::shared_ptr<FileSet> FileSetCache::Current() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (current_ != set) return current_;  // another request opened them again
   current_.reset();
-  auto fresh = std::make_shared<FileSet>(paths_);
+  auto fresh = std::make_shared<FileSet>(paths_, answer_bytes_);
   base::Status s = fresh->files.OpenAll();
   if (s.ok()) {
     current_ = std::move(fresh);

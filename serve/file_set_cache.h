@@ -7,28 +7,22 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "base/status.h"
 #include "lookix/file_choice.h"
 #include "lookix/index_set.h"
+#include "serve/answer_cache.h"
 
 namespace serve {
 
 // One opening of the three files, and the answers given from it: an answer
 // is a function of the files and the request alone, so the answers of a
-// set are kept, a bounded number, and go with it.
+// set are kept, up to a number of bytes, and go with it.
 struct FileSet {
-  explicit FileSet(const lookix::FilePaths& paths) : files(paths) {}
+  FileSet(const lookix::FilePaths& paths, std::size_t answer_bytes)
+      : files(paths), answers(answer_bytes) {}
   lookix::IndexSet files;
-
-  // The answer kept under `key`, or null.
-  std::shared_ptr<const std::string> Find(const std::string& key);
-  void Keep(const std::string& key, std::string body);
-
- private:
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<const std::string>> answers_;
+  AnswerCache answers;
 };
 
 // A request takes the set in force; when one of the files on disk is no
@@ -38,8 +32,13 @@ struct FileSet {
 class FileSetCache {
  public:
   // Faults met when the files are opened again go to `log`, each once.
-  FileSetCache(const lookix::FilePaths& paths, std::FILE* log)
-      : paths_(paths), log_(log) {}
+  // Each set keeps answers of up to `answer_bytes`.
+  FileSetCache(const lookix::FilePaths& paths, std::FILE* log,
+               std::size_t answer_bytes = kAnswerBytes)
+      : paths_(paths), log_(log), answer_bytes_(answer_bytes) {}
+
+  // What a server's set keeps: the answers of a few thousand queries.
+  static constexpr std::size_t kAnswerBytes = 64 << 20;
 
   // Opens the files the first time: the fault when they cannot be opened
   // or do not agree.
@@ -53,6 +52,7 @@ class FileSetCache {
  private:
   const lookix::FilePaths paths_;
   std::FILE* const log_;
+  const std::size_t answer_bytes_;
   std::mutex mutex_;
   std::shared_ptr<FileSet> current_;
   std::string last_fault_;

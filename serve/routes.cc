@@ -107,7 +107,7 @@ Reply Routes::Lookup(const Target& target) {
     key += '\0';
   }
   Reply r;
-  if (auto kept = set->Find(key)) {
+  if (auto kept = set->answers.Find(key)) {
     r.body = *kept;
     return r;
   }
@@ -119,7 +119,7 @@ Reply Routes::Lookup(const Target& target) {
     std::fputs(answer.fault.c_str(), log_);
     files_.Invalidate(set);
   }
-  if (answer.status == 200) set->Keep(key, answer.body);
+  if (answer.status == 200) set->answers.Keep(key, answer.body);
   r.status = answer.status;
   r.body = std::move(answer.body);
   return r;

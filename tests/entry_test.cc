@@ -20,7 +20,8 @@ TEST(EntryTest, HeadwordReadingAndGlosses) {
       {"a /<img src=x>/", {"a", "", {"<img src=x>"}, false}},
   };
   for (const Case& c : cases) {
-    lookix::Entry e = lookix::ParseEntry(c.line);
+    lookix::Entry e;
+    lookix::ParseEntry(c.line, &e);
     EXPECT_EQ(e.headword, c.want.headword) << c.line;
     EXPECT_EQ(e.reading, c.want.reading) << c.line;
     EXPECT_EQ(e.glosses, c.want.glosses) << c.line;

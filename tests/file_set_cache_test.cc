@@ -57,9 +57,9 @@ TEST_F(FileSetCacheTest, OneSetWhileTheFilesStayAndAnotherOnceTheyChange) {
   const std::shared_ptr<FileSet> first = cache.Current();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(cache.Current(), first);
-  first->Keep("q", "an answer");
-  EXPECT_EQ(*first->Find("q"), "an answer");
-  EXPECT_EQ(first->Find("other"), nullptr);
+  first->answers.Keep("q", "an answer");
+  EXPECT_EQ(*first->answers.Find("q"), "an answer");
+  EXPECT_EQ(first->answers.Find("other"), nullptr);
 
   // A build of another dictionary: the dictionary first, while the indexes
   // are still the old ones, then the indexes.
@@ -77,7 +77,7 @@ TEST_F(FileSetCacheTest, OneSetWhileTheFilesStayAndAnotherOnceTheyChange) {
   const std::shared_ptr<FileSet> second = cache.Current();
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
-  EXPECT_EQ(second->Find("q"), nullptr) << "answers go with their files";
+  EXPECT_EQ(second->answers.Find("q"), nullptr) << "answers go with their files";
   // A set in use stays whole for whoever holds it.
   std::string_view dict;
   ASSERT_TRUE(first->files.Dictionary(&dict).ok());

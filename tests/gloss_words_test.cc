@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,40 @@ TEST(CutGlossWordsTest, TableOfGlossParts) {
         });
     EXPECT_EQ(got, c.words) << c.name;
     EXPECT_EQ(n, static_cast<int>(c.words.size())) << c.name;
+    // HoldsWord finds the words cut, and neither their parts nor longer
+    // words that begin with them.
+    const std::string_view gloss = GlossBytes(c.piece);
+    for (const std::string& w : got) {
+      const auto cut = [&](const std::string& x) {
+        return std::find(got.begin(), got.end(), x) != got.end();
+      };
+      for (const std::string& x :
+           {w, w + "s", w.substr(1), w.substr(0, w.size() - 1)}) {
+        if (x.empty()) continue;
+        EXPECT_EQ(HoldsWord(gloss, x), cut(x)) << c.name << ": " << x;
+      }
+    }
   }
+}
+
+TEST(HoldsWordTest, AtEveryPlaceOfALongText) {
+  // The word at each place of a text longer than the eight bytes the
+  // search steps by, after a letter (a longer word), a blank, or
+  // nothing, and before a letter, a blank, or the end.
+  for (std::size_t at = 0; at < 20; ++at) {
+    for (const char* before : {"", " ", "x", "\xa4"}) {
+      for (const char* after : {"", " ", "s", "9"}) {
+        std::string text = std::string(at, '.') + before + "Water" + after;
+        if (*after != 0) text += " and more words here";
+        const bool whole =
+            std::string_view(before) != "x" && std::string_view(after) != "s";
+        EXPECT_EQ(HoldsWord(text, "water"), whole) << text;
+        EXPECT_FALSE(HoldsWord(text, "wat")) << text;
+      }
+    }
+  }
+  EXPECT_FALSE(HoldsWord("", "water"));
+  EXPECT_FALSE(HoldsWord("wate", "water"));
 }
 
 TEST(CutGlossWordsTest, WordCutAtThePieceBoundary) {

@@ -1,0 +1,159 @@
+#include "serve/json_text.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "lookix/encoding.h"
+
+namespace serve {
+
+JsonText& JsonText::Open(char c) {
+  Separate();
+  out_ += c;
+  first_.push_back(true);
+  return *this;
+}
+
+JsonText& JsonText::Close(char c) {
+  out_ += c;
+  first_.pop_back();
+  return *this;
+}
+
+namespace {
+
+// Which bytes a string can copy as they stand: printable ASCII but the
+// quote and the backslash. Bytes of 0x80 up begin UTF-8 to check.
+struct Plain {
+  bool plain[256] = {};
+  constexpr Plain() {
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  }
+};
+constexpr Plain kPlain;
+
+// Whether any of the eight bytes of `x` is a control character, a quote or
+// a backslash: each test sets the top bit of a byte that is one.
+inline bool AnyToEscape(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kTops = 0x8080808080808080ull;
+  const auto zero_byte = [](std::uint64_t v) {
+    return (v - kOnes) & ~v & kTops;
+  };
+  const std::uint64_t control = (x - 0x20 * kOnes) & ~x & kTops;
+  return (control | zero_byte(x ^ ('"' * kOnes)) |
+          zero_byte(x ^ ('\\' * kOnes))) != 0;
+}
+
+}  // namespace
+
+void JsonText::Escaped(std::string_view s, bool check_utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t plain = 0;  // the start of the bytes not yet copied
+  for (std::size_t i = 0; i < n;) {
+    std::uint64_t eight;
+    if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), !AnyToEscape(eight)) &&
+        (!check_utf8 || (eight & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
+    const unsigned char c = p[i];
+    if (kPlain.plain[c] || (!check_utf8 && c >= 0x80)) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 1;
+    // The common case, Japanese text: a lead byte from E1 to EF but ED,
+    // then two bytes from 80 to BF, is a character of three bytes, neither
+    // overlong nor a surrogate.
+    if (c >= 0xE1 && c <= 0xEF && c != 0xED && i + 2 < n &&
+        (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    if (c >= 0x80) {
+      char32_t cp;
+      len = lookix::DecodeUtf8(s.substr(i), &cp);
+      if (len != 0) {
+        i += len;
+        continue;
+      }
+      len = 1;
+    }
+    out_.append(s.data() + plain, i - plain);
+    switch (c) {
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\b':
+        out_ += "\\b";
+        break;
+      case '\f':
+        out_ += "\\f";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out_ += "\\u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 15];
+        } else {
+          out_ += "\xEF\xBF\xBD";
+        }
+    }
+    i += len;
+    plain = i;
+  }
+  out_.append(s.data() + plain, n - plain);
+}
+
+JsonText& JsonText::String(std::string_view s) {
+  Separate();
+  out_ += '"';
+  Escaped(s, true);
+  out_ += '"';
+  return *this;
+}
+
+JsonText& JsonText::Utf8String(std::string_view s) {
+  Separate();
+  out_ += '"';
+  Escaped(s, false);
+  out_ += '"';
+  return *this;
+}
+
+JsonText& JsonText::Number(std::uint64_t n) {
+  Separate();
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n);
+  out_.append(digits, r.ptr);
+  return *this;
+}
+
+JsonText& JsonText::Bool(bool b) {
+  Separate();
+  out_ += b ? "true" : "false";
+  return *this;
+}
+
+JsonText& JsonText::Strings(const std::vector<std::string>& list) {
+  BeginArray();
+  for (const std::string& s : list) String(s);
+  return EndArray();
+}
+
+}  // namespace serve
