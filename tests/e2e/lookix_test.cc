@@ -218,6 +218,66 @@ TEST_F(LookixTest, OutputForms) {
   EXPECT_NE(r.out.find("Usage: LOOKIX"), std::string::npos);
 }
 
+TEST_F(LookixTest, RankedAndFirst) {
+  Build(testing_util::Sample());
+  const std::string kana = "ねこ /(n) cat (kana spelling)/\n";
+  const std::string katakana = "ネコ /(n) cat (katakana spelling)/\n";
+  const std::string kanji = "猫 [ねこ] /(n) cat/\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      // The host's order by default; ranked on request: the shortest
+      // headword, then kana above a loanword's katakana.
+      {{"cat"}, kana + katakana + kanji},
+      {{"--ranked", "cat"}, kanji + kana + katakana},
+      {{"--ranked", "--first", "1", "cat"}, kanji},
+      {{"--first", "2", "cat"}, kana + katakana},
+      {{"--first", "9", "cat"}, kana + katakana + kanji},
+      {{"--count", "--ranked", "--first", "1", "cat"}, "cat: 3\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = Lookix(c.args);
+    EXPECT_EQ(r.status, 0) << c.args.back();
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.args);
+  }
+  // The offsets of the same order.
+  const std::vector<std::uint32_t> all =
+      ParseOffsets(Lookix({"--offsets", "cat"}).out, "cat");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(
+      ParseOffsets(Lookix({"--offsets", "--ranked", "--first", "2", "cat"}).out,
+                   "cat"),
+      (std::vector<std::uint32_t>{all[2], all[0]}));
+  for (const char* bad : {"0", "-1", "x", "2x", ""}) {
+    auto r = Lookix({"--first", bad, "cat"});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(
+        r.err,
+        "LOOKIX: --first takes a number from 1 up\nTry 'LOOKIX --help'.\n")
+        << bad;
+  }
+}
+
+TEST_F(LookixTest, RankedOnTheRealDictionary) {
+  const std::string& dict = testing_util::RealDictionaryFitted();
+  if (dict.empty())
+    GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
+  Build(dict);
+  // The exact, common word among the first three; as many lines as the
+  // host's order, each once.
+  auto r = Lookix({"--ranked", "--first", "3", "water"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("水 [みず]"), std::string::npos) << r.out;
+  std::vector<std::uint32_t> ranked =
+      ParseOffsets(Lookix({"--offsets", "--ranked", "water"}).out, "water");
+  std::vector<std::uint32_t> plain =
+      ParseOffsets(Lookix({"--offsets", "water"}).out, "water");
+  std::sort(ranked.begin(), ranked.end());
+  EXPECT_EQ(ranked, plain);
+}
+
 TEST_F(LookixTest, Errors) {
   Build(testing_util::Sample());
   WriteFile(Path("short.dic"), std::string(39999, '\0'));

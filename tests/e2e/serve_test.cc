@@ -48,8 +48,7 @@ class ServeTest : public testing_util::ProgramTest {
   }
   // What `LOOKIX --offsets` prints for the query, in the order asked.
   std::vector<std::uint32_t> Offsets(const std::string& query,
-                                     bool contains = false,
-                                     bool romaji = false,
+                                     bool contains = false, bool romaji = false,
                                      bool ranked = false) {
     std::vector<std::string> args = {"--offsets"};
     if (ranked) args.push_back("--ranked");
@@ -91,10 +90,9 @@ class ServeTest : public testing_util::ProgramTest {
     // dictionary's order as the command line prints by default.
     for (const bool ranked : {true, false}) {
       for (const Query& q : queries) {
-        auto res = client.Get("/api/lookup?q=" + Encode(q.q) +
-                              (q.contains ? "&contains=1" : "") +
-                              "&limit=1000" +
-                              (ranked ? "" : "&order=dictionary"));
+        auto res = client.Get(
+            "/api/lookup?q=" + Encode(q.q) + (q.contains ? "&contains=1" : "") +
+            "&limit=1000" + (ranked ? "" : "&order=dictionary"));
         ASSERT_TRUE(res) << q.q;
         ASSERT_EQ(res->status, 200) << q.q << res->body;
         EXPECT_EQ(res->Header("Content-Type"),
@@ -162,6 +160,32 @@ TEST_F(ServeTest, RealDictionary) {
   EXPECT_EQ(j["searches"][0]["results"].size(), 100u);
 }
 
+// Pages of an answer, in both orders: each page the lines of the whole
+// answer from its start on; past the end, none, with the total.
+TEST_F(ServeTest, PagesOfAnAnswer) {
+  Build(testing_util::Sample());
+  Server server(dir_, {"--port", "0"});
+  testing_util::HttpClient client = server.Client();
+  for (const std::string order : {"rank", "dictionary"}) {
+    const std::string base = "/api/lookup?q=cat&order=" + order;
+    const json whole = json::parse(client.Get(base)->body)["searches"][0];
+    const std::vector<std::uint32_t> all = Of(whole);
+    ASSERT_EQ(all.size(), 3u);
+    for (std::size_t start = 0; start <= 4; ++start) {
+      auto res = client.Get(base + "&limit=2&start=" + std::to_string(start));
+      ASSERT_EQ(res->status, 200) << res->body;
+      const json page = json::parse(res->body)["searches"][0];
+      EXPECT_EQ(page["total"], 3) << start;
+      EXPECT_EQ(page["start"], start);
+      std::vector<std::uint32_t> want;
+      for (std::size_t i = start; i < all.size() && i < start + 2; ++i)
+        want.push_back(all[i]);
+      EXPECT_EQ(Of(page), want) << order << " from " << start;
+    }
+  }
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 TEST_F(ServeTest, BadRequests) {
   Build(testing_util::Sample());
   Server server(dir_, {"--port", "0"});
@@ -186,6 +210,13 @@ TEST_F(ServeTest, BadRequests) {
        "limit must be a number from 1 to 1000"},
       {"/api/lookup?q=cat&limit=5x", 400,
        "limit must be a number from 1 to 1000"},
+      {"/api/lookup?q=cat&order=x", 400, "order must be rank or dictionary"},
+      {"/api/lookup?q=cat&order=", 400, "order must be rank or dictionary"},
+      {"/api/lookup?q=cat&start=-1", 400, "start must be a number from 0 up"},
+      {"/api/lookup?q=cat&start=abc", 400, "start must be a number from 0 up"},
+      {"/api/lookup?q=cat&start=", 400, "start must be a number from 0 up"},
+      {"/api/lookup?q=cat&start=4294967296", 400,
+       "start must be a number from 0 up"},
       {"/etc/passwd", 404, "there is nothing at this path"},
       {"/../../etc/passwd", 404, "there is nothing at this path"},
       {"/%2e%2e/%2e%2e/etc/passwd", 404, "there is nothing at this path"},
