@@ -63,7 +63,36 @@ inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
 // Whether `text` holds `word` (lower case, letters a-z) as one of the words
 // CutGlossWords cuts from it: a maximal run of letters equal to the word in
 // any case. Cheaper than cutting the text: nothing is written or hashed.
-bool HoldsWord(std::string_view text, std::string_view word);
+inline bool HoldsWord(std::string_view text, std::string_view word) {
+  if (word.empty()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t len = text.size();
+  const auto& letter = kLetters.letter;
+  const char first = word[0];
+  // Eight bytes at a time where neither case of the first letter stands:
+  // each test sets the top bit of a byte that is the letter.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kTops = 0x8080808080808080ull;
+  const std::uint64_t lower = kOnes * static_cast<unsigned char>(first);
+  const std::uint64_t upper = kOnes * static_cast<unsigned char>(first - 32);
+  const auto zero_byte = [](std::uint64_t v) {
+    return (v - kOnes) & ~v & kTops;
+  };
+  for (std::size_t i = 0; i + word.size() <= len; ++i) {
+    std::uint64_t eight;
+    while (i + 8 <= len &&
+           (std::memcpy(&eight, p + i, 8),
+            (zero_byte(eight ^ lower) | zero_byte(eight ^ upper)) == 0))
+      i += 8;
+    if (i + word.size() > len) break;
+    if (letter[p[i]] != first || (i > 0 && letter[p[i - 1]] != 0)) continue;
+    std::size_t k = 1;
+    while (k < word.size() && letter[p[i + k]] == word[k]) ++k;
+    if (k == word.size() && (i + k == len || letter[p[i + k]] == 0))
+      return true;
+  }
+  return false;
+}
 
 // Cuts one piece into words and calls on_word(word, sum) for every word
 // found, indexed or not: `word` is the lower-cased word, written into
