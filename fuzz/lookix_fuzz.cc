@@ -1,11 +1,13 @@
 // LOOKIX on any bytes: a dictionary and two index files cut from the input
-// (two 4-byte lengths, then the three files). Every look-up and the check
-// must give an answer or a clear error, never a crash or a read outside a
-// file. The check reports the same on one thread and on several.
+// (two 4-byte lengths, then the three files). Every look-up (of inflected
+// words and sentences too) and the check must give an answer or a clear
+// error, never a crash or a read outside a file. The check reports the
+// same on one thread and on several.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/coding.h"
 #include "base/mapped_file.h"
@@ -13,6 +15,7 @@
 #include "lookix/check.h"
 #include "lookix/index_files.h"
 #include "lookix/lookup.h"
+#include "lookix/query.h"
 
 namespace {
 
@@ -55,6 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                        japanese.index(), &r);
         }
       }
+    }
+  }
+  // Inflected words and sentences: the dictionary forms and words looked
+  // up through whatever the files hold.
+  {
+    const lookix::Deinflector deinflector;
+    lookix::QueryOptions options;
+    options.romaji = lookix::Romaji::kAlso;
+    options.deinflector = &deinflector;
+    options.deinflect = lookix::Extra::kAlways;
+    options.split = lookix::Extra::kAlways;
+    lookix::IndexSet files({"EDICT", "E.DIC", "J.DIC"});
+    for (const char* q : {"食べさせられなかった", "私は猫が好きです", "tabeta",
+                          "きた", "猫"}) {
+      std::vector<lookix::Search> searches;
+      (void)lookix::LookUpQuery(q, options, files, &searches);
     }
   }
   // The check on one thread and on slices of a line or two: the same

@@ -17,6 +17,7 @@
 #include "base/version.h"
 #include "format/line_pieces.h"
 #include "lookix/check.h"
+#include "lookix/deinflect.h"
 #include "lookix/encoding.h"
 #include "lookix/file_choice.h"
 #include "lookix/index_files.h"
@@ -39,10 +40,13 @@ constexpr char kUsage[] =
     "[--idle-timeout S]\n"
     "\n"
     "Looks QUERY up through the index files of an EDICT dictionary and prints\n"
-    "the dictionary lines found, in UTF-8. A query of ASCII letters is an\n"
-    "English word; any other is Japanese, in UTF-8, and begins with a kanji\n"
-    "or a kana. 'check' compares both index files with the dictionary;\n"
-    "'serve' serves a look-up page on http://127.0.0.1:8080/.\n"
+    "the dictionary lines found, in UTF-8. A query in Latin letters is\n"
+    "English; any other is Japanese, in UTF-8, and begins with a kanji or a\n"
+    "kana. A Japanese query that is no line's headword or reading is looked\n"
+    "up as the dictionary forms it may inflect too (食べた: past of 食べる),\n"
+    "each said so on standard error.\n"
+    "'check' compares both index files with the dictionary; 'serve' serves a\n"
+    "look-up page on http://127.0.0.1:8080/.\n"
     "\n"
     "Options:\n"
     "  -d DICT        the dictionary (default EDICT)\n"
@@ -61,6 +65,8 @@ constexpr char kUsage[] =
     "      --ranked   the lines in ranked order, best first, rather than the\n"
     "                 dictionary's\n"
     "      --first N  only the first N lines (or offsets) of that order\n"
+    "      --no-deinflect  look Japanese queries up as typed only\n"
+    "      --split    a Japanese phrase or sentence: look each word up\n"
     "      --port N   serve: the port (default 8080; 0 picks a free one)\n"
     "      --listen ADDR  serve: the address (default 127.0.0.1)\n"
     "      --max-connections N  serve: connections open at once (default "
@@ -84,6 +90,8 @@ struct Options {
   Output output = Output::kLines;
   bool ranked = false;
   std::size_t first = 0;  // 0: all
+  bool deinflect = true;
+  bool split = false;
   NamedFiles named;
   FilePaths files;  // as chosen once the options are read
   std::vector<std::string> queries;
@@ -128,6 +136,10 @@ int Parse(int argc, char** argv, Options* o) {
       o->output = Output::kCount;
     } else if (a == "--ranked") {
       o->ranked = true;
+    } else if (a == "--no-deinflect") {
+      o->deinflect = false;
+    } else if (a == "--split") {
+      o->split = true;
     } else if (a == "--first") {
       char* end = nullptr;
       const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
@@ -175,21 +187,98 @@ int Serve(int argc, char** argv) {
   return 2;
 }
 
+// "past of 食べる": how a search's key is inflected.
+std::string Inflected(const Search& search) {
+  std::string text;
+  for (const std::string& step : search.via)
+    text += (text.empty() ? "" : ", ") + step;
+  return text + " of " + search.key;
+}
+
+// The text of the query that stands for `key`: a word of its split, or
+// the query itself.
+const std::string& TextOf(const std::vector<Search>& searches,
+                          const std::string& key, const std::string& query) {
+  for (const Search& s : searches) {
+    for (const TextWord& w : s.split)
+      if (w.key == key) return w.text;
+  }
+  return query;
+}
+
+class Printer {
+ public:
+  Printer(const Options& o, IndexSet& files) : o_(o), files_(files) {}
+
+  // Prints the lines (offsets, count) of `search` under `name`; with
+  // `header`, under a line "==> name <==" (lines only).
+  base::Status Print(Search& search, const std::string& name, bool header) {
+    std::vector<std::uint32_t>& offsets = search.result.offsets;
+    if (o_.output == Output::kCount) {
+      std::printf("%s: %zu\n", name.c_str(), offsets.size());
+      return base::Status::Ok();
+    }
+    std::string_view dict;
+    (void)files_.Dictionary(&dict);
+    if (o_.ranked)
+      Rank(search, dict, &offsets, o_.first > 0 ? o_.first : offsets.size());
+    if (o_.first > 0 && offsets.size() > o_.first) offsets.resize(o_.first);
+    if (o_.output == Output::kOffsets) {
+      std::printf("%s:", name.c_str());
+      for (std::uint32_t off : offsets) std::printf(" %u", off);
+      std::putchar('\n');
+      return base::Status::Ok();
+    }
+    if (header) std::printf("==> %s <==\n", name.c_str());
+    text_.clear();
+    for (std::uint32_t off : offsets) {
+      std::string_view line = format::LineAt(dict, off);
+      if (o_.output == Output::kRaw) {
+        text_.append(line);
+      } else {
+        AppendEucJpAsUtf8(line, &text_);
+      }
+      if (text_.empty() || text_.back() != '\n') text_ += '\n';
+    }
+    base::Status s = files_.AfterRead();
+    if (s.ok()) std::fwrite(text_.data(), 1, text_.size(), stdout);
+    return s;
+  }
+
+  // Says on standard error, after what was printed before.
+  static void Say(const std::string& query, const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "LOOKIX: %s: %s\n", query.c_str(), what.c_str());
+  }
+
+ private:
+  const Options& o_;
+  IndexSet& files_;
+  std::string text_;
+};
+
 int LookUpAll(const Options& o) {
   IndexSet files(o.files);
+  const Deinflector deinflector;
   QueryOptions q;
   q.contains = o.contains;
   q.romaji = o.romaji ? Romaji::kOnly : Romaji::kNever;
+  q.deinflector = &deinflector;
+  // Offsets and counts are those of the query as typed.
+  const bool lines = o.output == Output::kLines || o.output == Output::kRaw;
+  q.deinflect = o.deinflect && lines ? Extra::kIfNoWord : Extra::kNever;
+  q.split = o.split ? Extra::kAlways : Extra::kNever;
   bool found_any = false;
   std::vector<Search> searches;
-  std::string text;
+  Printer printer(o, files);
   for (const std::string& query : o.queries) {
     base::Status s = LookUpQuery(query, q, files, &searches);
-    if (!s.ok()) {
+    const auto fail = [&](const base::Status& fault) {
       std::fflush(stdout);
-      std::fputs(s.message().c_str(), stderr);
+      std::fputs(fault.message().c_str(), stderr);
       return 2;
-    }
+    };
+    if (!s.ok()) return fail(s);
     Search& search = searches.front();
     LookupResult& result = search.result;
     if (!result.not_indexed.empty()) {
@@ -200,43 +289,28 @@ int LookUpAll(const Options& o) {
         std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n",
                      l.word.c_str(), l.why.c_str());
     }
-    found_any = found_any || !result.offsets.empty();
-    if (o.output == Output::kCount) {
-      std::printf("%s: %zu\n", query.c_str(), result.offsets.size());
-      continue;
-    }
-    std::string_view dict;
-    (void)files.Dictionary(&dict);
-    if (o.ranked) {
-      Rank(search, dict, &result.offsets,
-           o.first > 0 ? o.first : result.offsets.size());
-    }
-    if (o.first > 0 && result.offsets.size() > o.first)
-      result.offsets.resize(o.first);
-    if (o.output == Output::kOffsets) {
-      std::printf("%s:", query.c_str());
-      for (std::uint32_t off : result.offsets) std::printf(" %u", off);
-      std::putchar('\n');
-      continue;
-    }
-    if (o.queries.size() > 1) std::printf("==> %s <==\n", query.c_str());
-    text.clear();
-    for (std::uint32_t off : result.offsets) {
-      std::string_view line = format::LineAt(dict, off);
-      if (o.output == Output::kRaw) {
-        text.append(line);
-      } else {
-        AppendEucJpAsUtf8(line, &text);
+    for (const Search& found : searches)
+      found_any = found_any || !found.result.offsets.empty();
+    s = printer.Print(search, query, o.queries.size() > 1 && lines);
+    for (std::size_t i = 1; s.ok() && i < searches.size(); ++i) {
+      Search& extra = searches[i];
+      switch (extra.as) {
+        case SearchKind::kSplit: {
+          std::string words;
+          for (const TextWord& w : extra.split)
+            words += (words.empty() ? "" : " | ") + w.text;
+          Printer::Say(query, words);
+          break;
+        }
+        case SearchKind::kDeinflected:
+          Printer::Say(TextOf(searches, extra.key, query), Inflected(extra));
+          s = printer.Print(extra, extra.key, o.split && lines);
+          break;
+        default:
+          s = printer.Print(extra, extra.key, lines);
       }
-      if (text.empty() || text.back() != '\n') text += '\n';
     }
-    s = files.AfterRead();
-    if (!s.ok()) {
-      std::fflush(stdout);
-      std::fputs(s.message().c_str(), stderr);
-      return 2;
-    }
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!s.ok()) return fail(s);
   }
   return found_any ? 0 : 1;
 }

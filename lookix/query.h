@@ -7,6 +7,13 @@
 // hold, with case, accents and punctuation aside. It is read as romaji too
 // when asked, and looked up as kana with long vowels matched loosely. Any
 // other query is Japanese: kanji or kana.
+//
+// A Japanese query (or the kana of romaji) may be an inflected word: the
+// searches of the query as typed are followed, when asked, by one search
+// per dictionary form it comes from (lookix/deinflect.h), the shortest
+// chains first, then common words. A query of several words may be split
+// into them (lookix/split.h): a search that lists the words, then one
+// search per word.
 #ifndef LOOKIX_QUERY_H_
 #define LOOKIX_QUERY_H_
 
@@ -15,15 +22,24 @@
 #include <vector>
 
 #include "base/status.h"
+#include "lookix/deinflect.h"
 #include "lookix/english_query.h"
 #include "lookix/index_set.h"
 #include "lookix/lookup.h"
+#include "lookix/split.h"
 
 namespace lookix {
 
-enum class SearchKind { kEnglish, kKanji, kKana };
+enum class SearchKind {
+  kEnglish,
+  kKanji,
+  kKana,
+  kDeinflected,  // the lines of a dictionary form of the query
+  kSplit,        // the words of the query; no lines
+  kWord,         // the lines of one word of the query
+};
 
-// "english", "kanji" or "kana".
+// "english", "kanji", "kana", "deinflected", "split" or "word".
 const char* SearchKindName(SearchKind kind);
 
 struct Search {
@@ -36,6 +52,11 @@ struct Search {
   // Japanese: the query in EUC-JP, and how it was matched.
   std::string euc;
   JapaneseMatch match;
+  // Deinflected: how the query inflects the key, the inflection nearest
+  // the dictionary form first.
+  std::vector<std::string> via;
+  // Split: the words of the query.
+  std::vector<TextWord> split;
 };
 
 enum class Romaji {
@@ -44,10 +65,25 @@ enum class Romaji {
   kOnly,   // romaji
 };
 
+enum class Extra {
+  kNever,
+  kAlways,
+  kIfNoWord,        // no line is the query itself, headword or reading
+  kIfNothingFound,  // no search before found a line
+};
+
 struct QueryOptions {
   bool contains = false;  // kanji: headwords that hold the query anywhere
   Romaji romaji = Romaji::kNever;
+  // The dictionary forms of an inflected Japanese query, by `deinflector`
+  // (none without one), and the words of a query of several.
+  Extra deinflect = Extra::kNever;
+  Extra split = Extra::kNever;
+  const Deinflector* deinflector = nullptr;
 };
+
+// The most dictionary forms one query is looked up as.
+inline constexpr std::size_t kMostForms = 8;
 
 // Fails on a query that is empty, not UTF-8 or that EUC-JP cannot hold,
 // and on files that cannot be read or changed while they were read.

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "format/gloss_words.h"
+#include "format/kana_runs.h"
 #include "format/line_pieces.h"
 #include "lookix/encoding.h"
 #include "lookix/index_files.h"
@@ -416,7 +417,14 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
                     const Search& search, std::string_view folded) {
   Facts f;
   const std::string_view query = search.euc;
-  if (search.as == SearchKind::kKana) {
+  // The lines of a word or of a dictionary form hold it whole, as their
+  // headword, or, when it is kana, as their reading.
+  const bool kana =
+      search.as == SearchKind::kKana ||
+      (search.as != SearchKind::kKanji && query.size() >= 2 &&
+       format::KanaGroup(static_cast<unsigned char>(query[0]),
+                         static_cast<unsigned char>(query[1])) >= 0);
+  if (kana) {
     const bool loose = search.match.loose_long_vowels;
     f.match =
         CompareKana(read.headword, folded, loose) == KanaCompare::kEqual ||

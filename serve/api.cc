@@ -76,6 +76,18 @@ void SearchJson(const Search& search, std::string_view dict, bool ranked,
   const bool english = search.as == SearchKind::kEnglish;
   j.BeginObject().Key("as").String(SearchKindName(search.as));
   j.Key("key").String(search.key);
+  if (search.as == SearchKind::kSplit) {
+    j.Key("words").BeginArray();
+    for (const lookix::TextWord& w : search.split) {
+      j.BeginObject();
+      if (!w.key.empty()) j.Key("key").String(w.key);
+      j.Key("text").String(w.text);
+      if (!w.via.empty()) j.Key("via").Strings(w.via);
+      j.EndObject();
+    }
+    j.EndArray().EndObject();
+    return;
+  }
   if (english) {
     j.Key("left_out").BeginArray();
     for (const LeftOut& l : search.left_out)
@@ -92,6 +104,7 @@ void SearchJson(const Search& search, std::string_view dict, bool ranked,
   j.Key("results");
   Results(offsets, dict, start, limit, j);
   j.Key("start").Number(start).Key("total").Number(offsets.size());
+  if (!search.via.empty()) j.Key("via").Strings(search.via);
   if (english) j.Key("words").Strings(search.words);
   j.EndObject();
 }
@@ -104,7 +117,9 @@ std::string ErrorJson(std::string_view message) {
   return j.Take();
 }
 
-ApiAnswer AnswerLookup(const LookupParams& params, IndexSet& files) {
+ApiAnswer AnswerLookup(const LookupParams& params,
+                       const lookix::Deinflector& deinflector,
+                       IndexSet& files) {
   const std::string* query = params.query;
   if (query == nullptr || query->empty()) return Bad("the query is empty");
   if (query->size() > kMaxQueryBytes) {
@@ -126,6 +141,9 @@ ApiAnswer AnswerLookup(const LookupParams& params, IndexSet& files) {
   QueryOptions options;
   options.contains = contains != nullptr && *contains == "1";
   options.romaji = Romaji::kAlso;
+  options.deinflector = &deinflector;
+  options.deinflect = lookix::Extra::kAlways;
+  options.split = lookix::Extra::kIfNothingFound;
 
   JsonText j;
   j.BeginObject().Key("query").String(*query).Key("searches").BeginArray();

@@ -2,26 +2,36 @@
 //
 //   GET /api/lookup?q=QUERY[&contains=1][&limit=N][&order=rank|dictionary]
 //                   [&start=K]
-//   {"query": "...", "searches": [{"as": "english"|"kanji"|"kana",
-//     "key": "...", "total": N, "start": K, "results": [{"offset": N,
-//     "headword": "...", "reading": "...", "glosses": ["...", ...],
-//     "common": true|false}, ...],
+//   {"query": "...", "searches": [{"as": "english"|"kanji"|"kana"|
+//     "deinflected"|"word", "key": "...", "total": N, "start": K,
+//     "results": [{"offset": N, "headword": "...", "reading": "...",
+//     "glosses": ["...", ...], "common": true|false}, ...],
 //     "words": [...] and "left_out": [{"word": "...", "why": "..."}]
 //       (English: the query's words, and those no index holds),
-//     "not_indexed": "..." (when nothing can be found, and why)}, ...]}
+//     "via": ["causative", "passive", ...] (deinflected: how the query
+//       inflects the key, the step nearest it first),
+//     "not_indexed": "..." (when nothing can be found, and why)}, ...,
+//    {"as": "split", "key": "...", "words": [{"text": "...", "key": "...",
+//     "via": [...]}, ...]}, ...]}
 //
 // A query in Latin letters is an English search and, when all of it reads
-// as romaji, a kana search too; any other query is one search. The results
-// of each are ranked (lookix/rank.h) unless order=dictionary asks for the
+// as romaji, a kana search too; any other query is one search. A Japanese
+// query (or its kana) is followed by one search per dictionary form it may
+// inflect. A Japanese query of several words that none of those finds is
+// split into its words: a "split" search lists them, a "word" (or
+// "deinflected") search follows for each word found. The results of each
+// are ranked (lookix/rank.h) unless order=dictionary asks for the
 // dictionary's own order; `start` is where in that order they begin, and
 // `total` the count of all the lines found. `offset` is the line's byte
-// offset in the dictionary, as `LOOKIX --offsets` prints it.
+// offset in the dictionary, as `LOOKIX --offsets` prints it. The keys of
+// each object come in alphabetical order.
 #ifndef SERVE_API_H_
 #define SERVE_API_H_
 
 #include <string>
 #include <string_view>
 
+#include "lookix/deinflect.h"
 #include "lookix/index_set.h"
 
 namespace serve {
@@ -46,7 +56,9 @@ struct LookupParams {
   const std::string* start = nullptr;
 };
 
-ApiAnswer AnswerLookup(const LookupParams& params, lookix::IndexSet& files);
+ApiAnswer AnswerLookup(const LookupParams& params,
+                       const lookix::Deinflector& deinflector,
+                       lookix::IndexSet& files);
 
 // {"error": MESSAGE}.
 std::string ErrorJson(std::string_view message);

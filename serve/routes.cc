@@ -114,7 +114,7 @@ Reply Routes::Lookup(const Target& target) {
   ApiAnswer answer = AnswerLookup(
       {target.Param("q"), target.Param("contains"), target.Param("limit"),
        target.Param("order"), target.Param("start")},
-      set->files);
+      deinflector_, set->files);
   if (answer.status == 503) {
     std::fputs(answer.fault.c_str(), log_);
     files_.Invalidate(set);

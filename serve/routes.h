@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "lookix/deinflect.h"
 #include "serve/file_set_cache.h"
 
 namespace serve {
@@ -51,6 +52,7 @@ class Routes {
 
   FileSetCache& files_;
   std::FILE* const log_;
+  const lookix::Deinflector deinflector_;
 };
 
 // A reply of `status` with {"error": message}.

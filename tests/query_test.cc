@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "format/line_pieces.h"
 #include "glosix/english_builder.h"
 #include "kantix/japanese_builder.h"
+#include "lookix/deinflect.h"
 #include "lookix/encoding.h"
 #include "lookix/index_files.h"
 #include "tests/scratch_dir.h"
@@ -18,7 +21,7 @@
 namespace lookix {
 namespace {
 
-// Ordered by reading, as EDICT is.
+// Put in the order of their bytes by the fixture, as EDICT is.
 const char* const kLines[] = {
     "珈琲 [コーヒー] /(n) coffee/",
     "コーヒー /(n) coffee/(P)/",
@@ -33,17 +36,22 @@ const char* const kLines[] = {
     "カフェ /(n) cafe/coffee shop/",
 };
 
-class QueryTest : public InScratchDirTest {
+// A dictionary of `lines` (UTF-8) in the scratch directory, with both its
+// indexes; the lines are put in the order of their bytes, as EDICT's are.
+class SmallDictionaryTest : public InScratchDirTest {
  protected:
-  void SetUp() override {
-    InScratchDirTest::SetUp();
-    std::string dict, bad;
-    for (const char* line : kLines) {
+  void Build(std::vector<std::string> lines) {
+    std::vector<std::string> euc_lines;
+    std::string bad;
+    for (const std::string& line : lines) {
       std::string euc;
       ASSERT_TRUE(Utf8ToEucJp(line, &euc, &bad)) << line;
-      dict += euc + "\n";
+      euc_lines.push_back(euc + "\n");
     }
-    testing_util::WriteFile("EDICT", dict);
+    std::sort(euc_lines.begin(), euc_lines.end());
+    dict_.clear();
+    for (const std::string& line : euc_lines) dict_ += line;
+    testing_util::WriteFile("EDICT", dict_);
     builder::BuildRequest request;
     request.dictionary = "EDICT";
     request.budget = 1 << 20;
@@ -51,16 +59,16 @@ class QueryTest : public InScratchDirTest {
     ASSERT_TRUE(glosix::BuildEnglishIndex(request, false, console()).ok());
     request.index = "KANTIX.DIC";
     ASSERT_TRUE(kantix::BuildJapaneseIndex(request, console()).ok());
-    dict_ = dict;
   }
 
   // Each search of the query: its kind, its key, and what it found, the
-  // headwords in dictionary order or why nothing could be.
-  std::vector<std::string> Searches(const std::string& query) {
+  // headwords (with their readings when `readings`) in dictionary order,
+  // or why nothing could be.
+  std::vector<std::string> Searches(const std::string& query,
+                                    const QueryOptions& options,
+                                    bool readings = false) {
     IndexSet files({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"});
     EXPECT_TRUE(files.OpenAll().ok());
-    QueryOptions options;
-    options.romaji = Romaji::kAlso;
     std::vector<Search> searches;
     base::Status s = LookUpQuery(query, options, files, &searches);
     if (!s.ok()) return {"fails: " + s.message()};
@@ -71,10 +79,20 @@ class QueryTest : public InScratchDirTest {
       for (const std::string& w : search.words) text += " " + w;
       for (const LeftOut& l : search.left_out)
         text += " (no " + l.word + ": " + l.why + ")";
+      for (const std::string& step : search.via) text += " <" + step + ">";
+      for (const TextWord& w : search.split)
+        text += " " + w.text +
+                (w.key.empty() || w.key == w.text ? "" : "(" + w.key + ")");
       text += " =";
       for (std::uint32_t off : search.result.offsets) {
+        const std::string_view line = format::LineAt(dict_, off);
         std::string utf8;
-        AppendEucJpAsUtf8(Headword(format::LineAt(dict_, off)), &utf8);
+        AppendEucJpAsUtf8(Headword(line), &utf8);
+        if (readings && !Reading(line).empty()) {
+          utf8 += "[";
+          AppendEucJpAsUtf8(Reading(line), &utf8);
+          utf8 += "]";
+        }
         text += " " + utf8;
       }
       if (!search.result.not_indexed.empty())
@@ -85,6 +103,19 @@ class QueryTest : public InScratchDirTest {
   }
 
   std::string dict_;
+};
+
+class QueryTest : public SmallDictionaryTest {
+ protected:
+  void SetUp() override {
+    SmallDictionaryTest::SetUp();
+    Build({std::begin(kLines), std::end(kLines)});
+  }
+  std::vector<std::string> Searches(const std::string& query) {
+    QueryOptions options;
+    options.romaji = Romaji::kAlso;
+    return SmallDictionaryTest::Searches(query, options);
+  }
 };
 
 TEST_F(QueryTest, AsPeopleTypeThem) {
@@ -107,27 +138,118 @@ TEST_F(QueryTest, AsPeopleTypeThem) {
         "never indexed) = (it is one of the words that are never "
         "indexed)"}},
       // Punctuation and case.
-      {"Water!", {"english Water!: water = 湯 水"}},
-      {"water,", {"english water,: water = 湯 水"}},
-      {"cat's", {"english cat's: cat s (no s: " + kShort + ") = 猫 ネコ"}},
+      {"Water!", {"english Water!: water = 水 湯"}},
+      {"water,", {"english water,: water = 水 湯"}},
+      {"cat's", {"english cat's: cat s (no s: " + kShort + ") = ネコ 猫"}},
       {"e-mail", {"english e-mail: e mail (no e: " + kShort + ") = メール"}},
       {"café", {"english café: cafe = カフェ"}},
-      {"  water  ", {"english water: water = 湯 水"}},
+      {"  water  ", {"english water: water = 水 湯"}},
       // Widths folded before anything else.
-      {"ｗａｔｅｒ", {"english water: water = 湯 水"}},
-      {"ﾈｺ", {"kana ネコ: = 猫 ネコ"}},
-      {"ｺｰﾋｰ", {"kana コーヒー: = 珈琲 コーヒー"}},
-      {"ｎｅｋｏ", {"english neko: neko =", "kana ねこ: = 猫 ネコ"}},
+      {"ｗａｔｅｒ", {"english water: water = 水 湯"}},
+      {"ﾈｺ", {"kana ネコ: = ネコ 猫"}},
+      {"ｺｰﾋｰ", {"kana コーヒー: = コーヒー 珈琲"}},
+      {"ｎｅｋｏ", {"english neko: neko =", "kana ねこ: = ネコ 猫"}},
       // Romaji: long vowels doubled, written ou, with macrons or
       // circumflexes; m before b, p and m.
       {"koohii",
-       {"english koohii: koohii =", "kana こおひい: = 珈琲 コーヒー"}},
-      {"kōhī", {"english kōhī: kohi =", "kana こうひい: = 珈琲 コーヒー"}},
+       {"english koohii: koohii =", "kana こおひい: = コーヒー 珈琲"}},
+      {"kōhī", {"english kōhī: kohi =", "kana こうひい: = コーヒー 珈琲"}},
       {"tôkyô", {"english tôkyô: tokyo = 東京", "kana とうきょう: = 東京"}},
       {"Tōkyō", {"english Tōkyō: tokyo = 東京", "kana とうきょう: = 東京"}},
       {"toukyou", {"english toukyou: toukyou =", "kana とうきょう: = 東京"}},
       {"shimbun", {"english shimbun: shimbun =", "kana しんぶん: = 新聞"}},
       {"shinbun", {"english shinbun: shinbun =", "kana しんぶん: = 新聞"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Searches(c.query), c.searches) << c.query;
+}
+
+// Inflected words and sentences, against a dictionary of their words.
+class InflectedTest : public SmallDictionaryTest {
+ protected:
+  void SetUp() override {
+    SmallDictionaryTest::SetUp();
+    Build({
+        "食べる [たべる] /(v1,vt) to eat/(P)/",
+        "行く [いく] /(v5k-s,vi) to go/(P)/",
+        "言う [いう] /(v5u,vt) to say/(P)/",
+        "居る [いる] /(v1,vi) to be/(P)/",
+        "勉強 [べんきょう] /(n,vs) study/(P)/",
+        "学校 [がっこう] /(n) school/(P)/",
+        "歌 [うた] /(n) song/(P)/",
+        // One headword, two readings of two classes.
+        "変る [かわる] /(v5r,vi) to change/",
+        "変る [かえる] /(v1,vt) to change (something)/",
+        "私 [わたし] /(pn) I/(P)/",
+        "は /(prt) topic marker particle/(P)/",
+        "猫 [ねこ] /(n) cat/(P)/",
+        "が /(prt) subject marker particle/(P)/",
+        "好き [すき] /(adj-na,n) liked/(P)/",
+        "です /(exp) be/is/(P)/",
+        "テレビ /(n) television/(P)/",
+        "を /(prt) object marker particle/(P)/",
+        "見る [みる] /(v1,vt) to see/(P)/",
+    });
+    deinflect_.romaji = Romaji::kAlso;
+    deinflect_.deinflector = &deinflector_;
+    deinflect_.deinflect = Extra::kAlways;
+    deinflect_.split = Extra::kIfNothingFound;
+  }
+  std::vector<std::string> Searches(const std::string& query) {
+    return SmallDictionaryTest::Searches(query, deinflect_, true);
+  }
+
+  const Deinflector deinflector_;
+  QueryOptions deinflect_;
+};
+
+TEST_F(InflectedTest, DictionaryFormsOfTheRightClass) {
+  struct Case {
+    std::string query;
+    std::vector<std::string> searches;
+  };
+  const Case cases[] = {
+      {"食べさせられなかった",
+       {"kanji 食べさせられなかった: =",
+        "deinflected 食べる: <causative> <passive> <negative> <past> = "
+        "食べる[たべる]"}},
+      {"勉強しました",
+       {"kanji 勉強しました: =",
+        "deinflected 勉強: <polite> <past> = 勉強[べんきょう]"}},
+      // In kana: いった is past of 行く and of 言う, each by its line's
+      // class; 居る's past is いた.
+      {"いった",
+       {"kana いった: =", "deinflected いく: <past> = 行く[いく]",
+        "deinflected いう: <past> = 言う[いう]"}},
+      {"tabeta",
+       {"english tabeta: tabeta =", "kana たべた: =",
+        "deinflected たべる: <past> = 食べる[たべる]"}},
+      // Each line by its own class: the godan reading for the godan form,
+      // the ichidan one for the ichidan form.
+      {"変った",
+       {"kanji 変った: =", "deinflected 変る: <past> = 変る[かわる]"}},
+      {"かえた",
+       {"kana かえた: =", "deinflected かえる: <past> = 変る[かえる]"}},
+      // A noun that ends like an inflection, and a verb the dictionary
+      // lacks: nothing taken back.
+      {"うた", {"kana うた: = 歌[うた]"}},
+      {"走った", {"kanji 走った: ="}},
+      {"学校", {"kanji 学校: = 学校[がっこう]"}},
+      // A sentence that nothing finds whole: its words, then each word's
+      // lines; a character no word begins with left as it stands.
+      {"私は猫が好きです",
+       {"kanji 私は猫が好きです: =",
+        "split 私は猫が好きです: 私 は 猫 が 好き です =",
+        "word 私: = 私[わたし]", "word は: = は", "word 猫: = 猫[ねこ]",
+        "word が: = が", "word 好き: = 好き[すき]", "word です: = です"}},
+      {"テレビを見ました",
+       {"kana テレビを見ました: =",
+        "split テレビを見ました: テレビ を 見ました(見る) =",
+        "word テレビ: = テレビ", "word を: = を",
+        "deinflected 見る: <polite> <past> = 見る[みる]"}},
+      {"猫☆猫が",
+       {"kanji 猫☆猫が: =", "split 猫☆猫が: 猫 ☆ 猫 が =",
+        "word 猫: = 猫[ねこ]", "word が: = が"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Searches(c.query), c.searches) << c.query;

@@ -37,12 +37,16 @@ std::vector<std::string> Ranked(const Search& search,
 }
 
 Search English(std::vector<std::string> words) {
-  Search s{SearchKind::kEnglish, "", {}, std::move(words), {}, {}, {}};
+  Search s;
+  s.as = SearchKind::kEnglish;
+  s.words = std::move(words);
   return s;
 }
 
 Search Japanese(SearchKind as, const std::string& utf8) {
-  Search s{as, utf8, {}, {}, {}, {}, {}};
+  Search s;
+  s.as = as;
+  s.key = utf8;
   std::string bad;
   EXPECT_TRUE(Utf8ToEucJp(utf8, &s.euc, &bad));
   return s;

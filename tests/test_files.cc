@@ -1,6 +1,7 @@
 #include "tests/test_files.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +14,28 @@ namespace testing_util {
 const std::string& Sample() {
   static const std::string* sample = new std::string(ReadFile(kSamplePath));
   return *sample;
+}
+
+std::string Dictionary(const std::vector<std::string>& lines) {
+  std::vector<std::string> euc;
+  for (const std::string& line : lines) {
+    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+    std::string out(line.size() * 2 + 2, '\0');
+    char* src = const_cast<char*>(line.data());
+    std::size_t src_left = line.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    EXPECT_NE(iconv(cd, &src, &src_left, &dst, &dst_left),
+              static_cast<std::size_t>(-1))
+        << line;
+    iconv_close(cd);
+    out.resize(out.size() - dst_left);
+    euc.push_back(out + "\n");
+  }
+  std::sort(euc.begin(), euc.end());
+  std::string dict;
+  for (const std::string& line : euc) dict += line;
+  return dict;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -14,6 +14,10 @@ inline const std::string kSamplePath =
     std::string(SOURCE_DIR) + "/data/sample.edict";
 const std::string& Sample();
 
+// A dictionary of `lines` (UTF-8, one line each), in EUC-JP, in the order
+// of their bytes, as EDICT's lines are.
+std::string Dictionary(const std::vector<std::string>& lines);
+
 // The bytes of the file at `path`, or empty.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -90,38 +90,97 @@ function entry(r, word) {
   return art;
 }
 
-const kindNames = { english: "English", kanji: "Kanji", kana: "Kana" };
+const kindNames = { english: "English", kanji: "Kanji", kana: "Kana", word: "Word" };
+
+// The line over a search's entries: "Kana: ねこ — 3 lines", or for a
+// dictionary form "食べた: past of 食べる — 1 line".
+function title(s, query, text) {
+  let t = s.as === "deinflected"
+    ? (text || query) + ": " + s.via.join(", ") + " of " + s.key
+    : kindNames[s.as] + ": " + s.key;
+  t += " \u2014 ";
+  if (s.total === 0) {
+    t += "nothing found" + (s.not_indexed ? " (" + s.not_indexed + ")" : "");
+  } else if (s.results.length < s.total) {
+    t += "first " + s.results.length + " of " + s.total;
+  } else {
+    t += s.total + (s.total === 1 ? " line" : " lines");
+  }
+  return t;
+}
+
+function section(answer, index, text) {
+  const s = answer.searches[index];
+  const sec = el("section", "search");
+  sec.append(el("h2", "", title(s, answer.query, text)));
+  const word = s.as === "english" ? s.key.toLowerCase() : "";
+  const list = el("div", "entries");
+  for (const r of s.results) list.append(entry(r, word));
+  sec.append(list);
+  if (s.results.length < s.total) sec.append(moreButton(answer.query, index, s, list, word));
+  return sec;
+}
+
+// A sentence cut into its words: each word found a link that shows its
+// entries below, the first word's shown at first.
+function sentence(answer, splitIndex) {
+  const split = answer.searches[splitIndex];
+  const wrap = el("section", "split");
+  const line = el("p", "sentence");
+  const below = el("div");
+  const sectionOf = {};
+  answer.searches.forEach((s, i) => {
+    if (i > splitIndex && !(s.key in sectionOf)) sectionOf[s.key] = i;
+  });
+  const links = [];
+  const showWord = (w, link) => {
+    below.replaceChildren(section(answer, sectionOf[w.key], w.text));
+    for (const l of links) l.removeAttribute("aria-current");
+    link.setAttribute("aria-current", "true");
+  };
+  let first = null;
+  for (const w of split.words) {
+    if (!w.key || !(w.key in sectionOf)) {
+      line.append(el("span", "unknown", w.text));
+      continue;
+    }
+    const a = el("a", "word", w.text);
+    a.href = pageUrl(w.key, false);
+    a.title = w.via ? w.via.join(", ") + " of " + w.key : w.key;
+    a.addEventListener("click", (ev) => {
+      ev.preventDefault();
+      showWord(w, a);
+    });
+    links.push(a);
+    line.append(a);
+    if (!first) first = [w, a];
+  }
+  wrap.append(el("h2", "", "The words of \u201c" + split.key + "\u201d"), line, below);
+  if (first) showWord(first[0], first[1]);
+  return wrap;
+}
 
 function show(answer) {
   results.replaceChildren();
   let total = 0;
+  const splitIndex = answer.searches.findIndex((s) => s.as === "split");
   // A search that found nothing is shown only when none found anything:
   // "neko" is romaji, not an English word.
-  const found = answer.searches.filter((s) => s.total > 0);
-  const searches = found.length > 0 ? found : answer.searches;
-  searches.forEach((s, index) => {
-    total += s.total;
-    const sec = el("section", "search");
-    let title = kindNames[s.as] + ": " + s.key + " \u2014 ";
-    if (s.total === 0) {
-      title += "nothing found" + (s.not_indexed ? " (" + s.not_indexed + ")" : "");
-    } else if (s.results.length < s.total) {
-      title += "first " + s.results.length + " of " + s.total;
-    } else {
-      title += s.total + (s.total === 1 ? " line" : " lines");
-    }
-    sec.append(el("h2", "", title));
-    const word = s.as === "english" ? s.key.toLowerCase() : "";
-    const list = el("div", "entries");
-    for (const r of s.results) list.append(entry(r, word));
-    sec.append(list);
-    if (s.results.length < s.total) sec.append(moreButton(answer.query, index, s, list, word));
-    results.append(sec);
-  });
+  const before = splitIndex < 0 ? answer.searches : answer.searches.slice(0, splitIndex);
+  const found = before.filter((s) => s.total > 0);
+  for (const s of found) total += s.total;
+  const shown = found.length > 0 || splitIndex >= 0 ? found : before;
+  for (const s of shown) results.append(section(answer, answer.searches.indexOf(s)));
+  if (splitIndex >= 0) results.append(sentence(answer, splitIndex));
   statusLine.className = "";
-  statusLine.textContent = total === 0
-    ? "Nothing found for \u201c" + answer.query + "\u201d."
-    : total + (total === 1 ? " line found." : " lines found.");
+  if (splitIndex >= 0 && total === 0) {
+    const words = answer.searches[splitIndex].words.filter((w) => w.key).length;
+    statusLine.textContent = words + (words === 1 ? " word found." : " words found.");
+  } else {
+    statusLine.textContent = total === 0
+      ? "Nothing found for \u201c" + answer.query + "\u201d."
+      : total + (total === 1 ? " line found." : " lines found.");
+  }
 }
 
 // A button that fetches the next page of search `index` of `query` and

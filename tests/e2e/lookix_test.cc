@@ -278,6 +278,66 @@ TEST_F(LookixTest, RankedOnTheRealDictionary) {
   EXPECT_EQ(ranked, plain);
 }
 
+// A dictionary of a few verbs and the words of a sentence.
+const std::vector<std::string> kWordsOfASentence = {
+    "食べる [たべる] /(v1,vt) to eat/(P)/",
+    "見る [みる] /(v1,vt) to see/(P)/",
+    "私 [わたし] /(pn) I/(P)/",
+    "は /(prt) topic marker particle/(P)/",
+    "猫 [ねこ] /(n) cat/(P)/",
+    "が /(prt) subject marker particle/(P)/",
+    "好き [すき] /(adj-na,n) liked/(P)/",
+    "食べ物 [たべもの] /(n) food/(P)/",
+};
+
+TEST_F(LookixTest, InflectedWordsAndSentences) {
+  Build(testing_util::Dictionary(kWordsOfASentence));
+  const std::string eat = "食べる [たべる] /(v1,vt) to eat/(P)/\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      // A query that is no word is looked up as the forms it inflects.
+      {{"食べさせられなかった"},
+       0,
+       eat,
+       "LOOKIX: 食べさせられなかった: causative, passive, negative, past of "
+       "食べる\n"},
+      {{"-r", "tabemashita"},
+       0,
+       eat,
+       "LOOKIX: tabemashita: polite, past of たべる\n"},
+      {{"--no-deinflect", "食べた"}, 1, "", ""},
+      // Offsets and counts stay those of the query as typed.
+      {{"--offsets", "食べた"}, 1, "食べた:\n", ""},
+      {{"--count", "食べた"}, 1, "食べた: 0\n", ""},
+      // A word the dictionary has is only itself.
+      {{"猫"}, 0, "猫 [ねこ] /(n) cat/(P)/\n", ""},
+      // A sentence, word by word, on request.
+      {{"--split", "私は猫が好き"},
+       0,
+       "==> 私 <==\n私 [わたし] /(pn) I/(P)/\n==> は <==\n"
+       "は /(prt) topic marker particle/(P)/\n==> 猫 <==\n"
+       "猫 [ねこ] /(n) cat/(P)/\n==> が <==\n"
+       "が /(prt) subject marker particle/(P)/\n==> 好き <==\n"
+       "好き [すき] /(adj-na,n) liked/(P)/\n",
+       "LOOKIX: 私は猫が好き: 私 | は | 猫 | が | 好き\n"},
+      {{"--split", "猫を見た"},
+       0,
+       "==> 猫 <==\n猫 [ねこ] /(n) cat/(P)/\n==> 見る <==\n"
+       "見る [みる] /(v1,vt) to see/(P)/\n",
+       "LOOKIX: 猫を見た: 猫 | を | 見た\nLOOKIX: 見た: past of 見る\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = Lookix(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_EQ(r.out, c.out) << c.args.back();
+    EXPECT_EQ(r.err, c.err) << c.args.back();
+  }
+}
+
 TEST_F(LookixTest, Errors) {
   Build(testing_util::Sample());
   WriteFile(Path("short.dic"), std::string(39999, '\0'));

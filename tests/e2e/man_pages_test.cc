@@ -67,9 +67,12 @@ TEST(ManPagesTest, GroffFindsNothingToWarnOf) {
   if (::access("/usr/bin/groff", X_OK) != 0)
     GTEST_SKIP() << "no groff: apt-get install groff-base";
   for (const char* page : {"GLOSIX", "KANTIX", "LOOKIX", "fit-dictionary"}) {
-    auto r =
-        RunProgram("/usr/bin/groff",
-                   {"-man", "-ww", "-z", kManDir + "/" + page + ".1"}, "/");
+    // The device of a terminal, as man renders a page there: the pages
+    // show Japanese examples.
+    auto r = RunProgram("/usr/bin/groff",
+                        {"-man", "-ww", "-z", "-Tutf8",
+                         kManDir + "/" + page + ".1"},
+                        "/");
     EXPECT_EQ(r.status, 0) << page;
     EXPECT_EQ(r.err, "") << page;
   }

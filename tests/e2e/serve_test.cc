@@ -99,7 +99,11 @@ class ServeTest : public testing_util::ProgramTest {
                   "application/json; charset=utf-8");
         json j = json::parse(res->body);
         EXPECT_EQ(j["query"], q.q);
-        ASSERT_EQ(j["searches"].size(), q.as.size()) << q.q;
+        // The searches of the query as typed; any after them are of the
+        // dictionary forms it may inflect (さけ: imperative of さく).
+        ASSERT_GE(j["searches"].size(), q.as.size()) << q.q;
+        for (std::size_t i = q.as.size(); i < j["searches"].size(); ++i)
+          EXPECT_EQ(j["searches"][i]["as"], "deinflected") << q.q;
         for (std::size_t i = 0; i < q.as.size(); ++i) {
           const json& s = j["searches"][i];
           EXPECT_EQ(s["as"], q.as[i]) << q.q;
@@ -183,6 +187,43 @@ TEST_F(ServeTest, PagesOfAnAnswer) {
       EXPECT_EQ(Of(page), want) << order << " from " << start;
     }
   }
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(ServeTest, InflectedWordsAndSentences) {
+  Build(testing_util::Dictionary({
+      "食べる [たべる] /(v1,vt) to eat/(P)/",
+      "猫 [ねこ] /(n) cat/(P)/",
+      "が /(prt) subject marker particle/(P)/",
+  }));
+  Server server(dir_, {"--port", "0"});
+  testing_util::HttpClient client = server.Client();
+  json j = json::parse(
+      client.Get("/api/lookup?q=" + Encode("食べさせられなかった"))->body);
+  ASSERT_EQ(j["searches"].size(), 2u) << j;
+  EXPECT_EQ(j["searches"][0]["as"], "kanji");
+  EXPECT_EQ(j["searches"][0]["total"], 0);
+  const json& d = j["searches"][1];
+  EXPECT_EQ(d["as"], "deinflected");
+  EXPECT_EQ(d["key"], "食べる");
+  EXPECT_EQ(d["via"], json::parse(R"(["causative", "passive", "negative",
+                                        "past"])"));
+  EXPECT_EQ(d["total"], 1);
+  EXPECT_EQ(d["results"][0]["headword"], "食べる");
+  // Romaji: the English search, the kana, then the dictionary form.
+  j = json::parse(client.Get("/api/lookup?q=tabeta")->body);
+  ASSERT_EQ(j["searches"].size(), 3u) << j;
+  EXPECT_EQ(j["searches"][2]["key"], "たべる");
+  EXPECT_EQ(j["searches"][2]["via"], json::parse(R"(["past"])"));
+  // A phrase: its words, then the lines of each word found.
+  j = json::parse(client.Get("/api/lookup?q=" + Encode("猫が猫"))->body);
+  ASSERT_EQ(j["searches"].size(), 4u) << j;
+  EXPECT_EQ(j["searches"][1], json::parse(R"({"as": "split", "key": "猫が猫",
+      "words": [{"text": "猫", "key": "猫"}, {"text": "が", "key": "が"},
+                {"text": "猫", "key": "猫"}]})"));
+  EXPECT_EQ(j["searches"][2]["as"], "word");
+  EXPECT_EQ(j["searches"][2]["key"], "猫");
+  EXPECT_EQ(j["searches"][3]["key"], "が");
   EXPECT_EQ(server.Stop(), 0);
 }
 
@@ -456,6 +497,34 @@ TEST_F(PageTest, ShowsTheLinesOfAQuery) {
       EXPECT_NE(dom.find(h), std::string::npos) << c.path << ": " << h << "\n"
                                                 << dom;
   }
+}
+
+TEST_F(PageTest, InflectedWordsAndSentences) {
+  if (Chromium().empty())
+    GTEST_SKIP() << "no chromium: apt-get install chromium";
+  Build(testing_util::Dictionary({
+      "食べる [たべる] /(v1,vt) to eat/(P)/",
+      "私 [わたし] /(pn) I/(P)/",
+      "は /(prt) topic marker particle/(P)/",
+      "猫 [ねこ] /(n) cat/(P)/",
+  }));
+  Server server(dir_, {"--port", "0"});
+  std::string dom = Dom(server, "/?q=" + Encode("食べさせられなかった"));
+  EXPECT_NE(dom.find("<h2>食べさせられなかった: causative, passive, negative, "
+                     "past of 食べる — 1 line</h2>"),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find(">食</a>べる</span>"), std::string::npos) << dom;
+  // A sentence: its words as links, the first word's entries below.
+  dom = Dom(server, "/?q=" + Encode("私は猫"));
+  EXPECT_NE(
+      dom.find(
+          "<p class=\"sentence\"><a class=\"word\" href=\"/?q=%E7%A7%81\""),
+      std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find(">猫</a></p>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<h2>Word: 私 — 1 line</h2>"), std::string::npos) << dom;
+  EXPECT_EQ(dom.find("Word: 猫"), std::string::npos) << dom;
 }
 
 TEST_F(PageTest, HostileLinesShowAsText) {

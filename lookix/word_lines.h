@@ -1,0 +1,43 @@
+// The lines of the dictionary that are a given word: its headword, or its
+// reading, is the word itself, not only begins with it. What deinflected
+// forms and the words of a sentence are looked up by, many at a time: the
+// lines that begin with a character are found once, through the Japanese
+// index, and kept for the words that begin with it.
+#ifndef LOOKIX_WORD_LINES_H_
+#define LOOKIX_WORD_LINES_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/status.h"
+#include "lookix/index_files.h"
+
+namespace lookix {
+
+class WordLines {
+ public:
+  WordLines(std::string_view dict, const JapaneseIndex& index)
+      : dict_(dict), index_(index) {}
+
+  // The lines whose headword is `word` (EUC-JP), or, for a word that
+  // begins with a kana, whose headword or reading is it, katakana and
+  // hiragana alike; ascending, each once. Fails as a look-up fails.
+  base::Status Lines(std::string_view word, std::vector<std::uint32_t>* lines);
+
+ private:
+  // The lines that begin with one character, by headword (or reading).
+  using Lead = std::unordered_multimap<std::string, std::uint32_t>;
+  base::Status LeadOf(std::string_view character, const Lead** lead);
+
+  const std::string_view dict_;
+  const JapaneseIndex& index_;
+  std::map<std::string, Lead, std::less<>> leads_;
+};
+
+}  // namespace lookix
+
+#endif  // LOOKIX_WORD_LINES_H_
