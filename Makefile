@@ -12,7 +12,7 @@ SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = deinflect glosix kantix lookix spill_diff
+FUZZ_TARGETS = deinflect glosix kanjidic kantix lookix spill_diff
 
 all: build
 
@@ -115,6 +115,7 @@ fuzz:
 	  mkdir -p $$b/corpus/$$t; seeds=$$b/seeds; \
 	  [ $$t = lookix ] && seeds=$$b/lookix-seeds; \
 	  [ $$t = deinflect ] && seeds=$$root/fuzz/seeds/words; \
+	  [ $$t = kanjidic ] && seeds=$$root/fuzz/seeds/kanjidic; \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
 	  $$b/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=120000 -timeout=20 \
 	    -artifact_prefix=$$b/findings/$$t- -print_final_stats=1 $$b/corpus/$$t $$seeds 2>$$b/$$t.log \

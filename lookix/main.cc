@@ -22,6 +22,7 @@
 #include "lookix/file_choice.h"
 #include "lookix/index_files.h"
 #include "lookix/index_set.h"
+#include "lookix/kanjidic.h"
 #include "lookix/lookup.h"
 #include "lookix/query.h"
 #include "lookix/rank.h"
@@ -34,8 +35,9 @@ constexpr char kServerName[] = "lookix-serve";
 constexpr char kUsage[] =
     "Usage: LOOKIX [options] QUERY...\n"
     "       LOOKIX check [options]\n"
-    "       LOOKIX serve [-d DICT] [-e FILE] [-j FILE] [--port N] [--listen "
-    "ADDR]\n"
+    "       LOOKIX kanji [-k FILE] CHARS...\n"
+    "       LOOKIX serve [-d DICT] [-e FILE] [-j FILE] [-k FILE] [--port N]\n"
+    "                    [--listen ADDR]\n"
     "                    [--max-connections N] [--request-timeout S] "
     "[--idle-timeout S]\n"
     "\n"
@@ -45,8 +47,9 @@ constexpr char kUsage[] =
     "kana. A Japanese query that is no line's headword or reading is looked\n"
     "up as the dictionary forms it may inflect too (食べた: past of 食べる),\n"
     "each said so on standard error.\n"
-    "'check' compares both index files with the dictionary; 'serve' serves a\n"
-    "look-up page on http://127.0.0.1:8080/.\n"
+    "'check' compares both index files with the dictionary; 'kanji' prints\n"
+    "what KANJIDIC says of each kanji of CHARS; 'serve' serves a look-up\n"
+    "page on http://127.0.0.1:8080/.\n"
     "\n"
     "Options:\n"
     "  -d DICT        the dictionary (default EDICT)\n"
@@ -56,6 +59,9 @@ constexpr char kUsage[] =
     "                 when it holds them all, else from the system index in\n"
     "                 " LOOKIX_SYSTEM_INDEX_DIR
     " (LOOKIX_INDEX_DIR).\n"
+    "  -k FILE        kanji, serve: KANJIDIC (default KANJIDIC when the\n"
+    "                 current directory holds it, else "
+    "/usr/share/edict/kanjidic)\n"
     "  -c, --contains kanji queries: the headwords that hold the query "
     "anywhere\n"
     "  -r, --romaji   read ASCII queries as romaji and look them up as kana\n"
@@ -85,6 +91,8 @@ enum class Output { kLines, kRaw, kOffsets, kCount };
 
 struct Options {
   bool check = false;
+  bool kanji = false;
+  std::optional<std::string> kanjidic;  // -k
   bool contains = false;
   bool romaji = false;
   Output output = Output::kLines;
@@ -107,6 +115,9 @@ int Parse(int argc, char** argv, Options* o) {
   int i = 1;
   if (i < argc && std::strcmp(argv[i], "check") == 0) {
     o->check = true;
+    ++i;
+  } else if (i < argc && std::strcmp(argv[i], "kanji") == 0) {
+    o->kanji = true;
     ++i;
   }
   bool options_end = false;
@@ -147,6 +158,9 @@ int Parse(int argc, char** argv, Options* o) {
         return UsageError("--first takes a number from 1 up");
       o->first = static_cast<std::size_t>(n);
       ++i;
+    } else if (a == "-k") {
+      if (i + 1 >= argc) return UsageError("option -k needs a file name");
+      o->kanjidic = argv[++i];
     } else if (a == "-d" || a == "-e" || a == "-j") {
       if (i + 1 >= argc)
         return UsageError("option " + std::string(a) + " needs a file name");
@@ -160,6 +174,7 @@ int Parse(int argc, char** argv, Options* o) {
   }
   if (o->check && !o->queries.empty())
     return UsageError("check takes no query");
+  if (o->kanji && o->queries.empty()) return UsageError("no kanji given");
   if (!o->check && o->queries.empty()) return UsageError("no query given");
   o->files = ChooseFiles(o->named, SystemIndexDir());
   return -1;
@@ -315,6 +330,78 @@ int LookUpAll(const Options& o) {
   return found_any ? 0 : 1;
 }
 
+// "本  5 strokes, grade 1, JLPT 4, frequency 10, radical 2", then a line
+// for each kind of reading and one for the meanings.
+std::string Described(const KanjiDetails& k) {
+  std::string text = k.literal;
+  std::string facts;
+  const auto add = [&](int n, const char* before, const char* after) {
+    if (n == 0) return;
+    facts += (facts.empty() ? "" : ", ") + std::string(before) +
+             std::to_string(n) + after;
+  };
+  add(k.strokes, "", k.strokes == 1 ? " stroke" : " strokes");
+  add(k.grade, "grade ", "");
+  add(k.jlpt, "JLPT ", "");
+  add(k.frequency, "frequency ", "");
+  add(k.radical, "radical ", "");
+  if (!facts.empty()) text += "  " + facts;
+  text += '\n';
+  const auto list = [&](const char* name, const std::vector<std::string>& all,
+                        const char* between) {
+    if (all.empty()) return;
+    text += std::string("    ") + name + ": ";
+    for (std::size_t i = 0; i < all.size(); ++i)
+      text += (i == 0 ? "" : between) + all[i];
+    text += '\n';
+  };
+  list("on", k.on, ", ");
+  list("kun", k.kun, ", ");
+  list("nanori", k.nanori, ", ");
+  list("meanings", k.meanings, "; ");
+  return text;
+}
+
+int KanjiAll(const Options& o) {
+  Kanjidic kanjidic;
+  base::Status s = kanjidic.Open(ChooseKanjidic(o.kanjidic));
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return 2;
+  }
+  bool found = false;
+  for (const std::string& chars : o.queries) {
+    for (std::size_t i = 0; i < chars.size();) {
+      char32_t cp;
+      const std::size_t n = DecodeUtf8(std::string_view(chars).substr(i), &cp);
+      if (n == 0) {
+        std::fprintf(stderr, "LOOKIX: \"%s\" is not UTF-8\n", chars.c_str());
+        return 2;
+      }
+      const std::string one = chars.substr(i, n);
+      i += n;
+      std::string euc, bad;
+      KanjiDetails details;
+      if (Utf8ToEucJp(one, &euc, &bad) && kanjidic.Find(euc, &details)) {
+        if (found) std::putchar('\n');
+        std::fputs(Described(details).c_str(), stdout);
+        found = true;
+      } else {
+        std::fflush(stdout);
+        std::fprintf(stderr, "LOOKIX: %s: not in %s\n", one.c_str(),
+                     kanjidic.path().c_str());
+      }
+    }
+  }
+  s = kanjidic.AfterRead();
+  if (!s.ok()) {
+    std::fflush(stdout);
+    std::fputs(s.message().c_str(), stderr);
+    return 2;
+  }
+  return found ? 0 : 1;
+}
+
 // The dictionary is read on as many threads as the builders scan it.
 int CheckAll(const Options& o) {
   CheckScan scan;
@@ -331,7 +418,8 @@ int Main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return Serve(argc, argv);
   Options o;
   int status = Parse(argc, argv, &o);
-  if (status < 0) status = o.check ? CheckAll(o) : LookUpAll(o);
+  if (status < 0)
+    status = o.check ? CheckAll(o) : o.kanji ? KanjiAll(o) : LookUpAll(o);
   // One way out: whatever was printed must have reached standard output.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "LOOKIX: can't write to standard output: %s\n",

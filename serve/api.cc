@@ -1,5 +1,6 @@
 #include "serve/api.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -183,6 +184,64 @@ ApiAnswer AnswerLookup(const LookupParams& params,
     if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
   }
   j.EndArray().EndObject();
+  return {200, j.Take(), {}};
+}
+
+ApiAnswer AnswerKanji(const std::string* chars,
+                      const lookix::Kanjidic* kanjidic,
+                      const std::string& kanjidic_fault) {
+  if (chars == nullptr || chars->empty()) return Bad("c is empty");
+  if (!IsUtf8(*chars)) return Bad("c is not UTF-8");
+  std::vector<std::string> each;
+  for (std::size_t i = 0; i < chars->size();) {
+    char32_t cp;
+    const std::size_t n =
+        lookix::DecodeUtf8(std::string_view(*chars).substr(i), &cp);
+    each.push_back(chars->substr(i, n));
+    i += n;
+  }
+  if (each.size() > kMaxKanji) return Bad("c holds more than 32 characters");
+  if (kanjidic == nullptr) {
+    return {503,
+            ErrorJson("kanji details need KANJIDIC (the kanjidic package)"),
+            kanjidic_fault};
+  }
+  JsonText j;
+  j.BeginObject().Key("kanji").BeginArray();
+  std::vector<std::string> done;
+  for (const std::string& c : each) {
+    std::string euc, bad;
+    lookix::KanjiDetails k;
+    if (std::find(done.begin(), done.end(), c) != done.end() ||
+        !Utf8ToEucJp(c, &euc, &bad) || !kanjidic->Find(euc, &k))
+      continue;
+    done.push_back(c);
+    j.BeginObject();
+    const auto number = [&](const char* key, int n) {
+      if (n != 0) j.Key(key).Number(static_cast<std::uint64_t>(n));
+    };
+    const auto list = [&](const char* key,
+                          const std::vector<std::string>& all) {
+      if (!all.empty()) j.Key(key).Strings(all);
+    };
+    number("frequency", k.frequency);
+    number("grade", k.grade);
+    number("jlpt", k.jlpt);
+    list("kun", k.kun);
+    j.Key("literal").String(k.literal);
+    list("meanings", k.meanings);
+    list("nanori", k.nanori);
+    list("on", k.on);
+    number("radical", k.radical);
+    number("strokes", k.strokes);
+    j.EndObject();
+  }
+  j.EndArray().EndObject();
+  if (done.empty())
+    return {404, ErrorJson("KANJIDIC has none of these characters"), {}};
+  base::Status s = kanjidic->AfterRead();
+  if (!s.ok())
+    return {503, ErrorJson("KANJIDIC changed while it was read"), s.message()};
   return {200, j.Take(), {}};
 }
 

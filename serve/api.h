@@ -33,6 +33,7 @@
 
 #include "lookix/deinflect.h"
 #include "lookix/index_set.h"
+#include "lookix/kanjidic.h"
 
 namespace serve {
 
@@ -59,6 +60,19 @@ struct LookupParams {
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
                        lookix::IndexSet& files);
+
+//   GET /api/kanji?c=CHARS
+//   {"kanji": [{"literal": "本", "strokes": 5, "grade": 1, "frequency": 10,
+//     "jlpt": 4, "radical": 2, "on": [...], "kun": [...], "nanori": [...],
+//     "meanings": [...]}, ...]}
+//
+// A record for each character of CHARS (at most kMaxKanji) that KANJIDIC
+// has, in their order, each once; the fields a line lacks left out. None
+// found: 404; CHARS empty, too long or not UTF-8: 400; no KANJIDIC: 503.
+inline constexpr std::size_t kMaxKanji = 32;
+ApiAnswer AnswerKanji(const std::string* chars,
+                      const lookix::Kanjidic* kanjidic,
+                      const std::string& kanjidic_fault);
 
 // {"error": MESSAGE}.
 std::string ErrorJson(std::string_view message);

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/status.h"
 #include "lookix/file_choice.h"
+#include "lookix/kanjidic.h"
 #include "serve/file_set_cache.h"
 #include "serve/http_server.h"
 #include "serve/routes.h"
@@ -26,7 +28,8 @@ using lookix::SystemIndexDir;
 
 struct ServeOptions {
   NamedFiles named;
-  FilePaths files;  // as chosen once the options are read
+  std::optional<std::string> kanjidic;  // -k
+  FilePaths files;                      // as chosen once the options are read
   std::string address = "127.0.0.1";
   int port = 8080;
   ServerLimits limits;
@@ -39,8 +42,8 @@ int UsageError(const std::string& what) {
 }
 
 constexpr char kUsage[] =
-    "Usage: LOOKIX serve [-d DICT] [-e FILE] [-j FILE] [--port N] "
-    "[--listen ADDR]\n"
+    "Usage: LOOKIX serve [-d DICT] [-e FILE] [-j FILE] [-k FILE] [--port N]\n"
+    "                    [--listen ADDR]\n"
     "                    [--max-connections N] [--request-timeout S] "
     "[--idle-timeout S]\n"
     "Serves the look-up page on http://127.0.0.1:8080/ (see LOOKIX --help).\n"
@@ -69,6 +72,8 @@ std::string TakeOption(std::string_view a, const std::string& value,
     o->named.english = value;
   } else if (a == "-j") {
     o->named.japanese = value;
+  } else if (a == "-k") {
+    o->kanjidic = value;
   } else if (a == "--listen") {
     o->address = value;
   } else if (a == "--port") {
@@ -128,7 +133,8 @@ int Main(int argc, char** argv) {
   }
 
   ::signal(SIGPIPE, SIG_IGN);
-  Routes routes(files, stderr);
+  KanjidicCache kanjidic(lookix::ChooseKanjidic(o.kanjidic));
+  Routes routes(files, kanjidic, stderr);
   HttpServer server(routes, o.limits);
   int port = 0;
   s = server.Listen(o.address, o.port, &port);

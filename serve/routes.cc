@@ -93,6 +93,7 @@ Reply Routes::Answer(std::string_view method, std::string_view target) {
   if (t.path == "/page.js")
     return Page(kPageJs, "text/javascript; charset=utf-8");
   if (t.path == "/api/lookup") return Lookup(t);
+  if (t.path == "/api/kanji") return Kanji(t);
   return ErrorReply(404, "there is nothing at this path");
 }
 
@@ -120,6 +121,17 @@ Reply Routes::Lookup(const Target& target) {
     files_.Invalidate(set);
   }
   if (answer.status == 200) set->answers.Keep(key, answer.body);
+  r.status = answer.status;
+  r.body = std::move(answer.body);
+  return r;
+}
+
+Reply Routes::Kanji(const Target& target) {
+  std::string fault;
+  const std::shared_ptr<const lookix::Kanjidic> kanjidic =
+      kanjidic_.Current(&fault);
+  ApiAnswer answer = AnswerKanji(target.Param("c"), kanjidic.get(), fault);
+  Reply r;
   r.status = answer.status;
   r.body = std::move(answer.body);
   return r;

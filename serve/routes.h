@@ -3,6 +3,7 @@
 //
 //   GET /                 the page, and its /page.css and /page.js
 //   GET /api/lookup?...   the look-up API (api.h)
+//   GET /api/kanji?c=...  the kanji API (api.h)
 //   anything else         404; a method but GET or HEAD, 405
 #ifndef SERVE_ROUTES_H_
 #define SERVE_ROUTES_H_
@@ -15,6 +16,7 @@
 
 #include "lookix/deinflect.h"
 #include "serve/file_set_cache.h"
+#include "serve/kanjidic_cache.h"
 
 namespace serve {
 
@@ -41,7 +43,8 @@ class Routes {
  public:
   // Faults met while answering (a file that changed under a look-up) go to
   // `log`.
-  Routes(FileSetCache& files, std::FILE* log) : files_(files), log_(log) {}
+  Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log)
+      : files_(files), kanjidic_(kanjidic), log_(log) {}
 
   // The reply to `method` on `target`. HEAD gets GET's reply, whose body
   // the transport leaves out. Safe on many threads.
@@ -49,8 +52,10 @@ class Routes {
 
  private:
   Reply Lookup(const Target& target);
+  Reply Kanji(const Target& target);
 
   FileSetCache& files_;
+  KanjidicCache& kanjidic_;
   std::FILE* const log_;
   const lookix::Deinflector deinflector_;
 };

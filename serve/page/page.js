@@ -213,6 +213,82 @@ function moreButton(query, index, s, list, word) {
   return button;
 }
 
+// What KANJIDIC says of the kanji of `chars` (at most 32): a map from each
+// kanji to its record, or null with the reason when there is no KANJIDIC.
+async function kanjiDetails(chars) {
+  const res = await fetch("/api/kanji?c=" + encodeURIComponent(chars));
+  const body = await res.json().catch(() => ({}));
+  if (res.status === 503) return { missing: body.error || "no KANJIDIC" };
+  const byLiteral = new Map();
+  for (const k of body.kanji || []) byLiteral.set(k.literal, k);
+  return { byLiteral };
+}
+
+// Each kanji of the headwords shown gets its meanings as its title.
+async function titleKanji(mine) {
+  const links = [...results.querySelectorAll(".headword a")];
+  const chars = [...new Set(links.map((a) => a.textContent))];
+  for (let i = 0; i < chars.length; i += 32) {
+    let details;
+    try {
+      details = await kanjiDetails(chars.slice(i, i + 32).join(""));
+    } catch (e) {
+      return;
+    }
+    if (mine !== asked || !details.byLiteral) return;
+    for (const a of links) {
+      const k = details.byLiteral.get(a.textContent);
+      if (!k || !k.meanings) continue;
+      a.title = k.meanings.join(", ") + " \u2014 headwords that contain " + a.textContent;
+      a.dataset.meanings = k.meanings.join(", ");
+    }
+  }
+}
+
+// The panel of one kanji: the kanji large, its strokes, grade and JLPT
+// level, its readings and its meanings.
+function kanjiPanel(k) {
+  const panel = el("section", "kanji-panel");
+  panel.setAttribute("aria-label", "The kanji " + k.literal);
+  const big = el("div", "literal", k.literal);
+  big.lang = "ja";
+  panel.append(big);
+  const dl = el("dl");
+  const row = (name, value) => {
+    if (value === undefined || value === "") return;
+    dl.append(el("dt", "", name), el("dd", "", String(value)));
+  };
+  row("Strokes", k.strokes);
+  row("Grade", k.grade);
+  row("JLPT", k.jlpt === undefined ? undefined : "level " + k.jlpt + " (of the old four)");
+  row("On", (k.on || []).join("\u3001"));
+  row("Kun", (k.kun || []).join("\u3001"));
+  row("Nanori", (k.nanori || []).join("\u3001"));
+  row("Meanings", (k.meanings || []).join(", "));
+  panel.append(dl);
+  return panel;
+}
+
+async function showKanjiPanel(q, mine) {
+  let details;
+  try {
+    details = await kanjiDetails(q);
+  } catch (e) {
+    return;
+  }
+  if (mine !== asked) return;
+  let panel;
+  if (details.missing) {
+    panel = el("p", "kanji-panel missing",
+               "Kanji details need KANJIDIC: install the kanjidic package.");
+  } else if (details.byLiteral.has(q)) {
+    panel = kanjiPanel(details.byLiteral.get(q));
+  } else {
+    return;
+  }
+  results.prepend(panel);
+}
+
 async function search(q, contains) {
   const mine = ++asked;
   if (!q) {
@@ -235,6 +311,8 @@ async function search(q, contains) {
     fail(body.error || "The look-up failed (" + res.status + ").");
   } else {
     show(body);
+    if (contains && [...q].length === 1 && isKanji(q)) showKanjiPanel(q, mine);
+    titleKanji(mine);
   }
 }
 

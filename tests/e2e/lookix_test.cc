@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -22,6 +23,8 @@ using testing_util::WriteFile;
 const std::string kGlosix = GLOSIX_BIN;
 const std::string kKantix = KANTIX_BIN;
 const std::string kLookix = LOOKIX_BIN;
+// Where the kanjidic package puts KANJIDIC.
+constexpr char kSystemKanjidicPath[] = "/usr/share/edict/kanjidic";
 
 std::string Convert(const std::string& in, const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
@@ -335,6 +338,60 @@ TEST_F(LookixTest, InflectedWordsAndSentences) {
     EXPECT_EQ(r.status, c.status) << c.args.back();
     EXPECT_EQ(r.out, c.out) << c.args.back();
     EXPECT_EQ(r.err, c.err) << c.args.back();
+  }
+}
+
+TEST_F(LookixTest, KanjiDetails) {
+  WriteFile(Path("KANJIDIC"),
+            testing_util::Dictionary(
+                {"本 4B5C U672c B2 G1 S5 F10 J4 ホン もと T1 まと ごう {book} "
+                 "{main} {counter for long things}",
+                 "唖 3022 U5516 B30 S10 S11 ア おし -お.し {mute}"}));
+  WriteFile(Path("other"), testing_util::Dictionary({"唖 3022 S10 {mute}"}));
+  const std::string hon =
+      "本  5 strokes, grade 1, JLPT 4, frequency 10, radical 2\n"
+      "    on: ホン\n    kun: もと\n    nanori: まと, ごう\n"
+      "    meanings: book; main; counter for long things\n";
+  const std::string ao =
+      "唖  10 strokes, radical 30\n    on: ア\n    kun: おし, -お.し\n"
+      "    meanings: mute\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"kanji", "本"}, 0, hon, ""},
+      {{"kanji", "本唖", "ね"},
+       0,
+       hon + "\n" + ao,
+       "LOOKIX: ね: not in KANJIDIC\n"},
+      {{"kanji", "水"}, 1, "", "LOOKIX: 水: not in KANJIDIC\n"},
+      {{"kanji", "-k", "other", "唖"},
+       0,
+       "唖  10 strokes\n    meanings: mute\n",
+       ""},
+      {{"kanji", "-k", "nothere", "本"},
+       2,
+       "",
+       "LOOKIX: nothere: No such file or directory\n"},
+      {{"kanji"}, 2, "", "LOOKIX: no kanji given\nTry 'LOOKIX --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = Lookix(c.args);
+    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.err, c.err) << testing::PrintToString(c.args);
+  }
+  // The system's file, when the package is installed, in a directory
+  // without one of its own.
+  if (::access(kSystemKanjidicPath, R_OK) == 0) {
+    ASSERT_EQ(std::remove(Path("KANJIDIC").c_str()), 0);
+    auto r = Lookix({"kanji", "日"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("日  4 strokes, grade 1", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("    meanings: day; sun; Japan"), std::string::npos)
+        << r.out;
   }
 }
 

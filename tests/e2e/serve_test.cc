@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -224,6 +225,63 @@ TEST_F(ServeTest, InflectedWordsAndSentences) {
   EXPECT_EQ(j["searches"][2]["as"], "word");
   EXPECT_EQ(j["searches"][2]["key"], "猫");
   EXPECT_EQ(j["searches"][3]["key"], "が");
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// KANJIDIC's line of 本, and one of a kanji with fewer fields.
+const std::vector<std::string> kKanjidic = {
+    "本 4B5C U672c B2 C75 G1 S5 F10 J4 N96 ホン もと T1 まと ごう {book} "
+    "{present} {main} {origin} {true} {real} "
+    "{counter for long cylindrical things} ",
+    "唖 3022 U5516 B30 S10 S11 ア アク おし -お.し {mute} {dumb}",
+};
+
+TEST_F(ServeTest, KanjiDetails) {
+  Build(testing_util::Sample());
+  WriteFile(Path("KANJIDIC"), testing_util::Dictionary(kKanjidic));
+  Server server(dir_, {"--port", "0"});
+  testing_util::HttpClient client = server.Client();
+  const json hon = json::parse(R"({"literal": "本", "strokes": 5, "grade": 1,
+      "frequency": 10, "jlpt": 4, "radical": 2, "on": ["ホン"], "kun": ["もと"],
+      "nanori": ["まと", "ごう"], "meanings": ["book", "present", "main",
+      "origin", "true", "real", "counter for long cylindrical things"]})");
+  const json ao = json::parse(R"({"literal": "唖", "strokes": 10,
+      "radical": 30, "on": ["ア", "アク"], "kun": ["おし", "-お.し"],
+      "meanings": ["mute", "dumb"]})");
+  struct Case {
+    std::string c;
+    int status;
+    json want;  // the records, or the error
+  };
+  const Case cases[] = {
+      {"本", 200, json::array({hon})},
+      // In their order, each once; what KANJIDIC lacks left out.
+      {"唖水本唖ね", 200, json::array({ao, hon})},
+      {"水", 404, "KANJIDIC has none of these characters"},
+      {"", 400, "c is empty"},
+      {std::string(33, 'a'), 400, "c holds more than 32 characters"},
+  };
+  for (const Case& c : cases) {
+    auto res = client.Get("/api/kanji?c=" + Encode(c.c));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << c.c << res->body;
+    const json j = json::parse(res->body);
+    EXPECT_EQ(c.status == 200 ? j["kanji"] : j["error"], c.want) << c.c;
+  }
+  for (const char* bad : {"/api/kanji", "/api/kanji?c=%FF"}) {
+    auto res = client.Get(bad);
+    EXPECT_EQ(res->status, 400) << bad;
+  }
+  // KANJIDIC written again under the server: read again.
+  WriteFile(Path("KANJIDIC"), testing_util::Dictionary({kKanjidic[1]}));
+  EXPECT_EQ(client.Get("/api/kanji?c=" + Encode("本"))->status, 404);
+  // Without it, the rest answers as before.
+  ASSERT_EQ(std::remove(Path("KANJIDIC").c_str()), 0);
+  auto res = client.Get("/api/kanji?c=" + Encode("本"));
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(json::parse(res->body)["error"],
+            "kanji details need KANJIDIC (the kanjidic package)");
+  EXPECT_EQ(client.Get("/api/lookup?q=water")->status, 200);
   EXPECT_EQ(server.Stop(), 0);
 }
 
@@ -469,7 +527,8 @@ TEST_F(PageTest, ShowsTheLinesOfAQuery) {
   if (Chromium().empty())
     GTEST_SKIP() << "no chromium: apt-get install chromium";
   Build(testing_util::Sample());
-  Server server(dir_, {"--port", "0"});
+  // No KANJIDIC, whatever the machine has: the kanji's titles are plain.
+  Server server(dir_, {"--port", "0", "-k", Path("none")});
   struct Case {
     std::string path;
     std::vector<std::string> holds;
@@ -525,6 +584,36 @@ TEST_F(PageTest, InflectedWordsAndSentences) {
   EXPECT_NE(dom.find(">猫</a></p>"), std::string::npos) << dom;
   EXPECT_NE(dom.find("<h2>Word: 私 — 1 line</h2>"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("Word: 猫"), std::string::npos) << dom;
+}
+
+TEST_F(PageTest, KanjiPanel) {
+  if (Chromium().empty())
+    GTEST_SKIP() << "no chromium: apt-get install chromium";
+  Build(testing_util::Sample());
+  WriteFile(Path("KANJIDIC"), testing_util::Dictionary(kKanjidic));
+  Server server(dir_, {"--port", "0"});
+  std::string dom = Dom(server, "/?q=" + Encode("本") + "&c=1");
+  EXPECT_NE(dom.find("<section class=\"kanji-panel\" aria-label=\"The kanji "
+                     "本\"><div class=\"literal\" lang=\"ja\">本</div>"),
+            std::string::npos)
+      << dom;
+  for (const char* holds :
+       {"<dt>Strokes</dt><dd>5</dd>", "<dt>Grade</dt><dd>1</dd>",
+        "<dt>On</dt><dd>ホン</dd>", "<dt>Nanori</dt><dd>まと、ごう</dd>",
+        "<dt>Meanings</dt><dd>book, present, main, origin, true, real, "
+        "counter for long cylindrical things</dd>",
+        // The kanji of the headwords below, with their meanings.
+        "title=\"book, present, main, origin, true, real, counter for long "
+        "cylindrical things — headwords that contain 本\""})
+    EXPECT_NE(dom.find(holds), std::string::npos) << holds << "\n" << dom;
+  // Without KANJIDIC the page says what is missing, and shows the rest.
+  ASSERT_EQ(std::remove(Path("KANJIDIC").c_str()), 0);
+  dom = Dom(server, "/?q=" + Encode("本") + "&c=1");
+  EXPECT_NE(dom.find("Kanji details need KANJIDIC: install the kanjidic "
+                     "package."),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find(">語</a></span>"), std::string::npos) << dom;
 }
 
 TEST_F(PageTest, HostileLinesShowAsText) {
