@@ -3,10 +3,12 @@
 // clear answer or a close, and fresh requests are answered meanwhile. No
 // figure is timed here: the benchmark measures them.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -31,6 +33,11 @@ const std::string kRequest =
 // Open connections, closed when it goes.
 struct Sockets {
   std::vector<int> fds;
+  Sockets() = default;
+  Sockets& operator=(Sockets&& other) {
+    std::swap(fds, other.fds);
+    return *this;
+  }
   ~Sockets() {
     for (int fd : fds) ::close(fd);
   }
@@ -44,6 +51,13 @@ struct Sockets {
     return true;
   }
 };
+
+// Whether the server has closed `fd` (it sends nothing to a connection
+// that has not sent a whole request).
+bool ClosedByPeer(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
 
 class ServeLimitsTest : public testing_util::ProgramTest {
  protected:
@@ -65,8 +79,8 @@ class ServeLimitsTest : public testing_util::ProgramTest {
 };
 
 TEST_F(ServeLimitsTest, EachLimitAnAnswerOrAClose) {
-  TestServer server(dir_, {"--port", "0", "--request-timeout", "1",
-                           "--idle-timeout", "1"});
+  TestServer server(
+      dir_, {"--port", "0", "--request-timeout", "1", "--idle-timeout", "1"});
   ASSERT_GT(server.port(), 0) << server.first_line();
   const std::string want = server.Client().Get("/api/lookup?q=water")->body;
   bool closed = false;
@@ -147,10 +161,18 @@ TEST_F(ServeLimitsTest, TheConnectionLimit) {
   // again once the requests in the way time out.
   {
     Sockets busy;
-    ASSERT_TRUE(busy.Open(server.port(), 20));
-    for (int s : busy.fds) SendAll(s, "GET / HTTP/1.1\r\n");
-    // Until the server has read their first bytes, they count as idle.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The connections of the block before may not all be gone yet when
+    // these come, and make room for them as they go: the block again until
+    // the server holds all 20 of these.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      busy = Sockets();
+      ASSERT_TRUE(busy.Open(server.port(), 20));
+      for (int s : busy.fds) SendAll(s, "GET / HTTP/1.1\r\n");
+      // Until the server has read their first bytes, they count as idle.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      if (std::none_of(busy.fds.begin(), busy.fds.end(), ClosedByPeer)) break;
+    }
+    ASSERT_TRUE(std::none_of(busy.fds.begin(), busy.fds.end(), ClosedByPeer));
     fd = ConnectTo(server.port());
     ASSERT_GE(fd, 0);
     SendAll(fd, kRequest);

@@ -134,9 +134,9 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
   ASSERT_TRUE(res);
   json want = json::parse(R"({"query": "水", "searches": [{"as": "kanji",
       "key": "水", "total": 2, "start": 0, "results": [
-      {"offset": 976, "headword": "水", "reading": "みず",
+      {"offset": 1365, "headword": "水", "reading": "みず",
        "glosses": ["(n) water"], "common": false},
-      {"offset": 998, "headword": "水曜日", "reading": "すいようび",
+      {"offset": 1387, "headword": "水曜日", "reading": "すいようび",
        "glosses": ["(n-adv,n-t) Wednesday"], "common": false}]}]})");
   EXPECT_EQ(json::parse(res->body), want) << res->body;
   // The limit, and why nothing is found.
