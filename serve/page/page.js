@@ -1,13 +1,26 @@
-// The look-up page: asks /api/lookup and lays the lines out. Dictionary
-// text goes into the page as text, never as markup.
+// The look-up page: asks /api/lookup (and /api/kanji) and lays the answers
+// out. Dictionary text goes into the page as text, never as markup.
 "use strict";
 
 const box = document.getElementById("q");
 const containsBox = document.getElementById("c");
 const statusLine = document.getElementById("status");
 const results = document.getElementById("results");
-let asked = 0; // the latest request; older answers are dropped
-let pause = null;
+const hint = document.getElementById("hint");
+
+// What the server refuses, refused here first, with the reason.
+const MAX_QUERY_BYTES = 256;
+// A pause in typing long enough to read the answer: the search counts as
+// one a person made, and gets an entry of its own in the history.
+const READ_PAUSE_MS = 1500;
+const TYPING_PAUSE_MS = 250;
+
+let asked = 0;         // the latest request; older answers are dropped
+let typingTimer = null;
+let readTimer = null;
+let retryTimer = null;
+let retryDelay = 0;    // ms before the next try of a request that failed
+let composing = false; // an input method is composing
 
 function el(tag, className, text) {
   const e = document.createElement(tag);
@@ -16,41 +29,96 @@ function el(tag, className, text) {
   return e;
 }
 
+// Japanese text, so that it is read with a Japanese voice and drawn with
+// Japanese glyphs.
+function ja(node) {
+  node.lang = "ja";
+  return node;
+}
+
+function jaText(text) {
+  return ja(el("span", "", text));
+}
+
 function isKanji(ch) {
   const c = ch.codePointAt(0);
   return (c >= 0x4e00 && c <= 0x9fff) || (c >= 0x3400 && c <= 0x4dbf) ||
          (c >= 0xf900 && c <= 0xfaff);
 }
 
-function pageUrl(q, contains) {
-  return "/?q=" + encodeURIComponent(q) + (contains ? "&c=1" : "");
+function isJapanese(text) {
+  return /[\u3000-\u30ff\u3400-\u9fff\uf900-\ufaff\uff66-\uff9f]/.test(text);
 }
 
-// The headword, each kanji a link to the headwords that contain it.
-function headword(text) {
-  const h = el("span", "headword");
+// Text that may hold Japanese: in a span of its own language when it does.
+function mixed(text) {
+  return isJapanese(text) ? jaText(text) : document.createTextNode(text);
+}
+
+function pageUrl(q, contains) {
+  return q ? "/?q=" + encodeURIComponent(q) + (contains ? "&c=1" : "") : "/";
+}
+
+function plural(n, one, many) {
+  return n + " " + (n === 1 ? one : many);
+}
+
+// --- entries ---------------------------------------------------------------
+
+// The kanji of a headword, each a link to the headwords that contain it;
+// together one Tab stop, the arrow keys moving among them.
+function kanjiLinks(h, text) {
+  const links = [];
   for (const ch of text) {
-    if (isKanji(ch)) {
-      const a = el("a", "", ch);
-      a.href = pageUrl(ch, true);
-      a.title = "headwords that contain " + ch;
-      a.addEventListener("click", (ev) => {
-        ev.preventDefault();
-        go(ch, true, true);
-      });
-      h.append(a);
-    } else {
+    if (!isKanji(ch)) {
       h.append(ch);
+      continue;
     }
+    const a = el("a", "", ch);
+    a.href = pageUrl(ch, true);
+    a.title = "headwords that contain " + ch;
+    a.setAttribute("aria-label", ch + ": headwords that contain it");
+    a.tabIndex = links.length === 0 ? 0 : -1;
+    a.addEventListener("click", (ev) => {
+      ev.preventDefault();
+      go(ch, true, "commit");
+    });
+    links.push(a);
+    h.append(a);
   }
-  return h;
+  h.addEventListener("keydown", (ev) => {
+    const at = links.indexOf(document.activeElement);
+    if (at < 0) return;
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[ev.key];
+    let to = step === undefined ? -1 : at + step;
+    if (ev.key === "Home") to = 0;
+    if (ev.key === "End") to = links.length - 1;
+    if (to < 0 || to >= links.length) return;
+    ev.preventDefault();
+    links[at].tabIndex = -1;
+    links[to].tabIndex = 0;
+    links[to].focus();
+  });
+}
+
+// The headword, with its reading as ruby over it when it has one.
+function headword(r) {
+  if (!r.reading) {
+    const h = ja(el("span", "headword"));
+    kanjiLinks(h, r.headword);
+    return h;
+  }
+  const ruby = ja(el("ruby", "headword"));
+  kanjiLinks(ruby, r.headword);
+  ruby.append(el("rt", "", r.reading));
+  return ruby;
 }
 
 // Text with every whole-word occurrence of `word` marked.
 function marked(text, word) {
   const span = el("span");
   if (!word) {
-    span.textContent = text;
+    span.append(mixed(text));
     return span;
   }
   const lower = text.toLowerCase();
@@ -58,61 +126,124 @@ function marked(text, word) {
   const isLetter = (c) => c !== undefined && /[a-z]/.test(c);
   for (let i = lower.indexOf(word); i >= 0; i = lower.indexOf(word, i + 1)) {
     if (isLetter(lower[i - 1]) || isLetter(lower[i + word.length])) continue;
-    span.append(text.slice(at, i), el("mark", "", text.slice(i, i + word.length)));
+    span.append(mixed(text.slice(at, i)), el("mark", "", text.slice(i, i + word.length)));
     at = i + word.length;
   }
-  span.append(text.slice(at));
+  span.append(mixed(text.slice(at)));
   return span;
 }
 
-// A gloss: its leading parenthesised markers as labels, then its text.
-function gloss(text, word) {
-  const li = el("li");
+// A gloss's leading labels in parentheses, its sense number among them,
+// and the text after them.
+function splitLabels(text) {
+  const labels = [];
+  let number = null;
   let rest = text;
-  for (let m = rest.match(/^\(([^()]{1,24})\)\s*/); m; m = rest.match(/^\(([^()]{1,24})\)\s*/)) {
-    li.append(el("span", "tag", m[1]));
+  for (let m = rest.match(/^\(([^()]{1,40})\)\s*/); m; m = rest.match(/^\(([^()]{1,40})\)\s*/)) {
+    if (/^\d{1,3}$/.test(m[1])) number = Number(m[1]);
+    else labels.push(m[1]);
     rest = rest.slice(m[0].length);
   }
-  li.append(marked(rest, word));
-  return li;
+  return { labels, number, text: rest };
+}
+
+// The glosses grouped under their senses: a sense begins where a gloss
+// carries a number, (1), (2), and its first gloss's labels are its own.
+function senses(glosses) {
+  const all = [];
+  for (const g of glosses) {
+    const part = splitLabels(g);
+    if (all.length === 0 || part.number !== null) {
+      all.push({ number: part.number, labels: part.labels, glosses: [] });
+      part.labels = [];
+    }
+    all[all.length - 1].glosses.push(part);
+  }
+  return all;
+}
+
+function senseBody(target, sense, word) {
+  for (const l of sense.labels) target.append(el("span", "tag", l), " ");
+  sense.glosses.forEach((g, i) => {
+    if (i > 0) target.append("; ");
+    for (const l of g.labels) target.append(el("span", "tag", l), " ");
+    target.append(marked(g.text, word));
+  });
 }
 
 function entry(r, word) {
   const art = el("article", "entry");
   const head = el("div", "head");
-  head.append(headword(r.headword));
-  if (r.reading) head.append(el("span", "reading", r.reading));
+  head.append(headword(r));
   if (r.common) head.append(el("span", "common", "common"));
   art.append(head);
-  const ol = el("ol", "glosses");
-  for (const g of r.glosses) ol.append(gloss(g, word));
-  art.append(ol);
+  const all = senses(r.glosses);
+  if (all.length === 1) {
+    const p = el("p", "sense");
+    senseBody(p, all[0], word);
+    art.append(p);
+  } else {
+    const ol = el("ol", "senses");
+    for (const s of all) {
+      const li = el("li");
+      if (s.number !== null) li.value = s.number;
+      senseBody(li, s, word);
+      ol.append(li);
+    }
+    art.append(ol);
+  }
   return art;
+}
+
+// --- searches ----------------------------------------------------------------
+
+// Why a search could find nothing, in plain words.
+function plainWhy(why) {
+  const plain = {
+    "words of fewer than 3 letters are not indexed":
+      "words of fewer than 3 letters can't be looked up",
+    "it is one of the words that are never indexed":
+      "it is too common a word to look up",
+    "only words of the letters a to z are indexed":
+      "only words of the letters a to z can be looked up",
+    "none of its words is indexed": "none of its words can be looked up",
+    "no index covers words that begin with this character":
+      "no entry begins with this character",
+    "it does not read as romaji": "it does not read as romaji",
+  };
+  if (plain[why]) return plain[why];
+  const m = why.match(/^the character "(.*)" has no EUC-JP form/);
+  if (m) return "the dictionary has no entry with the character " + m[1];
+  return why;
 }
 
 const kindNames = { english: "English", kanji: "Kanji", kana: "Kana", word: "Word" };
 
-// The line over a search's entries: "Kana: ねこ — 3 lines", or for a
-// dictionary form "食べた: past of 食べる — 1 line".
+// The heading over a search's entries: "Kana: ねこ — 3 entries", or for a
+// dictionary form "食べた: past of 食べる — 1 entry".
 function title(s, query, text) {
-  let t = s.as === "deinflected"
-    ? (text || query) + ": " + s.via.join(", ") + " of " + s.key
-    : kindNames[s.as] + ": " + s.key;
-  t += " \u2014 ";
-  if (s.total === 0) {
-    t += "nothing found" + (s.not_indexed ? " (" + s.not_indexed + ")" : "");
-  } else if (s.results.length < s.total) {
-    t += "first " + s.results.length + " of " + s.total;
+  const h = el("h2");
+  if (s.as === "deinflected") {
+    h.append(mixed(text || query), ": " + s.via.join(", ") + " of ", jaText(s.key));
   } else {
-    t += s.total + (s.total === 1 ? " line" : " lines");
+    h.append(kindNames[s.as] + ": ", mixed(s.key));
   }
-  return t;
+  let count;
+  if (s.total === 0) {
+    count = "nothing found" + (s.not_indexed ? " (" + plainWhy(s.not_indexed) + ")" : "");
+  } else if (s.results.length < s.total) {
+    count = "first " + s.results.length + " of " + plural(s.total, "entry", "entries");
+  } else {
+    count = plural(s.total, "entry", "entries");
+  }
+  h.append(" \u2014 " + count);
+  return h;
 }
 
 function section(answer, index, text) {
   const s = answer.searches[index];
   const sec = el("section", "search");
-  sec.append(el("h2", "", title(s, answer.query, text)));
+  sec.append(title(s, answer.query, text));
   const word = s.as === "english" ? s.key.toLowerCase() : "";
   const list = el("div", "entries");
   for (const r of s.results) list.append(entry(r, word));
@@ -121,72 +252,10 @@ function section(answer, index, text) {
   return sec;
 }
 
-// A sentence cut into its words: each word found a link that shows its
-// entries below, the first word's shown at first.
-function sentence(answer, splitIndex) {
-  const split = answer.searches[splitIndex];
-  const wrap = el("section", "split");
-  const line = el("p", "sentence");
-  const below = el("div");
-  const sectionOf = {};
-  answer.searches.forEach((s, i) => {
-    if (i > splitIndex && !(s.key in sectionOf)) sectionOf[s.key] = i;
-  });
-  const links = [];
-  const showWord = (w, link) => {
-    below.replaceChildren(section(answer, sectionOf[w.key], w.text));
-    for (const l of links) l.removeAttribute("aria-current");
-    link.setAttribute("aria-current", "true");
-  };
-  let first = null;
-  for (const w of split.words) {
-    if (!w.key || !(w.key in sectionOf)) {
-      line.append(el("span", "unknown", w.text));
-      continue;
-    }
-    const a = el("a", "word", w.text);
-    a.href = pageUrl(w.key, false);
-    a.title = w.via ? w.via.join(", ") + " of " + w.key : w.key;
-    a.addEventListener("click", (ev) => {
-      ev.preventDefault();
-      showWord(w, a);
-    });
-    links.push(a);
-    line.append(a);
-    if (!first) first = [w, a];
-  }
-  wrap.append(el("h2", "", "The words of \u201c" + split.key + "\u201d"), line, below);
-  if (first) showWord(first[0], first[1]);
-  return wrap;
-}
-
-function show(answer) {
-  results.replaceChildren();
-  let total = 0;
-  const splitIndex = answer.searches.findIndex((s) => s.as === "split");
-  // A search that found nothing is shown only when none found anything:
-  // "neko" is romaji, not an English word.
-  const before = splitIndex < 0 ? answer.searches : answer.searches.slice(0, splitIndex);
-  const found = before.filter((s) => s.total > 0);
-  for (const s of found) total += s.total;
-  const shown = found.length > 0 || splitIndex >= 0 ? found : before;
-  for (const s of shown) results.append(section(answer, answer.searches.indexOf(s)));
-  if (splitIndex >= 0) results.append(sentence(answer, splitIndex));
-  statusLine.className = "";
-  if (splitIndex >= 0 && total === 0) {
-    const words = answer.searches[splitIndex].words.filter((w) => w.key).length;
-    statusLine.textContent = words + (words === 1 ? " word found." : " words found.");
-  } else {
-    statusLine.textContent = total === 0
-      ? "Nothing found for \u201c" + answer.query + "\u201d."
-      : total + (total === 1 ? " line found." : " lines found.");
-  }
-}
-
 // A button that fetches the next page of search `index` of `query` and
 // puts its entries after those shown.
 function moreButton(query, index, s, list, word) {
-  const button = el("button", "more", "Show more");
+  const button = el("button", "more", "Show more entries");
   let shown = s.results.length;
   const contains = containsBox.checked;
   button.type = "button";
@@ -207,14 +276,82 @@ function moreButton(query, index, s, list, word) {
     if (!next) return;
     for (const r of next.results) list.append(entry(r, word));
     shown += next.results.length;
+    titleKanji(mine);
     if (shown >= next.total || next.results.length === 0) button.remove();
     else button.disabled = false;
   });
   return button;
 }
 
+// A sentence cut into its words: each word found a link that shows its
+// entries below, the first word's shown at first.
+function sentence(answer, splitIndex) {
+  const split = answer.searches[splitIndex];
+  const wrap = el("section", "split");
+  const line = ja(el("p", "sentence"));
+  const below = el("div");
+  const sectionOf = {};
+  answer.searches.forEach((s, i) => {
+    if (i > splitIndex && !(s.key in sectionOf)) sectionOf[s.key] = i;
+  });
+  const links = [];
+  const showWord = (w, link) => {
+    below.replaceChildren(section(answer, sectionOf[w.key], w.text));
+    for (const l of links) l.removeAttribute("aria-current");
+    link.setAttribute("aria-current", "true");
+    titleKanji(asked);
+  };
+  let first = null;
+  for (const w of split.words) {
+    if (!w.key || !(w.key in sectionOf)) {
+      line.append(el("span", "unknown", w.text));
+      continue;
+    }
+    const a = el("a", "word", w.text);
+    a.href = pageUrl(w.key, false);
+    a.title = w.via ? w.via.join(", ") + " of " + w.key : w.key;
+    a.addEventListener("click", (ev) => {
+      ev.preventDefault();
+      showWord(w, a);
+    });
+    links.push(a);
+    line.append(a);
+    if (!first) first = [w, a];
+  }
+  const h = el("h2", "", "The words of \u201c");
+  h.append(jaText(split.key), "\u201d");
+  wrap.append(h, line, below);
+  if (first) showWord(first[0], first[1]);
+  return wrap;
+}
+
+function show(answer) {
+  results.replaceChildren();
+  let total = 0;
+  const splitIndex = answer.searches.findIndex((s) => s.as === "split");
+  // A search that found nothing is shown only when none found anything:
+  // "neko" is romaji, not an English word.
+  const before = splitIndex < 0 ? answer.searches : answer.searches.slice(0, splitIndex);
+  const found = before.filter((s) => s.total > 0);
+  for (const s of found) total += s.total;
+  const shown = found.length > 0 || splitIndex >= 0 ? found : before;
+  for (const s of shown) results.append(section(answer, answer.searches.indexOf(s)));
+  if (splitIndex >= 0) results.append(sentence(answer, splitIndex));
+  say("");
+  if (splitIndex >= 0 && total === 0) {
+    const words = answer.searches[splitIndex].words.filter((w) => w.key).length;
+    say(plural(words, "word", "words") + " found in ", false, quoted(answer.query), ".");
+  } else if (total === 0) {
+    say("Nothing found for ", false, quoted(answer.query), ".");
+  } else {
+    say(plural(total, "entry", "entries") + " found.");
+  }
+}
+
+// --- kanji -------------------------------------------------------------------
+
 // What KANJIDIC says of the kanji of `chars` (at most 32): a map from each
-// kanji to its record, or null with the reason when there is no KANJIDIC.
+// kanji to its record, or the reason when there is no KANJIDIC.
 async function kanjiDetails(chars) {
   const res = await fetch("/api/kanji?c=" + encodeURIComponent(chars));
   const body = await res.json().catch(() => ({}));
@@ -224,9 +361,10 @@ async function kanjiDetails(chars) {
   return { byLiteral };
 }
 
-// Each kanji of the headwords shown gets its meanings as its title.
+// Each kanji of the headwords shown gets its meanings as its title and as
+// part of its name.
 async function titleKanji(mine) {
-  const links = [...results.querySelectorAll(".headword a")];
+  const links = [...results.querySelectorAll(".headword a")].filter((a) => !a.dataset.meanings);
   const chars = [...new Set(links.map((a) => a.textContent))];
   for (let i = 0; i < chars.length; i += 32) {
     let details;
@@ -239,8 +377,10 @@ async function titleKanji(mine) {
     for (const a of links) {
       const k = details.byLiteral.get(a.textContent);
       if (!k || !k.meanings) continue;
-      a.title = k.meanings.join(", ") + " \u2014 headwords that contain " + a.textContent;
-      a.dataset.meanings = k.meanings.join(", ");
+      const meanings = k.meanings.join(", ");
+      a.title = meanings + " \u2014 headwords that contain " + a.textContent;
+      a.setAttribute("aria-label", a.textContent + ", " + meanings + ": headwords that contain it");
+      a.dataset.meanings = meanings;
     }
   }
 }
@@ -250,20 +390,20 @@ async function titleKanji(mine) {
 function kanjiPanel(k) {
   const panel = el("section", "kanji-panel");
   panel.setAttribute("aria-label", "The kanji " + k.literal);
-  const big = el("div", "literal", k.literal);
-  big.lang = "ja";
-  panel.append(big);
+  panel.append(ja(el("div", "literal", k.literal)));
   const dl = el("dl");
-  const row = (name, value) => {
+  const row = (name, value, japanese) => {
     if (value === undefined || value === "") return;
-    dl.append(el("dt", "", name), el("dd", "", String(value)));
+    const dd = el("dd", "", String(value));
+    if (japanese) ja(dd);
+    dl.append(el("dt", "", name), dd);
   };
   row("Strokes", k.strokes);
   row("Grade", k.grade);
   row("JLPT", k.jlpt === undefined ? undefined : "level " + k.jlpt + " (of the old four)");
-  row("On", (k.on || []).join("\u3001"));
-  row("Kun", (k.kun || []).join("\u3001"));
-  row("Nanori", (k.nanori || []).join("\u3001"));
+  row("On", (k.on || []).join("\u3001"), true);
+  row("Kun", (k.kun || []).join("\u3001"), true);
+  row("Nanori", (k.nanori || []).join("\u3001"), true);
   row("Meanings", (k.meanings || []).join(", "));
   panel.append(dl);
   return panel;
@@ -289,69 +429,160 @@ async function showKanjiPanel(q, mine) {
   results.prepend(panel);
 }
 
+// --- asking --------------------------------------------------------------------
+
+// Puts a message in the status line: its parts in turn, a query among
+// them as text of its own language.
+function say(message, isError, ...more) {
+  statusLine.className = isError ? "error" : "";
+  statusLine.replaceChildren(message, ...more);
+}
+
+// “query”, in its language.
+function quoted(q) {
+  const span = el("span");
+  span.append("\u201c", mixed(q), "\u201d");
+  return span;
+}
+
+function busy(on) {
+  if (on) results.setAttribute("aria-busy", "true");
+  else results.removeAttribute("aria-busy");
+}
+
+function tooLong(q) {
+  return new TextEncoder().encode(q).length > MAX_QUERY_BYTES;
+}
+
 async function search(q, contains) {
   const mine = ++asked;
+  clearTimeout(retryTimer);
+  hint.hidden = q !== "";
+  box.removeAttribute("aria-invalid");
   if (!q) {
+    busy(false);
     results.replaceChildren();
-    statusLine.textContent = "";
+    say("");
     return;
   }
+  if (tooLong(q)) {
+    busy(false);
+    box.setAttribute("aria-invalid", "true");
+    say("That is too long to look up: at most " + MAX_QUERY_BYTES +
+        " bytes, some 85 kanji or kana.", true);
+    return;
+  }
+  busy(true);
+  say("Looking up ", false, quoted(q), "\u2026");
   let res;
+  let body;
   try {
     res = await fetch("/api/lookup?q=" + encodeURIComponent(q) + (contains ? "&contains=1" : ""));
+    body = await res.json();
   } catch (e) {
-    if (mine === asked) fail("The server cannot be reached.");
+    if (mine === asked) tryAgain(q, contains, "The dictionary can't be reached");
     return;
   }
-  const body = await res.json().catch(() => ({}));
   if (mine !== asked) return;
   if (res.status === 503) {
-    fail("The index files are being rebuilt; try again in a moment.");
-  } else if (!res.ok) {
-    fail(body.error || "The look-up failed (" + res.status + ").");
-  } else {
-    show(body);
-    if (contains && [...q].length === 1 && isKanji(q)) showKanjiPanel(q, mine);
-    titleKanji(mine);
+    tryAgain(q, contains, "The dictionary is being rebuilt");
+    return;
   }
+  retryDelay = 0;
+  busy(false);
+  if (!res.ok) {
+    say("That can't be looked up: " + (body.error || "the server said no (" + res.status + ")") + ".", true);
+    return;
+  }
+  show(body);
+  if (contains && [...q].length === 1 && isKanji(q)) showKanjiPanel(q, mine);
+  titleKanji(mine);
 }
 
-function fail(message) {
-  results.replaceChildren();
-  statusLine.className = "error";
-  statusLine.textContent = message;
+// The answer could not come: the results shown stay, and the look-up is
+// tried again on its own, each pause longer than the last.
+function tryAgain(q, contains, why) {
+  busy(false);
+  retryDelay = Math.min(Math.max(retryDelay * 2, 1000), 30000);
+  say(why + "; trying again in " + Math.round(retryDelay / 1000) + " s.", true);
+  const mine = asked;
+  retryTimer = setTimeout(() => {
+    if (mine === asked) search(q, contains);
+  }, retryDelay);
 }
 
-// Looks q up and puts it in the address, so that a reload, a link and the
-// Back button give the same page. A new entry on Enter and on a click,
-// the same one while typing.
-function go(q, contains, newEntry) {
+// --- history ---------------------------------------------------------------------
+
+// The address follows the box. Typing keeps to one entry; a search a
+// person made (Enter, a pause long enough to read, a click) is an entry of
+// its own, and the next typing begins another.
+function record(q, contains, how) {
+  const url = pageUrl(q, contains);
+  const here = location.pathname + location.search;
+  const state = history.state;
+  const made = how === "commit";
+  if (url === here) {
+    if (made && state && !state.made) history.replaceState({ made: true }, "", url);
+    return;
+  }
+  if (state && state.made) history.pushState({ made }, "", url);
+  else history.replaceState({ made }, "", url);
+}
+
+function go(q, contains, how) {
+  clearTimeout(typingTimer);
+  clearTimeout(readTimer);
   box.value = q;
   containsBox.checked = contains;
-  const url = q ? pageUrl(q, contains) : "/";
-  if (newEntry) history.pushState(null, "", url);
-  else history.replaceState(null, "", url);
+  record(q, contains, how);
   search(q, contains);
+  if (how === "type" && q) readTimer = setTimeout(() => record(q, contains, "commit"), READ_PAUSE_MS);
 }
 
 function fromAddress() {
+  clearTimeout(typingTimer);
+  clearTimeout(readTimer);
   const params = new URLSearchParams(location.search);
   const q = params.get("q") || "";
   const c = params.get("c") === "1";
   box.value = q;
   containsBox.checked = c;
+  if (!history.state) history.replaceState({ made: true }, "", location.href);
   search(q, c);
 }
 
-box.addEventListener("input", () => {
-  clearTimeout(pause);
-  pause = setTimeout(() => go(box.value.trim(), containsBox.checked, false), 250);
+box.addEventListener("compositionstart", () => {
+  composing = true;
+  clearTimeout(typingTimer);
 });
-containsBox.addEventListener("change", () => go(box.value.trim(), containsBox.checked, true));
+box.addEventListener("compositionend", () => {
+  composing = false;
+  typed();
+});
+box.addEventListener("input", (ev) => {
+  if (composing || ev.isComposing) return;
+  typed();
+});
+
+function typed() {
+  clearTimeout(typingTimer);
+  typingTimer = setTimeout(() => go(box.value.trim(), containsBox.checked, "type"), TYPING_PAUSE_MS);
+}
+
+containsBox.addEventListener("change", () => go(box.value.trim(), containsBox.checked, "commit"));
 document.getElementById("search").addEventListener("submit", (ev) => {
   ev.preventDefault();
-  clearTimeout(pause);
-  go(box.value.trim(), containsBox.checked, true);
+  if (composing) return;
+  go(box.value.trim(), containsBox.checked, "commit");
+});
+document.addEventListener("keydown", (ev) => {
+  const t = ev.target;
+  const editing = t instanceof HTMLInputElement || t instanceof HTMLTextAreaElement || t.isContentEditable;
+  if (ev.key === "/" && !editing && !ev.ctrlKey && !ev.metaKey && !ev.altKey) {
+    ev.preventDefault();
+    box.focus();
+    box.select();
+  }
 });
 window.addEventListener("popstate", fromAddress);
 fromAddress();

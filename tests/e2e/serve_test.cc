@@ -494,7 +494,9 @@ TEST_F(ServeTest, RefusesFilesThatDoNotAgreeBeforeItListens) {
 }
 
 // The page in headless Chromium, which runs its script and fetches the
-// look-ups as a person's browser would.
+// look-ups as a person's browser would: what a hostile dictionary line
+// becomes. What a person does on the page is tested by keystrokes, in
+// tests/page.
 std::string Chromium() {
   if (const char* c = std::getenv("CHROMIUM")) return c;
   for (const char* c : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
@@ -522,99 +524,6 @@ class PageTest : public ServeTest {
     return RunProgram(Chromium(), args, dir_).out;
   }
 };
-
-TEST_F(PageTest, ShowsTheLinesOfAQuery) {
-  if (Chromium().empty())
-    GTEST_SKIP() << "no chromium: apt-get install chromium";
-  Build(testing_util::Sample());
-  // No KANJIDIC, whatever the machine has: the kanji's titles are plain.
-  Server server(dir_, {"--port", "0", "-k", Path("none")});
-  struct Case {
-    std::string path;
-    std::vector<std::string> holds;
-  };
-  const Case cases[] = {
-      {"/?q=water",
-       {"<span class=\"headword\"><a href=\"/?q=%E6%B0%B4&amp;c=1\"",
-        ">水</a></span><span class=\"reading\">みず</span>",
-        "<span class=\"tag\">n</span>", "<mark>water</mark>", "1 line found."}},
-      {"/?q=neko",
-       {"Kana: ねこ — 3 lines", ">ねこ</span>", ">ネコ</span>",
-        ">猫</a></span><span class=\"reading\">ねこ</span>"}},
-      {"/?q=%E6%97%A5%E6%9C%AC&c=1",
-       {">日</a><a href=\"/?q=%E6%9C%AC&amp;c=1\" title=\"headwords that "
-        "contain 本\">本</a></span><span class=\"reading\">にほん</span>",
-        ">語</a></span><span class=\"reading\">にほんご</span>",
-        "3 lines found."}},
-      {"/?q=the",
-       {"Nothing found for “the”.",
-        "it is one of the words that are never indexed"}},
-  };
-  for (const Case& c : cases) {
-    std::string dom = Dom(server, c.path);
-    for (const std::string& h : c.holds)
-      EXPECT_NE(dom.find(h), std::string::npos) << c.path << ": " << h << "\n"
-                                                << dom;
-  }
-}
-
-TEST_F(PageTest, InflectedWordsAndSentences) {
-  if (Chromium().empty())
-    GTEST_SKIP() << "no chromium: apt-get install chromium";
-  Build(testing_util::Dictionary({
-      "食べる [たべる] /(v1,vt) to eat/(P)/",
-      "私 [わたし] /(pn) I/(P)/",
-      "は /(prt) topic marker particle/(P)/",
-      "猫 [ねこ] /(n) cat/(P)/",
-  }));
-  Server server(dir_, {"--port", "0"});
-  std::string dom = Dom(server, "/?q=" + Encode("食べさせられなかった"));
-  EXPECT_NE(dom.find("<h2>食べさせられなかった: causative, passive, negative, "
-                     "past of 食べる — 1 line</h2>"),
-            std::string::npos)
-      << dom;
-  EXPECT_NE(dom.find(">食</a>べる</span>"), std::string::npos) << dom;
-  // A sentence: its words as links, the first word's entries below.
-  dom = Dom(server, "/?q=" + Encode("私は猫"));
-  EXPECT_NE(
-      dom.find(
-          "<p class=\"sentence\"><a class=\"word\" href=\"/?q=%E7%A7%81\""),
-      std::string::npos)
-      << dom;
-  EXPECT_NE(dom.find(">猫</a></p>"), std::string::npos) << dom;
-  EXPECT_NE(dom.find("<h2>Word: 私 — 1 line</h2>"), std::string::npos) << dom;
-  EXPECT_EQ(dom.find("Word: 猫"), std::string::npos) << dom;
-}
-
-TEST_F(PageTest, KanjiPanel) {
-  if (Chromium().empty())
-    GTEST_SKIP() << "no chromium: apt-get install chromium";
-  Build(testing_util::Sample());
-  WriteFile(Path("KANJIDIC"), testing_util::Dictionary(kKanjidic));
-  Server server(dir_, {"--port", "0"});
-  std::string dom = Dom(server, "/?q=" + Encode("本") + "&c=1");
-  EXPECT_NE(dom.find("<section class=\"kanji-panel\" aria-label=\"The kanji "
-                     "本\"><div class=\"literal\" lang=\"ja\">本</div>"),
-            std::string::npos)
-      << dom;
-  for (const char* holds :
-       {"<dt>Strokes</dt><dd>5</dd>", "<dt>Grade</dt><dd>1</dd>",
-        "<dt>On</dt><dd>ホン</dd>", "<dt>Nanori</dt><dd>まと、ごう</dd>",
-        "<dt>Meanings</dt><dd>book, present, main, origin, true, real, "
-        "counter for long cylindrical things</dd>",
-        // The kanji of the headwords below, with their meanings.
-        "title=\"book, present, main, origin, true, real, counter for long "
-        "cylindrical things — headwords that contain 本\""})
-    EXPECT_NE(dom.find(holds), std::string::npos) << holds << "\n" << dom;
-  // Without KANJIDIC the page says what is missing, and shows the rest.
-  ASSERT_EQ(std::remove(Path("KANJIDIC").c_str()), 0);
-  dom = Dom(server, "/?q=" + Encode("本") + "&c=1");
-  EXPECT_NE(dom.find("Kanji details need KANJIDIC: install the kanjidic "
-                     "package."),
-            std::string::npos)
-      << dom;
-  EXPECT_NE(dom.find(">語</a></span>"), std::string::npos) << dom;
-}
 
 TEST_F(PageTest, HostileLinesShowAsText) {
   if (Chromium().empty())

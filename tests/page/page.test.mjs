@@ -1,0 +1,361 @@
+// The look-up page in the system's Chromium, driven as a person drives it:
+// keystrokes, an input method's composition, clicks, Back and Forward, a
+// wide window and a 390-pixel one. One browser and one server for all the
+// tests, on the sample dictionary; axe-core checks access on a table of
+// pages.
+//
+// Run by CTest: LOOKIX_BUILD is the build directory, SOURCE_DIR the source
+// tree, CHROMIUM the browser (default: chromium on PATH). Without the npm
+// packages (tools/install-deps --test) or Chromium it skips, exit status 77.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { createRequire } from "node:module";
+
+const require = createRequire(import.meta.url);
+const SKIP = 77;
+
+function which(name) {
+  for (const dir of (process.env.PATH || "").split(":")) {
+    const p = path.join(dir, name);
+    if (dir && fs.existsSync(p)) return p;
+  }
+  return "";
+}
+
+const chromium = process.env.CHROMIUM || which("chromium") || which("chromium-browser");
+let puppeteer, axeSource;
+try {
+  puppeteer = require("puppeteer-core");
+  axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+} catch (e) {
+  console.log("skipped: no puppeteer-core or axe-core: tools/install-deps --test");
+  process.exit(SKIP);
+}
+if (!chromium) {
+  console.log("skipped: no chromium: apt-get install chromium");
+  process.exit(SKIP);
+}
+
+const build = process.env.LOOKIX_BUILD;
+const source = process.env.SOURCE_DIR;
+assert.ok(build && source, "LOOKIX_BUILD and SOURCE_DIR name the build and the sources");
+
+// KANJIDIC's lines of 本 and 日, in EUC-JP as the file has them.
+const KANJIDIC =
+  "本 4B5C U672c B2 G1 S5 F10 J4 ホン もと T1 まと ごう {book} {present} {main}\n" +
+  "日 467C U65e5 B72 G1 S4 F1 J4 ニチ ジツ ひ -び -か {day} {sun} {Japan}\n";
+
+let work, server, base, browser;
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), "lookix-page-"));
+  fs.copyFileSync(path.join(source, "data/sample.edict"), path.join(work, "EDICT"));
+  for (const program of ["GLOSIX", "KANTIX"]) {
+    const r = spawnSync(path.join(build, program), [], { cwd: work });
+    assert.equal(r.status, 0, program + " " + r.stderr);
+  }
+  const euc = spawnSync("iconv", ["-f", "UTF-8", "-t", "EUC-JP"], { input: KANJIDIC });
+  assert.equal(euc.status, 0);
+  fs.writeFileSync(path.join(work, "KANJIDIC"), euc.stdout);
+  server = spawn(path.join(build, "LOOKIX"), ["serve", "--port", "0"], { cwd: work });
+  base = await new Promise((resolve, reject) => {
+    let out = "";
+    server.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/at (http:\S+?)\/?\n/);
+      if (m) resolve(m[1]);
+    });
+    server.on("exit", (code) => reject(new Error("the server stopped: " + code)));
+  });
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update",
+           "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A page on `path`, `width` pixels wide, its answers in.
+async function open(where = "/", width = 1024) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height: 800 });
+  await page.goto(base + where);
+  await settled(page);
+  return page;
+}
+
+// Until the page has no look-up on its way and its kanji have their names.
+async function settled(page) {
+  await page.waitForFunction(() => !document.getElementById("results").hasAttribute("aria-busy") &&
+                                   !document.getElementById("status").textContent.startsWith("Looking up"));
+  await new Promise((r) => setTimeout(r, 100));
+}
+
+async function status(page) {
+  return page.$eval("#status", (e) => e.textContent);
+}
+
+// Types `text` into the box key by key, then Enter when `enter`.
+async function typeQuery(page, text, enter = true) {
+  await page.click("#q", { clickCount: 3 });
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(text, { delay: 20 });
+  if (enter) await page.keyboard.press("Enter");
+  await page.waitForFunction((t) => document.getElementById("status").textContent.includes(t) ||
+                                    !document.getElementById("results").hasAttribute("aria-busy"),
+                             {}, text);
+  await settled(page);
+}
+
+describe("the page", () => {
+  test("senses as the dictionary has them", async () => {
+    const page = await open("/?q=" + encodeURIComponent("食べる"));
+    const eat = await page.$$eval("article.entry", (all) => {
+      const e = all.find((a) => a.querySelector(".headword").textContent.startsWith("食べる"));
+      return {
+        items: [...e.querySelectorAll("ol.senses > li")].map((li) => ({
+          value: li.value,
+          tags: [...li.querySelectorAll(".tag")].map((t) => t.textContent),
+          text: li.textContent,
+        })),
+        common: !!e.querySelector(".common"),
+      };
+    });
+    assert.deepEqual(eat.items.map((i) => i.value), [1, 2]);
+    assert.deepEqual(eat.items.map((i) => i.tags), [["v1,vt"], ["v1,vt"]]);
+    assert.equal(eat.items[1].text, "v1,vt to live on (e.g. a salary); to subsist on");
+    assert.ok(eat.common, "the (P) mark is the common badge");
+    // One sense: no number.
+    await typeQuery(page, "water");
+    const water = await page.$eval("article.entry", (e) => ({
+      numbered: !!e.querySelector("ol"), text: e.querySelector(".sense").textContent }));
+    assert.deepEqual(water, { numbered: false, text: "n water" });
+    await page.close();
+  });
+
+  test("readings as ruby, Japanese marked as Japanese", async () => {
+    const page = await open("/?q=neko");
+    const heads = await page.$$eval(".headword", (all) => all.map((h) => ({
+      tag: h.tagName, lang: h.lang, rt: h.querySelector("rt")?.textContent ?? null })));
+    // 猫 [ねこ] first, ranked; the kana spellings plain.
+    assert.deepEqual(heads, [
+      { tag: "RUBY", lang: "ja", rt: "ねこ" },
+      { tag: "SPAN", lang: "ja", rt: null },
+      { tag: "SPAN", lang: "ja", rt: null },
+    ]);
+    for (const where of ["/?q=neko", "/?q=" + encodeURIComponent("私は猫が好き"), "/?q=%E6%9C%AC&c=1"]) {
+      await page.goto(base + where);
+      await settled(page);
+      const unmarked = await page.evaluate(() => {
+        const out = [];
+        const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let n = walk.nextNode(); n; n = walk.nextNode()) {
+          if (!/[\u3040-\u30ff\u3400-\u9fff]/.test(n.textContent)) continue;
+          if (n.parentElement.closest("[lang]").lang !== "ja") out.push(n.textContent);
+        }
+        return out;
+      });
+      assert.deepEqual(unmarked, [], where);
+    }
+    await page.close();
+  });
+
+  test("no request while an input method composes", async () => {
+    const page = await open("/");
+    const asked = [];
+    page.on("request", (r) => {
+      if (r.url().includes("/api/lookup")) asked.push(decodeURIComponent(new URL(r.url()).searchParams.get("q")));
+    });
+    await page.focus("#q");
+    const cdp = await page.createCDPSession();
+    for (const text of ["ｎ", "ね", "ねｋ", "ねこ"]) {
+      await cdp.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length });
+      await new Promise((r) => setTimeout(r, 400));
+    }
+    assert.deepEqual(asked, [], "nothing asked while composing");
+    await cdp.send("Input.insertText", { text: "ねこ" });
+    await page.waitForFunction(() => document.getElementById("status").textContent.endsWith("found."));
+    assert.deepEqual(asked, ["ねこ"]);
+    assert.equal(await status(page), "3 entries found.");
+    await page.close();
+  });
+
+  test("a sign while waiting, results kept while the server is away", async () => {
+    const page = await open("/?q=water");
+    await page.setRequestInterception(true);
+    let mode = "slow";
+    page.on("request", (r) => {
+      if (!r.url().includes("/api/lookup")) return r.continue();
+      if (mode === "down") return r.abort("connectionrefused");
+      if (mode === "slow") return setTimeout(() => r.continue(), 1000);
+      return r.continue();
+    });
+    await page.click("#q", { clickCount: 3 });
+    await page.keyboard.type("cat");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("#results[aria-busy=true]");
+    assert.equal(await status(page), "Looking up “cat”…");
+    await settled(page);
+    assert.equal(await status(page), "3 entries found.");
+    // The server away: the entries stay, the page says so and tries again.
+    mode = "down";
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("status").textContent.includes("trying again"));
+    assert.match(await status(page), /^The dictionary can't be reached; trying again in 1 s\.$/);
+    assert.equal(await page.$$eval("article.entry", (a) => a.length), 3);
+    mode = "up";
+    await page.waitForFunction(() => document.getElementById("status").textContent === "3 entries found.",
+                               { timeout: 10000 });
+    // What the server would refuse, refused here, with the reason.
+    mode = "down";
+    await page.click("#q", { clickCount: 3 });
+    await page.keyboard.type("水".repeat(90));
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("q").getAttribute("aria-invalid") === "true");
+    assert.equal(await status(page), "That is too long to look up: at most 256 bytes, some 85 kanji or kana.");
+    // Why nothing was found, in plain words.
+    mode = "up";
+    await typeQuery(page, "ox");
+    assert.match(await page.$eval("h2", (h) => h.textContent),
+                 /nothing found \(words of fewer than 3 letters can't be looked up\)/);
+    await page.close();
+  });
+
+  test("history: one entry a search, none for each key", async () => {
+    const page = await open("/");
+    for (const q of ["water", "cat", "neko"]) await typeQuery(page, q);
+    const here = async () => ({ box: await page.$eval("#q", (b) => b.value), url: new URL(page.url()).search });
+    await page.goBack();
+    await settled(page);
+    assert.deepEqual(await here(), { box: "cat", url: "?q=cat" });
+    await page.goBack();
+    await settled(page);
+    assert.deepEqual(await here(), { box: "water", url: "?q=water" });
+    await page.goForward();
+    await settled(page);
+    assert.deepEqual(await here(), { box: "cat", url: "?q=cat" });
+    await page.reload();
+    await settled(page);
+    assert.deepEqual(await here(), { box: "cat", url: "?q=cat" });
+    assert.equal(await status(page), "3 entries found.");
+    // A word typed and read, without Enter, is an entry of its own.
+    await typeQuery(page, "dog", false);
+    await new Promise((r) => setTimeout(r, 2000));
+    await typeQuery(page, "tree");
+    await page.goBack();
+    await settled(page);
+    assert.deepEqual(await here(), { box: "dog", url: "?q=dog" });
+    await page.close();
+  });
+
+  test("inflected words and sentences", async () => {
+    const page = await open("/?q=" + encodeURIComponent("食べさせられなかった"));
+    assert.equal(await page.$eval("h2", (h) => h.textContent),
+                 "食べさせられなかった: causative, passive, negative, past of 食べる — 1 entry");
+    await typeQuery(page, "私は猫が好き");
+    const words = await page.$$eval(".sentence a.word", (a) => a.map((x) => x.textContent));
+    assert.deepEqual(words, ["私", "は", "猫", "が", "好き"]);
+    assert.equal(await page.$eval(".split .search h2", (h) => h.textContent), "Word: 私 — 1 entry");
+    await page.click(".sentence a.word:nth-of-type(3)");
+    assert.equal(await page.$eval(".split .search h2", (h) => h.textContent), "Word: 猫 — 1 entry");
+    await page.close();
+  });
+
+  test("a kanji's panel, and its meanings on its links", async () => {
+    const page = await open("/?q=" + encodeURIComponent("日本"));
+    await page.click(".headword a");
+    await page.waitForSelector(".kanji-panel");
+    await settled(page);
+    const panel = await page.$eval(".kanji-panel", (p) => ({
+      literal: p.querySelector(".literal").textContent,
+      rows: [...p.querySelectorAll("dt")].map((dt) => dt.textContent + ": " + dt.nextElementSibling.textContent),
+    }));
+    assert.deepEqual(panel, { literal: "日", rows: [
+      "Strokes: 4", "Grade: 1", "JLPT: level 4 (of the old four)", "On: ニチ、ジツ",
+      "Kun: ひ、-び、-か", "Meanings: day, sun, Japan"] });
+    assert.equal(new URL(page.url()).search, "?q=%E6%97%A5&c=1");
+    await page.waitForFunction(() => document.querySelector(".headword a[data-meanings]"));
+    const named = await page.$eval(".headword a[data-meanings]", (a) => a.getAttribute("aria-label"));
+    assert.match(named, /^(日, day, sun, Japan|本, book, present, main): headwords that contain it$/);
+    await page.close();
+  });
+
+  test("one Tab stop a headword, arrow keys among its kanji", async () => {
+    const page = await open("/?q=%E6%97%A5%E6%9C%AC&c=1");
+    const stops = await page.$$eval("#results [tabindex='0'], #results a:not([tabindex]), #results button",
+                                    (all) => all.length);
+    const headwords = await page.$$eval("#results .headword", (all) => all.filter((h) => h.querySelector("a")).length);
+    assert.equal(stops, headwords);
+    await page.focus("#results .headword a");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "本");
+    assert.equal(await page.evaluate(() => document.activeElement.tabIndex), 0);
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "日");
+    // "/" comes back to the box; focus is always drawn.
+    await page.keyboard.press("/");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "q");
+    await page.keyboard.press("Tab");
+    const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+    assert.notEqual(outline, "none");
+    await page.close();
+  });
+
+  test("a heading, a label and a word of guidance; targets to tap on a phone", async () => {
+    const page = await open("/", 390);
+    assert.equal(await page.$eval("h1", (h) => h.textContent.trim()), "LOOKIX Japanese–English dictionary");
+    assert.equal(await page.$eval("label[for=q]", (l) => l.textContent), "Look up a word");
+    assert.match(await page.$eval("#hint", (h) => h.textContent), /English, kana, kanji or romaji/);
+    assert.equal(await page.$eval("#hint", (h) => h.hidden), false);
+    await typeQuery(page, "日本");
+    await page.goto(base + "/?q=" + encodeURIComponent("私は猫"));
+    await settled(page);
+    const small = await page.evaluate(() => {
+      const out = [];
+      for (const e of document.querySelectorAll("#c, .headword a, .sentence a.word, button, #q")) {
+        const r = e.getBoundingClientRect();
+        if (r.width < 24 || r.height < 24) out.push(e.id || e.textContent + " " + r.width + "×" + r.height);
+      }
+      return out;
+    });
+    assert.deepEqual(small, []);
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(wide <= 390, "nothing overflows: " + wide);
+    await page.close();
+  });
+});
+
+describe("access", () => {
+  const pages = [
+    ["the empty page", "/"],
+    ["a page of results", "/?q=" + encodeURIComponent("食べる")],
+    ["a sentence", "/?q=" + encodeURIComponent("私は猫が好き")],
+    ["a kanji", "/?q=%E6%9C%AC&c=1"],
+  ];
+  for (const [name, where] of pages) {
+    for (const width of [1024, 390]) {
+      test(`${name}, ${width} pixels wide: no serious or critical violation`, async () => {
+        const page = await open(where, width);
+        await page.evaluate(axeSource);
+        const found = await page.evaluate(async () => {
+          const r = await window.axe.run(document, { resultTypes: ["violations"] });
+          return r.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+            .map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "));
+        });
+        assert.deepEqual(found, []);
+        await page.close();
+      });
+    }
+  }
+});
