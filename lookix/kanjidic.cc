@@ -50,6 +50,53 @@ std::string Utf8(std::string_view euc) {
 
 }  // namespace
 
+namespace {
+
+// Which readings come: plain ones, then the nanori after "T1", the radical
+// names after "T2".
+enum class Readings { kPlain, kNanori, kRadicalName };
+
+// A reading: katakana (row 0xA5) is on, hiragana kun, past a "-".
+void TakeReading(std::string_view field, Readings readings,
+                 KanjiDetails* details) {
+  const std::size_t kana = field.find_first_not_of('-');
+  if (kana == std::string_view::npos) return;
+  const auto row = static_cast<unsigned char>(field[kana]);
+  if (readings == Readings::kNanori) {
+    details->nanori.push_back(Utf8(field));
+  } else if (readings == Readings::kPlain && row == 0xA5) {
+    details->on.push_back(Utf8(field));
+  } else if (readings == Readings::kPlain && row == 0xA4) {
+    details->kun.push_back(Utf8(field));
+  }
+}
+
+// An information field: its letter, then its value.
+void TakeInformation(std::string_view field, KanjiDetails* details) {
+  const std::string_view value = field.substr(1);
+  switch (field[0]) {
+    case 'S':  // the first is the count, a later one a common miscount
+      if (details->strokes == 0) details->strokes = Number(value);
+      break;
+    case 'G':
+      details->grade = Number(value);
+      break;
+    case 'F':
+      details->frequency = Number(value);
+      break;
+    case 'J':
+      details->jlpt = Number(value);
+      break;
+    case 'B':
+      details->radical = Number(value);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 bool ParseKanjiLine(std::string_view line, KanjiDetails* details) {
   *details = KanjiDetails();
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -63,11 +110,7 @@ bool ParseKanjiLine(std::string_view line, KanjiDetails* details) {
     return false;
   details->literal = Utf8(line.substr(0, kanji));
   std::string_view rest = line.substr(kanji + 5);
-  enum class Readings {
-    kPlain,
-    kNanori,
-    kRadicalName
-  } readings = Readings::kPlain;
+  Readings readings = Readings::kPlain;
   while (true) {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     if (rest.empty()) break;
@@ -87,38 +130,9 @@ bool ParseKanjiLine(std::string_view line, KanjiDetails* details) {
     } else if (field == "T2") {
       readings = Readings::kRadicalName;
     } else if (first >= 0x80 || first == '-') {
-      // A reading: katakana (row 0xA5) is on, hiragana kun, past a "-".
-      const std::size_t kana = field.find_first_not_of('-');
-      if (kana == std::string_view::npos) continue;
-      const auto row = static_cast<unsigned char>(field[kana]);
-      if (readings == Readings::kNanori) {
-        details->nanori.push_back(Utf8(field));
-      } else if (readings == Readings::kPlain && row == 0xA5) {
-        details->on.push_back(Utf8(field));
-      } else if (readings == Readings::kPlain && row == 0xA4) {
-        details->kun.push_back(Utf8(field));
-      }
+      TakeReading(field, readings, details);
     } else {
-      const std::string_view value = field.substr(1);
-      switch (field[0]) {
-        case 'S':
-          if (details->strokes == 0) details->strokes = Number(value);
-          break;
-        case 'G':
-          details->grade = Number(value);
-          break;
-        case 'F':
-          details->frequency = Number(value);
-          break;
-        case 'J':
-          details->jlpt = Number(value);
-          break;
-        case 'B':
-          details->radical = Number(value);
-          break;
-        default:
-          break;
-      }
+      TakeInformation(field, details);
     }
   }
   return true;

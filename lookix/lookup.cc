@@ -239,80 +239,103 @@ base::Status LookUpEnglish(std::string_view word, std::string_view dict,
   return base::Status::Ok();
 }
 
+namespace {
+
+// The lines from a kanji's Lead to the next record's whose headword begins
+// with (or, with `contains`, holds) the query, and with `contains` the
+// record's Lines that hold it.
+base::Status KanjiLines(std::string_view query, int key, bool contains,
+                        std::string_view dict, const JapaneseIndex& index,
+                        std::vector<std::uint32_t>* found) {
+  KanjiRecord record;
+  base::Status s = index.Kanji(key, &record);
+  if (!s.ok()) return s;
+  if (record.lead > dict.size())
+    return PastTheEnd(index.name(), record.lead, dict.size());
+  ForEachPiece(dict, record.lead, record.next_lead,
+               [&](std::uint32_t at, std::string_view p) {
+                 if (HoldsAt(Headword(p), query, contains))
+                   found->push_back(at);
+               });
+  if (!contains) return base::Status::Ok();
+  for (std::uint32_t at : record.lines) {
+    if (at >= dict.size()) return PastTheEnd(index.name(), at, dict.size());
+    if (HoldsAt(Headword(format::PieceAt(dict, at)), query, true))
+      found->push_back(at);
+  }
+  return base::Status::Ok();
+}
+
+// The lines in the runs of a kana group whose headword or reading begins
+// with the query, folded.
+base::Status KanaLines(std::string_view query, int group, bool loose,
+                       std::string_view dict, const JapaneseIndex& index,
+                       std::vector<std::uint32_t>* found) {
+  std::vector<KanaRange> ranges;
+  base::Status s = index.Kana(group, &ranges);
+  if (!s.ok()) return s;
+  const std::string folded = Folded(query, loose);
+  // Most lines of a group differ from the query in their first or second
+  // character: such a text is passed over before it is cut out of its
+  // line and compared whole. A long vowel can stand second, and only the
+  // whole comparison reads it.
+  const bool two_byte = static_cast<unsigned char>(folded[0]) >= 0xA1;
+  const auto could_match = [&](std::string_view text) {
+    if (text.empty()) return false;
+    if (!two_byte) return true;
+    for (std::size_t i = 0; i < 4; i += 2) {
+      if (text.size() < i + 2 || folded.size() < i + 2) return true;
+      const auto b1 = static_cast<unsigned char>(text[i]);
+      const auto b2 = static_cast<unsigned char>(text[i + 1]);
+      if (loose && i > 0 &&
+          ((b1 == 0xA1 && b2 == 0xBC) || ((b1 | 1) == 0xA5 && b2 == 0xA6)))
+        return true;
+      const char lead = b1 == 0xA5 ? static_cast<char>(0xA4) : text[i];
+      if (lead != folded[i] || text[i + 1] != folded[i + 1]) return false;
+    }
+    return true;
+  };
+  const auto matches = [&](std::string_view text) {
+    return CompareKana(text, folded, loose) != KanaCompare::kOther;
+  };
+  for (const KanaRange& r : ranges) {
+    if (r.start >= dict.size())
+      return PastTheEnd(index.name(), r.start, dict.size());
+    const std::uint32_t until =
+        std::min<std::uint32_t>(r.end, static_cast<std::uint32_t>(dict.size()));
+    for (std::uint32_t at = r.start; at < until;) {
+      const PieceHead head = ReadPieceHead(dict, at);
+      if ((could_match(head.headword) && matches(head.headword)) ||
+          (could_match(head.rest) && matches(ReadingIn(head.rest))))
+        found->push_back(at);
+      at += static_cast<std::uint32_t>(head.length);
+    }
+  }
+  return base::Status::Ok();
+}
+
+}  // namespace
+
 base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
                             std::string_view dict, const JapaneseIndex& index,
                             LookupResult* result) {
-  const bool contains = match.contains;
   result->offsets.clear();
   const unsigned char b1 = static_cast<unsigned char>(query[0]);
   const unsigned char b2 =
       query.size() > 1 ? static_cast<unsigned char>(query[1]) : 0;
   const int key = format::KanjiIndex(b1, b2);
   const int group = format::KanaGroup(b1, b2);
+  base::Status s = base::Status::Ok();
   if (key >= 0 && key < format::kLastListedKey && b2 >= 0xA1) {
-    KanjiRecord record;
-    base::Status s = index.Kanji(key, &record);
-    if (!s.ok()) return s;
-    if (record.lead > dict.size())
-      return PastTheEnd(index.name(), record.lead, dict.size());
-    ForEachPiece(dict, record.lead, record.next_lead,
-                 [&](std::uint32_t at, std::string_view p) {
-                   if (HoldsAt(Headword(p), query, contains))
-                     result->offsets.push_back(at);
-                 });
-    if (contains) {
-      for (std::uint32_t at : record.lines) {
-        if (at >= dict.size()) return PastTheEnd(index.name(), at, dict.size());
-        if (HoldsAt(Headword(format::PieceAt(dict, at)), query, true))
-          result->offsets.push_back(at);
-      }
-    }
+    s = KanjiLines(query, key, match.contains, dict, index, &result->offsets);
   } else if (group >= 0) {
-    std::vector<KanaRange> ranges;
-    base::Status s = index.Kana(group, &ranges);
-    if (!s.ok()) return s;
-    const bool loose = match.loose_long_vowels;
-    const std::string folded = Folded(query, loose);
-    // Most lines of a group differ from the query in their first or second
-    // character: such a text is passed over before it is cut out of its
-    // line and compared whole. A long vowel can stand second, and only
-    // the whole comparison reads it.
-    const bool two_byte = static_cast<unsigned char>(folded[0]) >= 0xA1;
-    const auto could_match = [&](std::string_view text) {
-      if (text.empty()) return false;
-      if (!two_byte) return true;
-      for (std::size_t i = 0; i < 4; i += 2) {
-        if (text.size() < i + 2 || folded.size() < i + 2) return true;
-        const auto b1 = static_cast<unsigned char>(text[i]);
-        const auto b2 = static_cast<unsigned char>(text[i + 1]);
-        if (loose && i > 0 &&
-            ((b1 == 0xA1 && b2 == 0xBC) || ((b1 | 1) == 0xA5 && b2 == 0xA6)))
-          return true;
-        const char lead = b1 == 0xA5 ? static_cast<char>(0xA4) : text[i];
-        if (lead != folded[i] || text[i + 1] != folded[i + 1]) return false;
-      }
-      return true;
-    };
-    const auto matches = [&](std::string_view text) {
-      return CompareKana(text, folded, loose) != KanaCompare::kOther;
-    };
-    for (const KanaRange& r : ranges) {
-      if (r.start >= dict.size())
-        return PastTheEnd(index.name(), r.start, dict.size());
-      const std::uint32_t until = std::min<std::uint32_t>(
-          r.end, static_cast<std::uint32_t>(dict.size()));
-      for (std::uint32_t at = r.start; at < until;) {
-        const PieceHead head = ReadPieceHead(dict, at);
-        if ((could_match(head.headword) && matches(head.headword)) ||
-            (could_match(head.rest) && matches(ReadingIn(head.rest))))
-          result->offsets.push_back(at);
-        at += static_cast<std::uint32_t>(head.length);
-      }
-    }
+    s = KanaLines(query, group, match.loose_long_vowels, dict, index,
+                  &result->offsets);
   } else {
     result->not_indexed =
         "no index covers words that begin with this character";
   }
+  if (!s.ok()) return s;
   SortUnique(&result->offsets);
   return base::Status::Ok();
 }

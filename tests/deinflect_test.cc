@@ -146,14 +146,16 @@ TEST(WordClassesTest, FromTheLabelsOfEverySense) {
   const Case cases[] = {
       {"x /(v5k,vt) to write/", wc::kGodanK},
       {"x /(n,vs) study/(P)/", wc::kSuruNoun},
-      {"x /(v1,vi) (1) to live/(v5r,vi) (2) to be/", wc::kIchidan | wc::kGodanR},
+      {"x /(v1,vi) (1) to live/(v5r,vi) (2) to be/",
+       wc::kIchidan | wc::kGodanR},
       {"x /(n) (1) a/(adj-i) (2) b/", wc::kAdjective},
       {"x /(n) (See 食べる) food/", 0},
       {"x /(uk) (v1) to eat/", wc::kIchidan},
       {"x [y] /(n) noun only/", 0},
       {"x (v1) without a slash", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(WordClasses(c.line), c.classes) << c.line;
+  for (const Case& c : cases)
+    EXPECT_EQ(WordClasses(c.line), c.classes) << c.line;
 }
 
 }  // namespace

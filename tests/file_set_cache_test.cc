@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "glosix/english_builder.h"
-#include "kantix/japanese_builder.h"
+#include "tests/build_indexes.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"
 
@@ -31,13 +30,7 @@ class FileSetCacheTest : public InScratchDirTest {
   void Build(const std::string& dict, bool indexes = true) {
     testing_util::WriteFile("EDICT", dict);
     if (!indexes) return;
-    builder::BuildRequest request;
-    request.dictionary = "EDICT";
-    request.budget = 1 << 20;
-    request.index = "GLOSIX.DIC";
-    ASSERT_TRUE(glosix::BuildEnglishIndex(request, false, console()).ok());
-    request.index = "KANTIX.DIC";
-    ASSERT_TRUE(kantix::BuildJapaneseIndex(request, console()).ok());
+    testing_util::BuildIndexes("EDICT", "GLOSIX.DIC", "KANTIX.DIC", console());
   }
   std::string Log() {
     std::fflush(log_);
@@ -77,7 +70,8 @@ TEST_F(FileSetCacheTest, OneSetWhileTheFilesStayAndAnotherOnceTheyChange) {
   const std::shared_ptr<FileSet> second = cache.Current();
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
-  EXPECT_EQ(second->answers.Find("q"), nullptr) << "answers go with their files";
+  EXPECT_EQ(second->answers.Find("q"), nullptr)
+      << "answers go with their files";
   // A set in use stays whole for whoever holds it.
   std::string_view dict;
   ASSERT_TRUE(first->files.Dictionary(&dict).ok());

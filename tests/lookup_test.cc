@@ -8,9 +8,8 @@
 #include "base/coding.h"
 #include "base/console.h"
 #include "format/gloss_words.h"
-#include "glosix/english_builder.h"
-#include "kantix/japanese_builder.h"
 #include "lookix/index_files.h"
+#include "tests/build_indexes.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"
 
@@ -52,13 +51,7 @@ class LookupTest : public InScratchDirTest {
   void SetUp() override {
     InScratchDirTest::SetUp();
     testing_util::WriteFile("EDICT", kDict);
-    builder::BuildRequest request;
-    request.dictionary = "EDICT";
-    request.budget = 1 << 20;
-    request.index = "E.DIC";
-    ASSERT_TRUE(glosix::BuildEnglishIndex(request, false, console()).ok());
-    request.index = "J.DIC";
-    ASSERT_TRUE(kantix::BuildJapaneseIndex(request, console()).ok());
+    testing_util::BuildIndexes("EDICT", "E.DIC", "J.DIC", console());
     english_ = testing_util::ReadFile("E.DIC");
     japanese_ = testing_util::ReadFile("J.DIC");
   }
@@ -135,7 +128,8 @@ TEST_F(LookupTest, JapaneseByKanjiAndKana) {
   const JapaneseIndex index(japanese_, "J.DIC");
   for (const Case& c : cases) {
     LookupResult r;
-    ASSERT_TRUE(LookUpJapanese(c.query, {c.contains, false}, kDict, index, &r).ok())
+    ASSERT_TRUE(
+        LookUpJapanese(c.query, {c.contains, false}, kDict, index, &r).ok())
         << c.name;
     EXPECT_EQ(r.offsets, c.offsets) << c.name;
     EXPECT_TRUE(r.not_indexed.empty()) << c.name;

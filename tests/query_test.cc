@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "format/line_pieces.h"
-#include "glosix/english_builder.h"
-#include "kantix/japanese_builder.h"
 #include "lookix/deinflect.h"
 #include "lookix/encoding.h"
 #include "lookix/index_files.h"
+#include "tests/build_indexes.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"
 
@@ -52,13 +51,7 @@ class SmallDictionaryTest : public InScratchDirTest {
     dict_.clear();
     for (const std::string& line : euc_lines) dict_ += line;
     testing_util::WriteFile("EDICT", dict_);
-    builder::BuildRequest request;
-    request.dictionary = "EDICT";
-    request.budget = 1 << 20;
-    request.index = "GLOSIX.DIC";
-    ASSERT_TRUE(glosix::BuildEnglishIndex(request, false, console()).ok());
-    request.index = "KANTIX.DIC";
-    ASSERT_TRUE(kantix::BuildJapaneseIndex(request, console()).ok());
+    testing_util::BuildIndexes("EDICT", "GLOSIX.DIC", "KANTIX.DIC", console());
   }
 
   // Each search of the query: its kind, its key, and what it found, the
