@@ -183,7 +183,7 @@ base::Status Extras(std::string_view text, const QueryOptions& options,
   base::Status s = files.Dictionary(&dict);
   if (s.ok()) s = files.Japanese(&index);
   if (!s.ok()) return s;
-  WordLines words(dict, *index);
+  WordLines few(dict, *index, WordLines::Words::kFew);
   const auto wanted = [&](Extra e) {
     switch (e) {
       case Extra::kNever:
@@ -193,7 +193,7 @@ base::Status Extras(std::string_view text, const QueryOptions& options,
       case Extra::kIfNoWord: {
         std::string euc, bad;
         std::vector<std::uint32_t> lines;
-        if (Utf8ToEucJp(text, &euc, &bad)) s = words.Lines(euc, &lines);
+        if (Utf8ToEucJp(text, &euc, &bad)) s = few.Lines(euc, &lines);
         return s.ok() && lines.empty();
       }
       case Extra::kIfNothingFound:
@@ -204,11 +204,13 @@ base::Status Extras(std::string_view text, const QueryOptions& options,
   const bool deinflect = wanted(options.deinflect);
   if (!s.ok()) return s;
   if (deinflect)
-    s = Deinflected(text, *options.deinflector, words, dict, searches);
+    s = Deinflected(text, *options.deinflector, few, dict, searches);
   // A single character is a word or nothing.
   char32_t cp;
-  if (s.ok() && wanted(options.split) && DecodeUtf8(text, &cp) < text.size())
-    s = Split(text, *options.deinflector, words, dict, searches);
+  if (s.ok() && wanted(options.split) && DecodeUtf8(text, &cp) < text.size()) {
+    WordLines many(dict, *index, WordLines::Words::kMany);
+    s = Split(text, *options.deinflector, many, dict, searches);
+  }
   return s;
 }
 
@@ -256,7 +258,12 @@ base::Status LookUpQuery(std::string_view typed, const QueryOptions& options,
       s = English(query, files, searches);
       if (s.ok() && kana) s = Kana(query, files, searches);
     }
-    if (s.ok() && kana) s = Extras(hiragana, options, files, searches);
+    // A word in Latin letters is read as an inflection of romaji only when
+    // it finds nothing as English or as kana: "tabeta", not "name".
+    QueryOptions latin = options;
+    for (Extra* e : {&latin.deinflect, &latin.split})
+      if (*e != Extra::kNever) *e = Extra::kIfNothingFound;
+    if (s.ok() && kana) s = Extras(hiragana, latin, files, searches);
   } else {
     std::string euc, bad;
     if (!Utf8ToEucJp(query, &euc, &bad)) {

@@ -394,6 +394,11 @@ Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
           core = Trim(core.substr(0, core.size() - n));
         const int match = IsPhrase(core, query) ? 0 : 1;
         if (match > f.match) return;
+        // A later gloss as good as the best so far, which is of general
+        // use, cannot be better: its labels need no reading.
+        if (match == f.match && !f.restricted &&
+            std::tie(sense, in_sense) >= std::tie(f.sense, f.gloss_in_sense))
+          return;
         const bool restricted = labels.Restricted();
         if (std::tie(match, restricted, sense, in_sense) <
             std::tie(f.match, f.restricted, f.sense, f.gloss_in_sense)) {
@@ -477,15 +482,52 @@ bool HoldsAtBoundary(std::string_view text, std::string_view part) {
 // only a part of those words. Compounds in katakana alone are left out:
 // they spell the query's own compounds, borrowed.
 void CountCompounds(std::vector<Facts>& lines) {
+  // The lines whose headword holds a character, by the character, for the
+  // characters that begin a stem: a compound of a word holds the first
+  // character of its stem.
+  const auto packed = [](std::string_view text, std::size_t at) {
+    std::uint32_t n = 0;
+    const std::size_t end = std::min(
+        text.size(), at + EucCharLength(static_cast<unsigned char>(text[at])));
+    for (std::size_t i = at; i < end; ++i)
+      n = n << 8 | static_cast<unsigned char>(text[i]);
+    return n;
+  };
+  // Only the first characters of the stems to count compounds of.
+  std::vector<std::uint32_t> firsts;
+  for (const Facts& f : lines) {
+    if (f.match == 0 && !f.headword.empty())
+      firsts.push_back(packed(Stem(f.headword), 0));
+  }
+  if (firsts.empty()) return;
+  std::sort(firsts.begin(), firsts.end());
+  firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> holding;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view h = lines[i].headword;
+    if (lines[i].katakana) continue;
+    for (std::size_t at = 0; at < h.size();
+         at += EucCharLength(static_cast<unsigned char>(h[at]))) {
+      const std::uint32_t c = packed(h, at);
+      if (std::binary_search(firsts.begin(), firsts.end(), c))
+        holding.emplace_back(c, static_cast<std::uint32_t>(i));
+    }
+  }
+  std::sort(holding.begin(), holding.end());
+  holding.erase(std::unique(holding.begin(), holding.end()), holding.end());
   for (Facts& f : lines) {
-    if (f.match != 0) continue;
+    if (f.match != 0 || f.headword.empty()) continue;
     const std::string_view stem = Stem(f.headword);
     const std::string_view ending = f.headword.substr(stem.size());
     std::string_view reading = f.reading;
     if (reading.ends_with(ending)) reading.remove_suffix(ending.size());
-    for (const Facts& other : lines) {
+    const std::uint32_t first = packed(stem, 0);
+    auto it =
+        std::lower_bound(holding.begin(), holding.end(),
+                         std::pair<std::uint32_t, std::uint32_t>(first, 0));
+    for (; it != holding.end() && it->first == first; ++it) {
+      const Facts& other = lines[it->second];
       if (other.headword.size() > stem.size() && other.headword != f.headword &&
-          !other.katakana &&
           other.headword.find(stem) != std::string_view::npos &&
           HoldsAtBoundary(other.reading, reading))
         ++f.compounds;

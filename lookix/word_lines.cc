@@ -52,12 +52,29 @@ base::Status WordLines::Lines(std::string_view word,
                               std::vector<std::uint32_t>* lines) {
   lines->clear();
   if (word.empty()) return base::Status::Ok();
+  const bool kana = IsKana(word);
+  if (words_ == Words::kFew) {
+    // The lines that begin with the word, those that are it kept.
+    LookupResult found;
+    base::Status s =
+        LookUpJapanese(word, JapaneseMatch(), dict_, index_, &found);
+    if (!s.ok()) return s;
+    const std::string folded = kana ? FoldKana(word) : std::string();
+    for (const std::uint32_t at : found.offsets) {
+      const std::string_view piece = format::PieceAt(dict_, at);
+      const bool is = kana ? FoldKana(Headword(piece)) == folded ||
+                                 FoldKana(Reading(piece)) == folded
+                           : Headword(piece) == word;
+      if (is) lines->push_back(at);
+    }
+    return base::Status::Ok();
+  }
   const std::size_t first =
       std::min(word.size(), EucCharLength(static_cast<unsigned char>(word[0])));
   const Lead* lead;
   base::Status s = LeadOf(word.substr(0, first), &lead);
   if (!s.ok()) return s;
-  const std::string key = IsKana(word) ? FoldKana(word) : std::string(word);
+  const std::string key = kana ? FoldKana(word) : std::string(word);
   const auto [begin, end] = lead->equal_range(key);
   for (auto it = begin; it != end; ++it) lines->push_back(it->second);
   std::sort(lines->begin(), lines->end());

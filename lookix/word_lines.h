@@ -1,8 +1,6 @@
 // The lines of the dictionary that are a given word: its headword, or its
 // reading, is the word itself, not only begins with it. What deinflected
-// forms and the words of a sentence are looked up by, many at a time: the
-// lines that begin with a character are found once, through the Japanese
-// index, and kept for the words that begin with it.
+// forms and the words of a sentence are looked up by.
 #ifndef LOOKIX_WORD_LINES_H_
 #define LOOKIX_WORD_LINES_H_
 
@@ -20,8 +18,14 @@ namespace lookix {
 
 class WordLines {
  public:
-  WordLines(std::string_view dict, const JapaneseIndex& index)
-      : dict_(dict), index_(index) {}
+  // How many words will be looked up: a few (the dictionary forms of one
+  // inflected word), each found by a search of its own; or many (the words
+  // of a sentence, each length from each place), the lines of each first
+  // character read once and kept.
+  enum class Words { kFew, kMany };
+
+  WordLines(std::string_view dict, const JapaneseIndex& index, Words words)
+      : dict_(dict), index_(index), words_(words) {}
 
   // The lines whose headword is `word` (EUC-JP), or, for a word that
   // begins with a kana, whose headword or reading is it, katakana and
@@ -35,6 +39,7 @@ class WordLines {
 
   const std::string_view dict_;
   const JapaneseIndex& index_;
+  const Words words_;
   std::map<std::string, Lead, std::less<>> leads_;
 };
 
