@@ -259,10 +259,13 @@ base::Status LookUpQuery(std::string_view typed, const QueryOptions& options,
       if (s.ok() && kana) s = Kana(query, files, searches);
     }
     // A word in Latin letters is read as an inflection of romaji only when
-    // it finds nothing as English or as kana: "tabeta", not "name".
+    // it is no English word ("tabeta", not "name"), and split only when
+    // nothing finds it.
     QueryOptions latin = options;
-    for (Extra* e : {&latin.deinflect, &latin.split})
-      if (*e != Extra::kNever) *e = Extra::kIfNothingFound;
+    const bool english = options.romaji != Romaji::kOnly &&
+                         !searches->front().result.offsets.empty();
+    if (english) latin.deinflect = Extra::kNever;
+    if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
     if (s.ok() && kana) s = Extras(hiragana, latin, files, searches);
   } else {
     std::string euc, bad;

@@ -8,8 +8,8 @@
 // when asked, and looked up as kana with long vowels matched loosely. Any
 // other query is Japanese: kanji or kana.
 //
-// A Japanese query may be an inflected word, and so may romaji that finds
-// nothing as English or as kana: the searches of the query as typed are
+// A Japanese query may be an inflected word, and so may romaji that is no
+// English word: the searches of the query as typed are
 // followed, when asked, by one search per dictionary form it comes from
 // (lookix/deinflect.h), the shortest chains first, then common words. A query of several words may be split
 // into them (lookix/split.h): a search that lists the words, then one

@@ -16,7 +16,7 @@
 //
 // A query in Latin letters is an English search and, when all of it reads
 // as romaji, a kana search too; any other query is one search. A Japanese
-// query (or romaji that finds nothing as English or kana) is followed by one
+// query (or romaji that is no English word) is followed by one
 // search per dictionary form it may inflect. A Japanese query of several
 // words that none of those finds is split into its words: a "split" search lists them, a "word" (or
 // "deinflected") search follows for each word found. The results of each
