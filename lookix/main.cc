@@ -110,6 +110,31 @@ int UsageError(const std::string& what) {
   return 2;
 }
 
+// Sets the option `a` stands for when it is one that takes no value;
+// false when it is none of them.
+bool SetFlag(std::string_view a, Options* o) {
+  if (a == "-c" || a == "--contains") {
+    o->contains = true;
+  } else if (a == "-r" || a == "--romaji") {
+    o->romaji = true;
+  } else if (a == "--raw") {
+    o->output = Output::kRaw;
+  } else if (a == "--offsets") {
+    o->output = Output::kOffsets;
+  } else if (a == "--count") {
+    o->output = Output::kCount;
+  } else if (a == "--ranked") {
+    o->ranked = true;
+  } else if (a == "--no-deinflect") {
+    o->deinflect = false;
+  } else if (a == "--split") {
+    o->split = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Returns -1 when the options are good, else the exit status.
 int Parse(int argc, char** argv, Options* o) {
   int i = 1;
@@ -135,22 +160,6 @@ int Parse(int argc, char** argv, Options* o) {
     } else if (a == "--version") {
       std::printf("LOOKIX %s\n", base::kVersion);
       return 0;
-    } else if (a == "-c" || a == "--contains") {
-      o->contains = true;
-    } else if (a == "-r" || a == "--romaji") {
-      o->romaji = true;
-    } else if (a == "--raw") {
-      o->output = Output::kRaw;
-    } else if (a == "--offsets") {
-      o->output = Output::kOffsets;
-    } else if (a == "--count") {
-      o->output = Output::kCount;
-    } else if (a == "--ranked") {
-      o->ranked = true;
-    } else if (a == "--no-deinflect") {
-      o->deinflect = false;
-    } else if (a == "--split") {
-      o->split = true;
     } else if (a == "--first") {
       char* end = nullptr;
       const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
@@ -168,7 +177,7 @@ int Parse(int argc, char** argv, Options* o) {
                                            : a == "-e" ? &o->named.english
                                                        : &o->named.japanese;
       *target = argv[++i];
-    } else {
+    } else if (!SetFlag(a, o)) {
       return UsageError("unknown option " + std::string(a));
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "format/line_pieces.h"
@@ -118,9 +119,19 @@ std::string ErrorJson(std::string_view message) {
   return j.Take();
 }
 
-ApiAnswer AnswerLookup(const LookupParams& params,
-                       const lookix::Deinflector& deinflector,
-                       IndexSet& files) {
+namespace {
+
+// What a look-up request asks, its values checked.
+struct Asked {
+  std::size_t start = 0;
+  std::size_t limit = kDefaultLimit;
+  bool ranked = true;
+  bool contains = false;
+};
+
+// Reads the request's values into *asked; the answer to a bad one, or
+// nothing when all are good.
+std::optional<ApiAnswer> ReadAsked(const LookupParams& params, Asked* asked) {
   const std::string* query = params.query;
   if (query == nullptr || query->empty()) return Bad("the query is empty");
   if (query->size() > kMaxQueryBytes) {
@@ -138,47 +149,65 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   const std::string order = params.order == nullptr ? "rank" : *params.order;
   if (order != "rank" && order != "dictionary")
     return Bad("order must be rank or dictionary");
-  const std::string* contains = params.contains;
+  asked->start = static_cast<std::size_t>(start);
+  asked->limit = static_cast<std::size_t>(limit);
+  asked->ranked = order == "rank";
+  asked->contains = params.contains != nullptr && *params.contains == "1";
+  return std::nullopt;
+}
+
+// The search of a query that no dictionary line can hold, since `bad`, one
+// of its characters, has no EUC-JP form: nothing found, and why.
+void NotInEucJp(const std::string& query, const std::string& bad,
+                std::size_t start, JsonText& j) {
+  j.BeginObject()
+      .Key("as")
+      .String("kanji")
+      .Key("key")
+      .String(query)
+      .Key("not_indexed")
+      .String("the character \"" + bad +
+              "\" has no EUC-JP form, so no dictionary line holds it")
+      .Key("results")
+      .BeginArray()
+      .EndArray()
+      .Key("start")
+      .Number(start)
+      .Key("total")
+      .Number(0)
+      .EndObject();
+}
+
+}  // namespace
+
+ApiAnswer AnswerLookup(const LookupParams& params,
+                       const lookix::Deinflector& deinflector,
+                       IndexSet& files) {
+  Asked asked;
+  if (std::optional<ApiAnswer> bad = ReadAsked(params, &asked)) return *bad;
   QueryOptions options;
-  options.contains = contains != nullptr && *contains == "1";
+  options.contains = asked.contains;
   options.romaji = Romaji::kAlso;
   options.deinflector = &deinflector;
   options.deinflect = lookix::Extra::kAlways;
   options.split = lookix::Extra::kIfNothingFound;
 
+  const std::string& query = *params.query;
   JsonText j;
-  j.BeginObject().Key("query").String(*query).Key("searches").BeginArray();
+  j.BeginObject().Key("query").String(query).Key("searches").BeginArray();
   std::string euc, bad;
-  const std::string normal = lookix::NormalQuery(*query);
+  const std::string normal = lookix::NormalQuery(query);
   if (!lookix::IsLatinText(normal) && !normal.empty() &&
       !Utf8ToEucJp(normal, &euc, &bad)) {
-    // No dictionary line can hold it: nothing found, and why.
-    j.BeginObject()
-        .Key("as")
-        .String("kanji")
-        .Key("key")
-        .String(normal)
-        .Key("not_indexed")
-        .String("the character \"" + bad +
-                "\" has no EUC-JP form, so no dictionary line holds it")
-        .Key("results")
-        .BeginArray()
-        .EndArray()
-        .Key("start")
-        .Number(static_cast<std::uint64_t>(start))
-        .Key("total")
-        .Number(0)
-        .EndObject();
+    NotInEucJp(normal, bad, asked.start, j);
   } else {
     std::vector<Search> found;
-    base::Status s = LookUpQuery(*query, options, files, &found);
+    base::Status s = LookUpQuery(query, options, files, &found);
     if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
     std::string_view dict;
     (void)files.Dictionary(&dict);
-    for (const Search& search : found) {
-      SearchJson(search, dict, order == "rank", static_cast<std::size_t>(start),
-                 static_cast<std::size_t>(limit), j);
-    }
+    for (const Search& search : found)
+      SearchJson(search, dict, asked.ranked, asked.start, asked.limit, j);
     // The lines were read after the look-up: they too must be whole.
     s = files.AfterRead();
     if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};

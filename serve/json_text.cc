@@ -45,10 +45,64 @@ inline bool AnyToEscape(std::uint64_t x) {
           zero_byte(x ^ ('\\' * kOnes))) != 0;
 }
 
+// Appends the escape of a byte that cannot stand as it is in a string: a
+// quote, a backslash, a control character, or a byte of no UTF-8
+// character, which becomes U+FFFD.
+void AppendEscape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char* named = nullptr;
+  switch (c) {
+    case '"':
+      named = "\\\"";
+      break;
+    case '\\':
+      named = "\\\\";
+      break;
+    case '\b':
+      named = "\\b";
+      break;
+    case '\f':
+      named = "\\f";
+      break;
+    case '\n':
+      named = "\\n";
+      break;
+    case '\r':
+      named = "\\r";
+      break;
+    case '\t':
+      named = "\\t";
+      break;
+  }
+  if (named != nullptr) {
+    out += named;
+  } else if (c < 0x20) {
+    out += "\\u00";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  } else {
+    out += "\xEF\xBF\xBD";
+  }
+}
+
+// The length of the UTF-8 character at `i` of `s`, which begins with a
+// byte of 0x80 up; 0 when the bytes there are no character.
+inline std::size_t CharacterAt(std::string_view s, std::size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const unsigned char c = p[i];
+  // The common case, Japanese text: a lead byte from E1 to EF but ED,
+  // then two bytes from 80 to BF, is a character of three bytes, neither
+  // overlong nor a surrogate.
+  if (c >= 0xE1 && c <= 0xEF && c != 0xED && i + 2 < s.size() &&
+      (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80)
+    return 3;
+  char32_t cp;
+  return lookix::DecodeUtf8(s.substr(i), &cp);
+}
+
 }  // namespace
 
 void JsonText::Escaped(std::string_view s, bool check_utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   std::size_t plain = 0;  // the start of the bytes not yet copied
@@ -64,58 +118,15 @@ void JsonText::Escaped(std::string_view s, bool check_utf8) {
       ++i;
       continue;
     }
-    std::size_t len = 1;
-    // The common case, Japanese text: a lead byte from E1 to EF but ED,
-    // then two bytes from 80 to BF, is a character of three bytes, neither
-    // overlong nor a surrogate.
-    if (c >= 0xE1 && c <= 0xEF && c != 0xED && i + 2 < n &&
-        (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-      i += 3;
-      continue;
-    }
     if (c >= 0x80) {
-      char32_t cp;
-      len = lookix::DecodeUtf8(s.substr(i), &cp);
-      if (len != 0) {
+      if (const std::size_t len = CharacterAt(s, i); len != 0) {
         i += len;
         continue;
       }
-      len = 1;
     }
     out_.append(s.data() + plain, i - plain);
-    switch (c) {
-      case '"':
-        out_ += "\\\"";
-        break;
-      case '\\':
-        out_ += "\\\\";
-        break;
-      case '\b':
-        out_ += "\\b";
-        break;
-      case '\f':
-        out_ += "\\f";
-        break;
-      case '\n':
-        out_ += "\\n";
-        break;
-      case '\r':
-        out_ += "\\r";
-        break;
-      case '\t':
-        out_ += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out_ += "\\u00";
-          out_ += kHex[c >> 4];
-          out_ += kHex[c & 15];
-        } else {
-          out_ += "\xEF\xBF\xBD";
-        }
-    }
-    i += len;
-    plain = i;
+    AppendEscape(out_, c);
+    plain = ++i;
   }
   out_.append(s.data() + plain, n - plain);
 }
