@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+#include "base/coding.h"
+
 namespace builder {
 
 struct StoreSettings {
@@ -86,10 +88,7 @@ inline int BucketStore::AddOffset(int bucket, std::uint32_t offset) {
   Bucket& b = buckets_[static_cast<std::size_t>(bucket)];
   if ((b.size == 0 || offset > b.max) && b.size + 3 <= b.capacity &&
       held_ + b.size + 3 <= budget_) {
-    std::uint8_t* p = b.data + b.size;
-    p[0] = static_cast<std::uint8_t>(offset);
-    p[1] = static_cast<std::uint8_t>(offset >> 8);
-    p[2] = static_cast<std::uint8_t>(offset >> 16);
+    base::EncodeFixed24(b.data + b.size, offset);
     b.size += 3;
     b.max = offset;
     held_ += 3;
