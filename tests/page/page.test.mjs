@@ -1,8 +1,8 @@
 // The look-up page in the system's Chromium, driven as a person drives it:
 // keystrokes, an input method's composition, clicks, Back and Forward, a
 // wide window and a 390-pixel one. One browser and one server for all the
-// tests, on the sample dictionary; axe-core checks access on a table of
-// pages.
+// tests, on the sample dictionary (and one more where a test needs a
+// dictionary of its own); axe-core checks access on a table of pages.
 //
 // Run by CTest: LOOKIX_BUILD is the build directory, SOURCE_DIR the source
 // tree, CHROMIUM the browser (default: chromium on PATH). Without the npm
@@ -50,27 +50,39 @@ const KANJIDIC =
   "日 467C U65e5 B72 G1 S4 F1 J4 ニチ ジツ ひ -び -か {day} {sun} {Japan}\n";
 
 let work, server, base, browser;
+const servers = [];
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), "lookix-page-"));
-  fs.copyFileSync(path.join(source, "data/sample.edict"), path.join(work, "EDICT"));
+// Builds the indexes of the EDICT in `dir` and serves them: the server's
+// address, once it listens.
+async function serve(dir) {
   for (const program of ["GLOSIX", "KANTIX"]) {
-    const r = spawnSync(path.join(build, program), [], { cwd: work });
+    const r = spawnSync(path.join(build, program), [], { cwd: dir });
     assert.equal(r.status, 0, program + " " + r.stderr);
   }
-  const euc = spawnSync("iconv", ["-f", "UTF-8", "-t", "EUC-JP"], { input: KANJIDIC });
-  assert.equal(euc.status, 0);
-  fs.writeFileSync(path.join(work, "KANJIDIC"), euc.stdout);
-  server = spawn(path.join(build, "LOOKIX"), ["serve", "--port", "0"], { cwd: work });
-  base = await new Promise((resolve, reject) => {
+  const child = spawn(path.join(build, "LOOKIX"), ["serve", "--port", "0"], { cwd: dir });
+  servers.push(child);
+  return new Promise((resolve, reject) => {
     let out = "";
-    server.stdout.on("data", (d) => {
+    child.stdout.on("data", (d) => {
       out += d;
       const m = out.match(/at (http:\S+?)\/?\n/);
       if (m) resolve(m[1]);
     });
-    server.on("exit", (code) => reject(new Error("the server stopped: " + code)));
+    child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
   });
+}
+
+function eucJp(text) {
+  const r = spawnSync("iconv", ["-f", "UTF-8", "-t", "EUC-JP"], { input: text });
+  assert.equal(r.status, 0);
+  return r.stdout;
+}
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), "lookix-page-"));
+  fs.copyFileSync(path.join(source, "data/sample.edict"), path.join(work, "EDICT"));
+  fs.writeFileSync(path.join(work, "KANJIDIC"), eucJp(KANJIDIC));
+  base = await serve(work);
   browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
@@ -82,7 +94,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  server?.kill();
+  for (const child of servers) child.kill();
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -141,6 +153,37 @@ describe("the page", () => {
     const water = await page.$eval("article.entry", (e) => ({
       numbered: !!e.querySelector("ol"), text: e.querySelector(".sense").textContent }));
     assert.deepEqual(water, { numbered: false, text: "n water" });
+    await page.close();
+  });
+
+  test("the word meant first, and the entries past the first page", async () => {
+    // A dictionary of its own: 150 lines that hold "water" in a longer
+    // gloss, then 水 [みず], whose gloss it is, last in the file.
+    const dir = path.join(work, "many");
+    fs.mkdirSync(dir);
+    let lines = "";
+    for (let i = 0; i < 150; ++i) lines += `水路 [すいろ] /(n) water channel number ${i}/\n`;
+    lines += "水 [みず] /(n) water/(P)/\n";
+    fs.writeFileSync(path.join(dir, "EDICT"), eucJp(lines));
+    const many = await serve(dir);
+    const page = await browser.newPage();
+    await page.goto(many + "/?q=water");
+    await settled(page);
+    const headwords = () => page.$$eval("article.entry .headword", (all) => all.map((h) => {
+      const copy = h.cloneNode(true);
+      copy.querySelector("rt")?.remove();
+      return copy.textContent;
+    }));
+    const first = await headwords();
+    assert.equal(first[0], "水");
+    assert.equal(first.length, 100);
+    await page.click("button.more");
+    await page.waitForFunction(() => document.querySelectorAll("article.entry").length > 100);
+    const all = await headwords();
+    assert.equal(all.length, 151);
+    assert.deepEqual(all.slice(0, 100), first);
+    assert.equal(all.filter((h) => h === "水").length, 1);
+    assert.equal(await page.$("button.more"), null);
     await page.close();
   });
 
