@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
+
+#include "tests/e2e/test_util.h"
 
 namespace testing_util {
 
@@ -29,11 +32,7 @@ TestServer::TestServer(const std::string& dir,
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     std::vector<std::string> words = {LOOKIX_BIN, "serve"};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    ExecProgram(std::move(words));
   }
   ::close(out[1]);
   ::close(err[1]);

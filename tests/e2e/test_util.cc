@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "base/coding.h"
 #include "base/write_all.h"
@@ -35,6 +36,14 @@ std::string Drain(int fd) {
 }
 
 }  // namespace
+
+void ExecProgram(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
 
 RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& args,
@@ -69,11 +78,7 @@ RunResult RunProgram(const std::string& program,
     }
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+    ExecProgram(std::move(words));
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);

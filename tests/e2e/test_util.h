@@ -31,6 +31,10 @@ struct RunOptions {
       feed;
 };
 
+// In a child process: runs the program `words` name, with the rest of
+// `words` as its arguments; exit status 127 when it cannot.
+[[noreturn]] void ExecProgram(std::vector<std::string> words);
+
 // Runs `program` with `args` in directory `dir`.
 RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& args,

@@ -279,18 +279,11 @@ describe("the page", () => {
     const page = await open("/");
     for (const q of ["water", "cat", "neko"]) await typeQuery(page, q);
     const here = async () => ({ box: await page.$eval("#q", (b) => b.value), url: new URL(page.url()).search });
-    await page.goBack();
-    await settled(page);
-    assert.deepEqual(await here(), { box: "cat", url: "?q=cat" });
-    await page.goBack();
-    await settled(page);
-    assert.deepEqual(await here(), { box: "water", url: "?q=water" });
-    await page.goForward();
-    await settled(page);
-    assert.deepEqual(await here(), { box: "cat", url: "?q=cat" });
-    await page.reload();
-    await settled(page);
-    assert.deepEqual(await here(), { box: "cat", url: "?q=cat" });
+    for (const [step, box] of [["goBack", "cat"], ["goBack", "water"], ["goForward", "cat"], ["reload", "cat"]]) {
+      await page[step]();
+      await settled(page);
+      assert.deepEqual(await here(), { box, url: "?q=" + box }, step);
+    }
     assert.equal(await status(page), "3 entries found.");
     // A word typed and read, without Enter, is an entry of its own.
     await typeQuery(page, "dog", false);
