@@ -62,8 +62,10 @@ base::Status WordLines::Lines(std::string_view word,
     const std::string folded = kana ? FoldKana(word) : std::string();
     for (const std::uint32_t at : found.offsets) {
       const std::string_view piece = format::PieceAt(dict_, at);
-      const bool is = kana ? FoldKana(Headword(piece)) == folded ||
-                                 FoldKana(Reading(piece)) == folded
+      const auto equal = [&](std::string_view text) {
+        return CompareKana(text, folded, false) == KanaCompare::kEqual;
+      };
+      const bool is = kana ? equal(Headword(piece)) || equal(Reading(piece))
                            : Headword(piece) == word;
       if (is) lines->push_back(at);
     }
