@@ -52,6 +52,18 @@ base::Status IndexSet::Japanese(const JapaneseIndex** index) {
   return OpenOnce(japanese_, japanese_open_, paths_.japanese);
 }
 
+base::Status IndexSet::Heads(const KanaHeads** heads) {
+  std::string_view dict;
+  const JapaneseIndex* index;
+  base::Status s = Dictionary(&dict);
+  if (s.ok()) s = Japanese(&index);
+  if (!s.ok()) return s;
+  std::call_once(heads_made_,
+                 [&] { heads_ = std::make_unique<KanaHeads>(dict, *index); });
+  *heads = heads_.get();
+  return s;
+}
+
 base::Status IndexSet::OpenAll() {
   std::string_view dict;
   const EnglishIndex* english;

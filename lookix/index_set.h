@@ -2,6 +2,8 @@
 #ifndef LOOKIX_INDEX_SET_H_
 #define LOOKIX_INDEX_SET_H_
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 #include "base/status.h"
 #include "lookix/file_choice.h"
 #include "lookix/index_files.h"
+#include "lookix/lookup.h"
 
 namespace lookix {
 
@@ -23,6 +26,10 @@ class IndexSet {
   base::Status Dictionary(std::string_view* dict);
   base::Status English(const EnglishIndex** index);
   base::Status Japanese(const JapaneseIndex** index);
+  // The heads of the kana lines of the dictionary and the Japanese index,
+  // kept for all the searches of the set: safe on many threads once both
+  // files are open.
+  base::Status Heads(const KanaHeads** heads);
 
   // Opens all three and checks that they agree: both tables of their
   // layout, every English offset inside the dictionary, and the last Lead
@@ -49,6 +56,8 @@ class IndexSet {
   bool english_open_ = false;
   JapaneseIndexFile japanese_;
   bool japanese_open_ = false;
+  std::once_flag heads_made_;
+  std::unique_ptr<KanaHeads> heads_;
 };
 
 }  // namespace lookix

@@ -269,16 +269,15 @@ base::Status KanjiLines(std::string_view query, int key, bool contains,
 // The lines in the runs of a kana group whose headword or reading begins
 // with the query, folded.
 base::Status KanaLines(std::string_view query, int group, bool loose,
-                       std::string_view dict, const JapaneseIndex& index,
-                       std::vector<std::uint32_t>* found) {
-  std::vector<KanaRange> ranges;
-  base::Status s = index.Kana(group, &ranges);
+                       const KanaHeads& heads, std::vector<std::uint32_t>* found) {
+  const std::vector<KanaHeads::Head>* lines;
+  base::Status s = heads.Group(group, &lines);
   if (!s.ok()) return s;
   const std::string folded = Folded(query, loose);
   // Most lines of a group differ from the query in their first or second
-  // character: such a text is passed over before it is cut out of its
-  // line and compared whole. A long vowel can stand second, and only the
-  // whole comparison reads it.
+  // character: such a text is passed over on its head alone, before its
+  // line is read and it is compared whole. A long vowel can stand second,
+  // and only the whole comparison reads it.
   const bool two_byte = static_cast<unsigned char>(folded[0]) >= 0xA1;
   const auto could_match = [&](std::string_view text) {
     if (text.empty()) return false;
@@ -298,27 +297,69 @@ base::Status KanaLines(std::string_view query, int group, bool loose,
   const auto matches = [&](std::string_view text) {
     return CompareKana(text, folded, loose) != KanaCompare::kOther;
   };
-  for (const KanaRange& r : ranges) {
-    if (r.start >= dict.size())
-      return PastTheEnd(index.name(), r.start, dict.size());
-    const std::uint32_t until =
-        std::min<std::uint32_t>(r.end, static_cast<std::uint32_t>(dict.size()));
-    for (std::uint32_t at = r.start; at < until;) {
-      const PieceHead head = ReadPieceHead(dict, at);
-      if ((could_match(head.headword) && matches(head.headword)) ||
-          (could_match(head.rest) && matches(ReadingIn(head.rest))))
-        found->push_back(at);
-      at += static_cast<std::uint32_t>(head.length);
-    }
+  const std::string_view dict = heads.dict();
+  for (const KanaHeads::Head& h : *lines) {
+    // The test reads no more than the first four bytes of a text.
+    const bool headword =
+        could_match(std::string_view(h.headword, h.headword_size));
+    const bool reading =
+        could_match(std::string_view(h.reading, h.reading_size));
+    if (!headword && !reading) continue;
+    const PieceHead head = ReadPieceHead(dict, h.offset);
+    if ((headword && matches(head.headword)) ||
+        (reading && matches(ReadingIn(head.rest))))
+      found->push_back(h.offset);
   }
   return base::Status::Ok();
 }
 
 }  // namespace
 
+base::Status KanaHeads::Group(int group,
+                              const std::vector<Head>** heads) const {
+  Read& read = groups_[static_cast<std::size_t>(group)];
+  std::call_once(read.once, [&] {
+    std::vector<KanaRange> ranges;
+    read.status = index_.Kana(group, &ranges);
+    for (std::size_t i = 0; read.status.ok() && i < ranges.size(); ++i) {
+      const KanaRange& r = ranges[i];
+      if (r.start >= dict_.size()) {
+        read.status = PastTheEnd(index_.name(), r.start, dict_.size());
+        break;
+      }
+      const std::uint32_t until = std::min<std::uint32_t>(
+          r.end, static_cast<std::uint32_t>(dict_.size()));
+      for (std::uint32_t at = r.start; at < until;) {
+        const PieceHead piece = ReadPieceHead(dict_, at);
+        Head h{};
+        h.offset = at;
+        h.headword_size = static_cast<std::uint8_t>(
+            std::min<std::size_t>(sizeof h.headword, piece.headword.size()));
+        std::memcpy(h.headword, piece.headword.data(), h.headword_size);
+        h.reading_size = static_cast<std::uint8_t>(
+            std::min<std::size_t>(sizeof h.reading, piece.rest.size()));
+        std::memcpy(h.reading, piece.rest.data(), h.reading_size);
+        read.heads.push_back(h);
+        at += static_cast<std::uint32_t>(piece.length);
+      }
+    }
+    if (!read.status.ok()) read.heads.clear();
+  });
+  *heads = &read.heads;
+  return read.status;
+}
+
 base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
                             std::string_view dict, const JapaneseIndex& index,
                             LookupResult* result) {
+  const KanaHeads heads(dict, index);
+  return LookUpJapanese(query, match, heads, result);
+}
+
+base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
+                            const KanaHeads& heads, LookupResult* result) {
+  const std::string_view dict = heads.dict();
+  const JapaneseIndex& index = heads.index();
   result->offsets.clear();
   const unsigned char b1 = static_cast<unsigned char>(query[0]);
   const unsigned char b2 =
@@ -329,7 +370,7 @@ base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
   if (key >= 0 && key < format::kLastListedKey && b2 >= 0xA1) {
     s = KanjiLines(query, key, match.contains, dict, index, &result->offsets);
   } else if (group >= 0) {
-    s = KanaLines(query, group, match.loose_long_vowels, dict, index,
+    s = KanaLines(query, group, match.loose_long_vowels, heads,
                   &result->offsets);
   } else {
     result->not_indexed =

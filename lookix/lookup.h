@@ -11,12 +11,15 @@
 #ifndef LOOKIX_LOOKUP_H_
 #define LOOKIX_LOOKUP_H_
 
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/status.h"
+#include "format/japanese_index.h"
 #include "lookix/index_files.h"
 
 namespace lookix {
@@ -45,7 +48,51 @@ struct JapaneseMatch {
   bool loose_long_vowels = false;
 };
 
+// The first bytes of the headword and of the reading of every line in the
+// kana runs of a group, read from the dictionary when the group is first
+// searched and kept. Most lines of a group differ from a query in their
+// first two characters, and these tell so without the line being read
+// again: a server searches a group's runs of a megabyte in a few thousand
+// heads. Safe on many threads; each group is read once.
+class KanaHeads {
+ public:
+  // `dict` and `index` outlive it.
+  KanaHeads(std::string_view dict, const JapaneseIndex& index)
+      : dict_(dict), index_(index) {}
+  KanaHeads(const KanaHeads&) = delete;
+  KanaHeads& operator=(const KanaHeads&) = delete;
+
+  struct Head {
+    std::uint32_t offset;  // of the line
+    // The first bytes of the headword, and of the text from the reading on
+    // to the end of the line (none when the line has no reading): at most
+    // four of each, all when there are fewer.
+    std::uint8_t headword_size, reading_size;
+    char headword[4], reading[4];
+  };
+  // The heads of the lines of `group`'s runs, in the order of the runs.
+  // Fails, each time, when the index places a run past the dictionary's
+  // end.
+  base::Status Group(int group, const std::vector<Head>** heads) const;
+
+  std::string_view dict() const { return dict_; }
+  const JapaneseIndex& index() const { return index_; }
+
+ private:
+  struct Read {
+    std::once_flag once;
+    base::Status status = base::Status::Ok();
+    std::vector<Head> heads;
+  };
+  const std::string_view dict_;
+  const JapaneseIndex& index_;
+  mutable std::array<Read, format::kKanaGroups> groups_;
+};
+
 // `query`: EUC-JP, not empty.
+base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
+                            const KanaHeads& heads, LookupResult* result);
+// The same for a single search, which reads only what it searches.
 base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
                             std::string_view dict, const JapaneseIndex& index,
                             LookupResult* result);

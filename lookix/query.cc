@@ -18,11 +18,9 @@ namespace {
 base::Status Japanese(std::string_view utf8, std::string euc,
                       const JapaneseMatch& match, IndexSet& files,
                       Search* search) {
-  std::string_view dict;
-  const JapaneseIndex* index;
-  base::Status s = files.Dictionary(&dict);
-  if (s.ok()) s = files.Japanese(&index);
-  if (s.ok()) s = LookUpJapanese(euc, match, dict, *index, &search->result);
+  const KanaHeads* heads;
+  base::Status s = files.Heads(&heads);
+  if (s.ok()) s = LookUpJapanese(euc, match, *heads, &search->result);
   const auto b1 = static_cast<unsigned char>(euc[0]);
   const auto b2 = euc.size() > 1 ? static_cast<unsigned char>(euc[1]) : 0;
   search->as =
@@ -178,12 +176,11 @@ base::Status Extras(std::string_view text, const QueryOptions& options,
   if (options.deinflector == nullptr) return base::Status::Ok();
   if (options.deinflect == Extra::kNever && options.split == Extra::kNever)
     return base::Status::Ok();
-  std::string_view dict;
-  const JapaneseIndex* index;
-  base::Status s = files.Dictionary(&dict);
-  if (s.ok()) s = files.Japanese(&index);
+  const KanaHeads* heads;
+  base::Status s = files.Heads(&heads);
   if (!s.ok()) return s;
-  WordLines few(dict, *index, WordLines::Words::kFew);
+  const std::string_view dict = heads->dict();
+  WordLines few(*heads, WordLines::Words::kFew);
   const auto wanted = [&](Extra e) {
     switch (e) {
       case Extra::kNever:
@@ -208,7 +205,7 @@ base::Status Extras(std::string_view text, const QueryOptions& options,
   // A single character is a word or nothing.
   char32_t cp;
   if (s.ok() && wanted(options.split) && DecodeUtf8(text, &cp) < text.size()) {
-    WordLines many(dict, *index, WordLines::Words::kMany);
+    WordLines many(*heads, WordLines::Words::kMany);
     s = Split(text, *options.deinflector, many, dict, searches);
   }
   return s;

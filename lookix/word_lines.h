@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/status.h"
-#include "lookix/index_files.h"
+#include "lookix/lookup.h"
 
 namespace lookix {
 
@@ -24,8 +24,8 @@ class WordLines {
   // character read once and kept.
   enum class Words { kFew, kMany };
 
-  WordLines(std::string_view dict, const JapaneseIndex& index, Words words)
-      : dict_(dict), index_(index), words_(words) {}
+  WordLines(const KanaHeads& heads, Words words)
+      : heads_(heads), dict_(heads.dict()), words_(words) {}
 
   // The lines whose headword is `word` (EUC-JP), or, for a word that
   // begins with a kana, whose headword or reading is it, katakana and
@@ -37,8 +37,8 @@ class WordLines {
   using Lead = std::unordered_multimap<std::string, std::uint32_t>;
   base::Status LeadOf(std::string_view character, const Lead** lead);
 
+  const KanaHeads& heads_;
   const std::string_view dict_;
-  const JapaneseIndex& index_;
   const Words words_;
   std::map<std::string, Lead, std::less<>> leads_;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/coding.h"
@@ -134,6 +136,24 @@ TEST_F(LookupTest, JapaneseByKanjiAndKana) {
     EXPECT_EQ(r.offsets, c.offsets) << c.name;
     EXPECT_TRUE(r.not_indexed.empty()) << c.name;
   }
+  // The heads a server keeps serve every search of their group, each with
+  // the lines of its own query, whichever came first and on any thread.
+  const KanaHeads heads(kDict, index);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+          const Case& c = cases[t % 2 == 0 ? i : std::size(cases) - 1 - i];
+          LookupResult r;
+          EXPECT_TRUE(
+              LookUpJapanese(c.query, {c.contains, false}, heads, &r).ok());
+          EXPECT_EQ(r.offsets, c.offsets) << c.name << ", kept heads";
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
   LookupResult r;
   ASSERT_TRUE(LookUpJapanese("\xa1\xa3", {}, kDict, index, &r).ok());
   EXPECT_EQ(r.not_indexed,
@@ -167,6 +187,19 @@ TEST_F(LookupTest, IndexesThatDoNotFit) {
             "LOOKIX: J.DIC: too short for a Japanese index: 100 bytes, its "
             "table alone is 26000\n");
   EXPECT_TRUE(EnglishIndex::Check(english_, "E.DIC").ok());
+  // A kana run past the end fails every search of its group, the first,
+  // which reads the heads, and those after it.
+  const std::string no_kana = kDict.substr(0, At(5));
+  const JapaneseIndex japanese(japanese_, "J.DIC");
+  const KanaHeads heads(no_kana, japanese);
+  for (int search = 0; search < 2; ++search) {
+    EXPECT_EQ(LookUpJapanese(kNe, {}, heads, &r).message(),
+              "LOOKIX: J.DIC: lists offset " + std::to_string(At(5)) +
+                  ", past the end of the dictionary (" +
+                  std::to_string(At(5)) +
+                  " bytes): the index was not built from it\n")
+        << "search " << search;
+  }
 }
 
 }  // namespace
