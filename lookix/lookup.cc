@@ -344,6 +344,7 @@ base::Status KanaHeads::Group(int group,
       }
     }
     if (!read.status.ok()) read.heads.clear();
+    read.heads.shrink_to_fit();
   });
   *heads = &read.heads;
   return read.status;
