@@ -335,10 +335,10 @@ base::Status KanaHeads::Group(int group,
         h.offset = at;
         h.headword_size = static_cast<std::uint8_t>(
             std::min<std::size_t>(sizeof h.headword, piece.headword.size()));
-        std::memcpy(h.headword, piece.headword.data(), h.headword_size);
+        piece.headword.copy(h.headword, h.headword_size);
         h.reading_size = static_cast<std::uint8_t>(
             std::min<std::size_t>(sizeof h.reading, piece.rest.size()));
-        std::memcpy(h.reading, piece.rest.data(), h.reading_size);
+        piece.rest.copy(h.reading, h.reading_size);
         read.heads.push_back(h);
         at += static_cast<std::uint32_t>(piece.length);
       }
