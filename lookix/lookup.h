@@ -52,8 +52,9 @@ struct JapaneseMatch {
 // kana runs of a group, read from the dictionary when the group is first
 // searched and kept. Most lines of a group differ from a query in their
 // first two characters, and these tell so without the line being read
-// again: a server searches a group's runs of a megabyte in a few thousand
-// heads. Safe on many threads; each group is read once.
+// again: the runs of a group hold up to a megabyte of lines, and their
+// heads take 16 bytes a line. Safe on many threads; each group is read
+// once.
 class KanaHeads {
  public:
   // `dict` and `index` outlive it.
