@@ -269,7 +269,8 @@ base::Status KanjiLines(std::string_view query, int key, bool contains,
 // The lines in the runs of a kana group whose headword or reading begins
 // with the query, folded.
 base::Status KanaLines(std::string_view query, int group, bool loose,
-                       const KanaHeads& heads, std::vector<std::uint32_t>* found) {
+                       const KanaHeads& heads,
+                       std::vector<std::uint32_t>* found) {
   const std::vector<KanaHeads::Head>* lines;
   base::Status s = heads.Group(group, &lines);
   if (!s.ok()) return s;

@@ -27,8 +27,7 @@ base::Status WordLines::LeadOf(std::string_view character, const Lead** lead) {
   Lead& made = leads_[std::string(character)];
   *lead = &made;
   LookupResult found;
-  base::Status s =
-      LookUpJapanese(character, JapaneseMatch(), heads_, &found);
+  base::Status s = LookUpJapanese(character, JapaneseMatch(), heads_, &found);
   if (!s.ok()) return s;
   const bool kana = IsKana(character);
   const std::string folded = kana ? FoldKana(character) : std::string();
@@ -56,8 +55,7 @@ base::Status WordLines::Lines(std::string_view word,
   if (words_ == Words::kFew) {
     // The lines that begin with the word, those that are it kept.
     LookupResult found;
-    base::Status s =
-        LookUpJapanese(word, JapaneseMatch(), heads_, &found);
+    base::Status s = LookUpJapanese(word, JapaneseMatch(), heads_, &found);
     if (!s.ok()) return s;
     const std::string folded = kana ? FoldKana(word) : std::string();
     for (const std::uint32_t at : found.offsets) {

@@ -195,8 +195,7 @@ TEST_F(LookupTest, IndexesThatDoNotFit) {
   for (int search = 0; search < 2; ++search) {
     EXPECT_EQ(LookUpJapanese(kNe, {}, heads, &r).message(),
               "LOOKIX: J.DIC: lists offset " + std::to_string(At(5)) +
-                  ", past the end of the dictionary (" +
-                  std::to_string(At(5)) +
+                  ", past the end of the dictionary (" + std::to_string(At(5)) +
                   " bytes): the index was not built from it\n")
         << "search " << search;
   }
