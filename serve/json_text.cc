@@ -131,21 +131,17 @@ void JsonText::Escaped(std::string_view s, bool check_utf8) {
   out_.append(s.data() + plain, n - plain);
 }
 
-JsonText& JsonText::String(std::string_view s) {
+JsonText& JsonText::Quoted(std::string_view s, bool check_utf8) {
   Separate();
   out_ += '"';
-  Escaped(s, true);
+  Escaped(s, check_utf8);
   out_ += '"';
   return *this;
 }
 
-JsonText& JsonText::Utf8String(std::string_view s) {
-  Separate();
-  out_ += '"';
-  Escaped(s, false);
-  out_ += '"';
-  return *this;
-}
+JsonText& JsonText::String(std::string_view s) { return Quoted(s, true); }
+
+JsonText& JsonText::Utf8String(std::string_view s) { return Quoted(s, false); }
 
 JsonText& JsonText::Number(std::uint64_t n) {
   Separate();

@@ -44,6 +44,8 @@ class JsonText {
  private:
   JsonText& Open(char c);
   JsonText& Close(char c);
+  // A string value: `s` escaped, in its quotes.
+  JsonText& Quoted(std::string_view s, bool check_utf8);
   // Appends `s` escaped, up to the quotes.
   void Escaped(std::string_view s, bool check_utf8);
   // A comma before a value that follows another in its array or object.
