@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "lookix/deinflect.h"
-#include "lookix/romaji.h"
+#include "query/deinflect.h"
+#include "text/romaji.h"
 
 namespace {
 

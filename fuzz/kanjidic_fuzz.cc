@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_util.h"
-#include "lookix/kanjidic.h"
+#include "kanjidic/kanjidic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -12,10 +12,10 @@
 #include "base/coding.h"
 #include "base/mapped_file.h"
 #include "fuzz/fuzz_util.h"
-#include "lookix/check.h"
-#include "lookix/index_files.h"
-#include "lookix/lookup.h"
-#include "lookix/query.h"
+#include "check/check.h"
+#include "reader/index_files.h"
+#include "reader/lookup.h"
+#include "query/query.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "format/line_pieces.h"
-#include "lookix/encoding.h"
-#include "lookix/entry.h"
-#include "lookix/query.h"
-#include "lookix/rank.h"
+#include "text/encoding.h"
+#include "text/entry.h"
+#include "query/query.h"
+#include "query/rank.h"
 #include "serve/json_text.h"
 
 namespace serve {

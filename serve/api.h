@@ -31,9 +31,9 @@
 #include <string>
 #include <string_view>
 
-#include "lookix/deinflect.h"
-#include "lookix/index_set.h"
-#include "lookix/kanjidic.h"
+#include "query/deinflect.h"
+#include "reader/index_set.h"
+#include "kanjidic/kanjidic.h"
 
 namespace serve {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/status.h"
-#include "lookix/file_choice.h"
-#include "lookix/index_set.h"
+#include "reader/file_choice.h"
+#include "reader/index_set.h"
 #include "serve/answer_cache.h"
 
 namespace serve {

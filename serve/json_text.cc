@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "lookix/encoding.h"
+#include "text/encoding.h"
 
 namespace serve {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "lookix/kanjidic.h"
+#include "kanjidic/kanjidic.h"
 
 namespace serve {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "base/status.h"
-#include "lookix/file_choice.h"
-#include "lookix/kanjidic.h"
+#include "reader/file_choice.h"
+#include "kanjidic/kanjidic.h"
 #include "serve/file_set_cache.h"
 #include "serve/http_server.h"
 #include "serve/routes.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "lookix/deinflect.h"
+#include "query/deinflect.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
 

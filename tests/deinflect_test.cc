@@ -1,11 +1,11 @@
-#include "lookix/deinflect.h"
+#include "query/deinflect.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "lookix/encoding.h"
+#include "text/encoding.h"
 
 namespace lookix {
 namespace {

@@ -1,4 +1,4 @@
-#include "lookix/entry.h"
+#include "text/entry.h"
 
 #include <gtest/gtest.h>
 

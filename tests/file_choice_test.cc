@@ -1,4 +1,4 @@
-#include "lookix/file_choice.h"
+#include "reader/file_choice.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

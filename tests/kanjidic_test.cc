@@ -1,10 +1,10 @@
-#include "lookix/kanjidic.h"
+#include "kanjidic/kanjidic.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "lookix/encoding.h"
+#include "text/encoding.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"
 

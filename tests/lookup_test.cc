@@ -1,4 +1,4 @@
-#include "lookix/lookup.h"
+#include "reader/lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "base/coding.h"
 #include "base/console.h"
 #include "format/gloss_words.h"
-#include "lookix/index_files.h"
+#include "reader/index_files.h"
 #include "tests/build_indexes.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"

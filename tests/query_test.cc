@@ -1,6 +1,6 @@
 // Queries as people type them, against a small dictionary with both its
 // indexes: several English words, punctuation, widths, romaji spellings.
-#include "lookix/query.h"
+#include "query/query.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "format/line_pieces.h"
-#include "lookix/deinflect.h"
-#include "lookix/encoding.h"
-#include "lookix/index_files.h"
+#include "query/deinflect.h"
+#include "text/encoding.h"
+#include "reader/index_files.h"
 #include "tests/build_indexes.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"

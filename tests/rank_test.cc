@@ -1,6 +1,6 @@
 // The ranking on small tables of lines: each rule once, with lines that
 // differ in that rule alone where it can be shown so.
-#include "lookix/rank.h"
+#include "query/rank.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format/line_pieces.h"
-#include "lookix/encoding.h"
-#include "lookix/index_files.h"
+#include "text/encoding.h"
+#include "reader/index_files.h"
 
 namespace lookix {
 namespace {

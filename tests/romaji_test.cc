@@ -1,4 +1,4 @@
-#include "lookix/romaji.h"
+#include "text/romaji.h"
 
 #include <gtest/gtest.h>
 

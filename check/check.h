@@ -1,0 +1,32 @@
+// LOOKIX check: the dictionary and both index files compared against each
+// other and against their layouts.
+#ifndef CHECK_CHECK_H_
+#define CHECK_CHECK_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "reader/file_choice.h"
+
+namespace lookix {
+
+// How the dictionary is read: on up to `threads` threads, in slices of at
+// least `least_slice` bytes (the program's is base::kScanChunkBytes, a
+// setting made at build time). What is printed is the same whatever they
+// are.
+struct CheckScan {
+  int threads = 1;
+  std::size_t least_slice = 0;
+};
+
+// Writes each problem found (up to a limit per file) to `out`, or one line
+// saying what was checked and that all is well. Returns 0 when all is well,
+// 1 when a problem was found, 2 when a file cannot be read (its message goes
+// to `err`).
+int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
+          const CheckScan& scan);
+
+}  // namespace lookix
+
+#endif  // CHECK_CHECK_H_

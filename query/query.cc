@@ -1,0 +1,289 @@
+#include "query/query.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "format/kana_runs.h"
+#include "format/kanji_keys.h"
+#include "format/line_pieces.h"
+#include "text/encoding.h"
+#include "text/romaji.h"
+#include "text/width.h"
+
+namespace lookix {
+
+namespace {
+
+base::Status Japanese(std::string_view utf8, std::string euc,
+                      const JapaneseMatch& match, IndexSet& files,
+                      Search* search) {
+  const KanaHeads* heads;
+  base::Status s = files.Heads(&heads);
+  if (s.ok()) s = LookUpJapanese(euc, match, *heads, &search->result);
+  const auto b1 = static_cast<unsigned char>(euc[0]);
+  const auto b2 = euc.size() > 1 ? static_cast<unsigned char>(euc[1]) : 0;
+  search->as =
+      format::KanaGroup(b1, b2) >= 0 ? SearchKind::kKana : SearchKind::kKanji;
+  search->key = std::string(utf8);
+  search->euc = std::move(euc);
+  search->match = match;
+  return s;
+}
+
+// The query read as romaji, looked up as kana.
+base::Status Kana(std::string_view romaji, IndexSet& files,
+                  std::vector<Search>* searches) {
+  Search search;
+  search.as = SearchKind::kKana;
+  std::string hiragana, euc, bad;
+  if (!RomajiToHiragana(romaji, &hiragana) ||
+      !Utf8ToEucJp(hiragana, &euc, &bad)) {
+    search.result.not_indexed = "it does not read as romaji";
+    searches->push_back(std::move(search));
+    return base::Status::Ok();
+  }
+  JapaneseMatch match;
+  match.loose_long_vowels = true;
+  base::Status s = Japanese(hiragana, std::move(euc), match, files, &search);
+  searches->push_back(std::move(search));
+  return s;
+}
+
+// The lines that hold every indexed word of the query.
+base::Status English(std::string_view query, IndexSet& files,
+                     std::vector<Search>* searches) {
+  EnglishWords words = ParseEnglishWords(query);
+  Search search;
+  search.as = SearchKind::kEnglish;
+  search.key = std::string(query);
+  search.words = std::move(words.all);
+  search.left_out = std::move(words.left_out);
+  base::Status s = base::Status::Ok();
+  if (words.indexed.empty()) {
+    search.result.not_indexed =
+        search.left_out.size() == 1 && search.words.size() == 1
+            ? search.left_out.front().why
+        : search.words.empty() ? "only words of the letters a to z are "
+                                 "indexed"
+                               : "none of its words is indexed";
+  } else {
+    std::string_view dict;
+    const EnglishIndex* index;
+    s = files.Dictionary(&dict);
+    if (s.ok()) s = files.English(&index);
+    LookupResult one;
+    for (std::size_t i = 0; s.ok() && i < words.indexed.size(); ++i) {
+      s = LookUpEnglish(words.indexed[i], dict, *index,
+                        i == 0 ? &search.result : &one);
+      if (!s.ok() || i == 0) continue;
+      std::vector<std::uint32_t> both;
+      std::set_intersection(search.result.offsets.begin(),
+                            search.result.offsets.end(), one.offsets.begin(),
+                            one.offsets.end(), std::back_inserter(both));
+      search.result.offsets = std::move(both);
+    }
+  }
+  searches->push_back(std::move(search));
+  return s;
+}
+
+bool FoundNothing(const std::vector<Search>& searches) {
+  return std::all_of(searches.begin(), searches.end(),
+                     [](const Search& s) { return s.result.offsets.empty(); });
+}
+
+bool AnyCommon(const std::vector<std::uint32_t>& lines, std::string_view dict) {
+  return std::any_of(lines.begin(), lines.end(), [&](std::uint32_t at) {
+    return format::LineAt(dict, at).find("/(P)/") != std::string_view::npos;
+  });
+}
+
+// One search per dictionary form of `word` (UTF-8), of a class its lines
+// allow: the shortest chains first, then those with a common line.
+base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
+                         WordLines& words, std::string_view dict,
+                         std::vector<Search>* searches) {
+  std::vector<Search> found;
+  std::vector<bool> common;
+  std::vector<std::uint32_t> lines;
+  for (const Inflection& inflection : deinflector.Deinflect(word)) {
+    if (found.size() == kMostForms) break;
+    if (std::any_of(found.begin(), found.end(),
+                    [&](const Search& f) { return f.key == inflection.form; }))
+      continue;
+    base::Status s = base::Status::Ok();
+    if (FirstWord({inflection}, words, dict, &lines, &s) < 0) {
+      if (!s.ok()) return s;
+      continue;
+    }
+    Search search;
+    search.as = SearchKind::kDeinflected;
+    search.key = inflection.form;
+    std::string bad;
+    (void)Utf8ToEucJp(inflection.form, &search.euc, &bad);
+    search.result.offsets = lines;
+    search.via = inflection.via;
+    common.push_back(AnyCommon(lines, dict));
+    found.push_back(std::move(search));
+  }
+  std::vector<std::size_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     return std::pair(found[a].via.size(), !common[a]) <
+                            std::pair(found[b].via.size(), !common[b]);
+                   });
+  for (const std::size_t i : order) searches->push_back(std::move(found[i]));
+  return base::Status::Ok();
+}
+
+// The words of `text`, then a search per word found, each once.
+base::Status Split(std::string_view text, const Deinflector& deinflector,
+                   WordLines& words, std::string_view dict,
+                   std::vector<Search>* searches) {
+  Search split;
+  split.as = SearchKind::kSplit;
+  split.key = std::string(text);
+  base::Status s = SplitText(text, deinflector, words, dict, &split.split);
+  if (!s.ok()) return s;
+  std::vector<Search> found;
+  for (const TextWord& w : split.split) {
+    if (w.key.empty() ||
+        std::any_of(found.begin(), found.end(),
+                    [&](const Search& f) { return f.key == w.key; }))
+      continue;
+    Search search;
+    search.as = w.via.empty() ? SearchKind::kWord : SearchKind::kDeinflected;
+    search.key = w.key;
+    std::string bad;
+    (void)Utf8ToEucJp(w.key, &search.euc, &bad);
+    search.result.offsets = w.lines;
+    search.via = w.via;
+    found.push_back(std::move(search));
+  }
+  // A split that found no word tells nothing.
+  if (found.empty()) return base::Status::Ok();
+  searches->push_back(std::move(split));
+  for (Search& f : found) searches->push_back(std::move(f));
+  return base::Status::Ok();
+}
+
+// The deinflected and split searches that `options` asks for after those
+// of the Japanese `text` (UTF-8) as typed.
+base::Status Extras(std::string_view text, const QueryOptions& options,
+                    IndexSet& files, std::vector<Search>* searches) {
+  if (options.deinflector == nullptr) return base::Status::Ok();
+  if (options.deinflect == Extra::kNever && options.split == Extra::kNever)
+    return base::Status::Ok();
+  const KanaHeads* heads;
+  base::Status s = files.Heads(&heads);
+  if (!s.ok()) return s;
+  const std::string_view dict = heads->dict();
+  WordLines few(*heads, WordLines::Words::kFew);
+  const auto wanted = [&](Extra e) {
+    switch (e) {
+      case Extra::kNever:
+        return false;
+      case Extra::kAlways:
+        return true;
+      case Extra::kIfNoWord: {
+        std::string euc, bad;
+        std::vector<std::uint32_t> lines;
+        if (Utf8ToEucJp(text, &euc, &bad)) s = few.Lines(euc, &lines);
+        return s.ok() && lines.empty();
+      }
+      case Extra::kIfNothingFound:
+        break;
+    }
+    return FoundNothing(*searches);
+  };
+  const bool deinflect = wanted(options.deinflect);
+  if (!s.ok()) return s;
+  if (deinflect)
+    s = Deinflected(text, *options.deinflector, few, dict, searches);
+  // A single character is a word or nothing.
+  char32_t cp;
+  if (s.ok() && wanted(options.split) && DecodeUtf8(text, &cp) < text.size()) {
+    WordLines many(*heads, WordLines::Words::kMany);
+    s = Split(text, *options.deinflector, many, dict, searches);
+  }
+  return s;
+}
+
+}  // namespace
+
+const char* SearchKindName(SearchKind kind) {
+  switch (kind) {
+    case SearchKind::kEnglish:
+      return "english";
+    case SearchKind::kKanji:
+      return "kanji";
+    case SearchKind::kKana:
+      return "kana";
+    case SearchKind::kDeinflected:
+      return "deinflected";
+    case SearchKind::kSplit:
+      return "split";
+    case SearchKind::kWord:
+      break;
+  }
+  return "word";
+}
+
+std::string NormalQuery(std::string_view query) {
+  std::string folded = FoldWidth(query);
+  const std::size_t begin = folded.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  const std::size_t end = folded.find_last_not_of(" \t\r\n");
+  return folded.substr(begin, end - begin + 1);
+}
+
+base::Status LookUpQuery(std::string_view typed, const QueryOptions& options,
+                         IndexSet& files, std::vector<Search>* searches) {
+  searches->clear();
+  const std::string query = NormalQuery(typed);
+  if (query.empty()) return base::Status::Error("LOOKIX: the query is empty\n");
+  base::Status s = base::Status::Ok();
+  if (IsLatinText(query)) {
+    std::string hiragana;
+    const bool kana =
+        options.romaji != Romaji::kNever && RomajiToHiragana(query, &hiragana);
+    if (options.romaji == Romaji::kOnly) {
+      s = Kana(query, files, searches);
+    } else {
+      s = English(query, files, searches);
+      if (s.ok() && kana) s = Kana(query, files, searches);
+    }
+    // A word in Latin letters is read as an inflection of romaji only when
+    // it is no English word ("tabeta", not "name"), and split only when
+    // nothing finds it.
+    QueryOptions latin = options;
+    const bool english = options.romaji != Romaji::kOnly &&
+                         !searches->front().result.offsets.empty();
+    if (english) latin.deinflect = Extra::kNever;
+    if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
+    if (s.ok() && kana) s = Extras(hiragana, latin, files, searches);
+  } else {
+    std::string euc, bad;
+    if (!Utf8ToEucJp(query, &euc, &bad)) {
+      return base::Status::Error(base::Format(
+          "LOOKIX: \"%.*s\": %s\n", static_cast<int>(typed.size()),
+          typed.data(),
+          IsUtf8(typed)
+              ? ("the character \"" + bad +
+                 "\" has no EUC-JP form, so no dictionary line holds it")
+                    .c_str()
+              : "the query is not UTF-8"));
+    }
+    JapaneseMatch match;
+    match.contains = options.contains;
+    searches->push_back({});
+    s = Japanese(query, std::move(euc), match, files, &searches->back());
+    if (s.ok()) s = Extras(query, options, files, searches);
+  }
+  if (s.ok()) s = files.AfterRead();
+  return s;
+}
+
+}  // namespace lookix

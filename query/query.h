@@ -1,0 +1,98 @@
+// A query as a person types it, in UTF-8, turned into the searches of the
+// index files: the one layer under the command line and the server, so that
+// both give the same answers.
+//
+// Widths are folded first (lookix/width.h). A query in Latin letters is
+// English: the lines that hold every one of its words that the index can
+// hold, with case, accents and punctuation aside. It is read as romaji too
+// when asked, and looked up as kana with long vowels matched loosely. Any
+// other query is Japanese: kanji or kana.
+//
+// A Japanese query may be an inflected word, and so may romaji that is no
+// English word: the searches of the query as typed are
+// followed, when asked, by one search per dictionary form it comes from
+// (lookix/deinflect.h), the shortest chains first, then common words. A query of several words may be split
+// into them (lookix/split.h): a search that lists the words, then one
+// search per word.
+#ifndef QUERY_QUERY_H_
+#define QUERY_QUERY_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "query/deinflect.h"
+#include "text/english_query.h"
+#include "reader/index_set.h"
+#include "reader/lookup.h"
+#include "query/split.h"
+
+namespace lookix {
+
+enum class SearchKind {
+  kEnglish,
+  kKanji,
+  kKana,
+  kDeinflected,  // the lines of a dictionary form of the query
+  kSplit,        // the words of the query; no lines
+  kWord,         // the lines of one word of the query
+};
+
+// "english", "kanji", "kana", "deinflected", "split" or "word".
+const char* SearchKindName(SearchKind kind);
+
+struct Search {
+  SearchKind as;
+  std::string key;  // UTF-8: the words, the kanji text or the kana
+  LookupResult result;
+  // English: the words of the query, and those that no index holds.
+  std::vector<std::string> words;
+  std::vector<LeftOut> left_out;
+  // Japanese: the query in EUC-JP, and how it was matched.
+  std::string euc;
+  JapaneseMatch match;
+  // Deinflected: how the query inflects the key, the inflection nearest
+  // the dictionary form first.
+  std::vector<std::string> via;
+  // Split: the words of the query.
+  std::vector<TextWord> split;
+};
+
+enum class Romaji {
+  kNever,  // Latin letters are English
+  kAlso,   // English, and kana too when all of it reads as romaji
+  kOnly,   // romaji
+};
+
+enum class Extra {
+  kNever,
+  kAlways,
+  kIfNoWord,        // no line is the query itself, headword or reading
+  kIfNothingFound,  // no search before found a line
+};
+
+struct QueryOptions {
+  bool contains = false;  // kanji: headwords that hold the query anywhere
+  Romaji romaji = Romaji::kNever;
+  // The dictionary forms of an inflected Japanese query, by `deinflector`
+  // (none without one), and the words of a query of several.
+  Extra deinflect = Extra::kNever;
+  Extra split = Extra::kNever;
+  const Deinflector* deinflector = nullptr;
+};
+
+// The most dictionary forms one query is looked up as.
+inline constexpr std::size_t kMostForms = 8;
+
+// Fails on a query that is empty, not UTF-8 or that EUC-JP cannot hold,
+// and on files that cannot be read or changed while they were read.
+base::Status LookUpQuery(std::string_view query, const QueryOptions& options,
+                         IndexSet& files, std::vector<Search>* searches);
+
+// The query with its widths folded and its blanks trimmed.
+std::string NormalQuery(std::string_view query);
+
+}  // namespace lookix
+
+#endif  // QUERY_QUERY_H_

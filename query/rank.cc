@@ -1,0 +1,580 @@
+#include "query/rank.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <tuple>
+
+#include "format/gloss_words.h"
+#include "format/kana_runs.h"
+#include "format/line_pieces.h"
+#include "text/encoding.h"
+#include "reader/index_files.h"
+
+namespace lookix {
+
+namespace {
+
+// A label's code of up to eight letters as one number, to compare at one
+// go; 0 for a longer one, which is never a code looked for.
+constexpr std::uint64_t Packed(std::string_view code) {
+  if (code.size() > 8) return 0;
+  std::uint64_t n = 0;
+  for (const char c : code) n = n << 8 | static_cast<unsigned char>(c);
+  return n;
+}
+
+// The labels that restrict a sense to a register, an age, a field or an
+// irregular spelling: a sense without them is of general use.
+constexpr std::string_view kRestricting[] = {
+    "Buddh", "Christn", "MA",      "Shinto", "X",      "agric",  "anat",
+    "arch",  "archeol", "archit",  "art",    "astron", "audvid", "aviat",
+    "baseb", "biochem", "biol",    "bot",    "bus",    "cards",  "chem",
+    "chn",   "col",     "comp",    "cryst",  "dated",  "derog",  "ecol",
+    "econ",  "elec",    "electr",  "embryo", "engr",   "ent",    "fam",
+    "fem",   "finc",    "fish",    "food",   "gardn",  "genet",  "geogr",
+    "geol",  "geom",    "gikun",   "go",     "golf",   "gramm",  "grmyth",
+    "hanaf", "hist",    "hon",     "horse",  "hum",    "iK",     "ik",
+    "io",    "joc",     "kabuki",  "law",    "ling",   "litf",   "logic",
+    "m-sl",  "mahj",    "male",    "math",   "mech",   "med",    "met",
+    "mil",   "mining",  "music",   "net-sl", "noh",    "oK",     "obs",
+    "obsc",  "ok",      "ornith",  "paleo",  "pathol", "pharm",  "phil",
+    "photo", "physics", "physiol", "poet",   "pol",    "print",  "psy",
+    "psych", "rail",    "rare",    "sens",   "shogi",  "sl",     "sports",
+    "stat",  "sumo",    "telec",   "tradem", "vidg",   "vulg",   "zool"};
+
+// The same, packed and sorted, to be searched.
+struct RestrictingCodes {
+  std::uint64_t codes[std::size(kRestricting)] = {};
+  constexpr RestrictingCodes() {
+    for (std::size_t i = 0; i < std::size(kRestricting); ++i)
+      codes[i] = Packed(kRestricting[i]);
+    std::sort(std::begin(codes), std::end(codes));
+  }
+  bool Holds(std::uint64_t code) const {
+    return std::binary_search(std::begin(codes), std::end(codes), code);
+  }
+};
+constexpr RestrictingCodes kRestrictingCodes;
+
+// The parts of speech of a bound form, never a word alone.
+constexpr std::uint64_t kBound[] = {Packed("pref"), Packed("suf"),
+                                    Packed("ctr"), Packed("n-pref"),
+                                    Packed("n-suf")};
+
+// Calls f(code) for each code of a label: "(n,vs)" lists two.
+template <typename F>
+void ForEachCode(std::string_view label, F&& f) {
+  while (!label.empty()) {
+    const std::size_t comma = label.find(',');
+    f(label.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    label.remove_prefix(comma + 1);
+  }
+}
+
+// Whether a label restricts its sense: to a register, an age, a field or an
+// irregular spelling, or to a bound form (a prefix, a suffix, a counter,
+// when it is not a word of its own too). A label with a blank in it is a
+// note, not codes.
+bool Restricting(std::string_view label) {
+  if (label.find(' ') != std::string_view::npos) return false;
+  bool restricting = false, bound = false, free = false;
+  ForEachCode(label, [&](std::string_view code) {
+    const std::uint64_t packed = Packed(code);
+    if (packed == 0 || restricting) return;
+    if (kRestrictingCodes.Holds(packed)) {
+      restricting = true;
+    } else if (std::find(std::begin(kBound), std::end(kBound), packed) !=
+               std::end(kBound)) {
+      bound = true;
+    } else if (code == "n" || code.starts_with("v") ||
+               code.starts_with("adj") || code.starts_with("adv") ||
+               code == "exp" || code == "int" || code == "pn" ||
+               code == "conj" || code == "num" || code == "n-adv" ||
+               code == "n-t") {
+      free = true;
+    }
+  });
+  return restricting || (bound && !free);
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// The length of the group in parentheses (nested ones within it) that
+// begins `s`, or 0 when `s` does not begin with a whole one.
+std::size_t GroupAtStart(std::string_view s) {
+  if (s.empty() || s.front() != '(') return 0;
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '(') ++depth;
+    if (s[i] == ')' && --depth == 0) return i + 1;
+  }
+  return 0;
+}
+
+// The same for the group that ends `s`.
+std::size_t GroupAtEnd(std::string_view s) {
+  if (s.empty() || s.back() != ')') return 0;
+  int depth = 0;
+  for (std::size_t i = s.size(); i-- > 0;) {
+    if (s[i] == ')') ++depth;
+    if (s[i] == '(' && --depth == 0) return s.size() - i;
+  }
+  return 0;
+}
+
+// The words of a text as the index cuts them: runs of letters, one after
+// the other.
+class Words {
+ public:
+  explicit Words(std::string_view text) : text_(text) {}
+  bool Next(std::string_view* word) {
+    const auto& letter = format::kLetters.letter;
+    while (at_ < text_.size() &&
+           letter[static_cast<unsigned char>(text_[at_])] == 0)
+      ++at_;
+    if (at_ == text_.size()) return false;
+    const std::size_t begin = at_;
+    while (at_ < text_.size() &&
+           letter[static_cast<unsigned char>(text_[at_])] != 0)
+      ++at_;
+    *word = text_.substr(begin, at_ - begin);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// Whether a word of a gloss is `lower`, case aside.
+bool Is(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (format::kLetters.letter[static_cast<unsigned char>(word[i])] !=
+        lower[i])
+      return false;
+  }
+  return true;
+}
+
+// Whether the words of `text` are `query`, "to" before them aside unless
+// the query begins so too.
+bool IsPhrase(std::string_view text, const std::vector<std::string>& query) {
+  Words words(text);
+  std::string_view w;
+  if (!words.Next(&w)) return query.empty();
+  if (Is(w, "to") && !query.empty() && query[0] != "to" && !words.Next(&w))
+    return false;
+  for (std::size_t i = 0; i < query.size(); ++i) {
+    if (!Is(w, query[i])) return false;
+    if (!words.Next(&w)) return i + 1 == query.size();
+  }
+  return false;
+}
+
+// Whether `query` stands in `text` as consecutive words; marks in *seen
+// the query's words it holds (bit i for word i). `words` is room for the
+// words of a text of several.
+bool HoldsPhrase(std::string_view text, const std::vector<std::string>& query,
+                 std::uint32_t* seen, std::vector<std::string_view>& words) {
+  Words cut(text);
+  std::string_view w;
+  if (query.size() == 1) {
+    const bool holds = format::HoldsWord(text, query[0]);
+    if (holds) *seen |= 1;
+    return holds;
+  }
+  words.clear();
+  while (cut.Next(&w)) {
+    words.push_back(w);
+    for (std::size_t i = 0; i < query.size() && i < 32; ++i) {
+      if (Is(w, query[i])) *seen |= std::uint32_t{1} << i;
+    }
+  }
+  return std::search(words.begin(), words.end(), query.begin(), query.end(),
+                     [](std::string_view a, const std::string& b) {
+                       return Is(a, b);
+                     }) != words.end();
+}
+
+int CountCharacters(std::string_view euc) {
+  int characters = 0;
+  for (std::size_t i = 0; i < euc.size(); ++characters)
+    i += EucCharLength(static_cast<unsigned char>(euc[i]));
+  return characters;
+}
+
+// Katakana alone, with the long mark and the middle dot loanwords use.
+bool AllKatakana(std::string_view euc) {
+  if (euc.empty() || euc.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < euc.size(); i += 2) {
+    const auto b1 = static_cast<unsigned char>(euc[i]);
+    const auto b2 = static_cast<unsigned char>(euc[i + 1]);
+    if (b1 != 0xA5 && !(b1 == 0xA1 && (b2 == 0xBC || b2 == 0xA6))) return false;
+  }
+  return true;
+}
+
+// What the ranking reads of a line.
+struct Facts {
+  int match = 0;
+  bool uncommon = false;
+  bool restricted = false;
+  int sense = 0;
+  int gloss_in_sense = 0;
+  bool katakana = false;
+  int compounds = 0;
+  int senses = 0;
+  int headword_characters = 0;
+  int glosses = 0;
+  std::uint32_t offset = 0;
+  std::string_view headword;
+  std::string_view reading;  // the headword when the line has none
+};
+
+// The facts as one key that compares in the order of the ranking: fields
+// from the most significant bits down, each capped to its width, counted
+// down where more come first.
+struct Order {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool operator<(const Order& o) const {
+    return high != o.high ? high < o.high : low < o.low;
+  }
+  std::uint32_t offset() const { return static_cast<std::uint32_t>(low); }
+};
+
+class Packer {
+ public:
+  // Adds `value`, capped to `bits`; counted down when `more_first`.
+  Packer& Add(int value, int bits, bool more_first = false) {
+    const std::uint64_t top = (std::uint64_t{1} << bits) - 1;
+    std::uint64_t v = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+    if (v > top) v = top;
+    n_ = n_ << bits | (more_first ? top - v : v);
+    return *this;
+  }
+  std::uint64_t value() const { return n_; }
+
+ private:
+  std::uint64_t n_ = 0;
+};
+
+Order EnglishOrder(const Facts& f) {
+  Order o;
+  o.high = Packer()
+               .Add(f.match, 2)
+               .Add(f.uncommon, 1)
+               .Add(f.restricted, 1)
+               .Add(f.sense, 8)
+               .Add(f.gloss_in_sense, 8)
+               .Add(f.katakana, 1)
+               .Add(f.compounds, 16, true)
+               .Add(f.senses, 8, true)
+               .Add(f.headword_characters, 8)
+               .value();
+  o.low = Packer().Add(f.glosses, 16).value() << 32 | f.offset;
+  return o;
+}
+
+Order JapaneseOrder(const Facts& f) {
+  Order o;
+  o.high = Packer()
+               .Add(f.match, 2)
+               .Add(f.uncommon, 1)
+               .Add(f.senses, 8, true)
+               .Add(f.headword_characters, 8)
+               .value();
+  o.low = f.offset;
+  return o;
+}
+
+constexpr int kOnlyInLabels = 3;
+
+bool AllDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What the glosses of a line tell as a whole.
+struct Glosses {
+  int senses = 0;
+  bool common = false;  // one of them is the "(P)" mark
+};
+
+// The labels before a gloss, "(n) (1) (uk)", and those of its sense (the
+// labels of the sense's first gloss). Whether they restrict the gloss is
+// worked out only when asked: most glosses of a search's lines are not
+// the query's.
+class GlossLabels {
+ public:
+  GlossLabels(std::string_view own, std::string_view sense)
+      : own_(own), sense_(sense) {}
+  bool Restricted() const {
+    return AnyRestricting(own_) || AnyRestricting(sense_);
+  }
+
+ private:
+  static bool AnyRestricting(std::string_view labels) {
+    for (std::size_t n; (n = GroupAtStart(labels)) != 0;) {
+      if (Restricting(labels.substr(1, n - 2))) return true;
+      labels = Trim(labels.substr(n));
+    }
+    return false;
+  }
+
+  std::string_view own_, sense_;
+};
+
+// The glosses of `line`: calls f(gloss, sense, gloss_in_sense, labels) for
+// each, its labels taken off.
+template <typename F>
+Glosses ForEachGloss(std::string_view line, F&& f) {
+  Glosses g;
+  const std::size_t slash = line.find('/');
+  if (slash == std::string_view::npos) return g;
+  std::string_view rest = line.substr(slash + 1);
+  int sense = 1, in_sense = 0;
+  std::string_view sense_labels;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('/');
+    const std::string_view whole = Trim(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view()
+                                         : rest.substr(end + 1);
+    if (whole == "(P)") g.common = true;
+    if (whole.empty() || whole == "(P)") continue;
+    // The labels before it: a sense number, codes, notes.
+    std::string_view gloss = whole;
+    for (std::size_t n; (n = GroupAtStart(gloss)) != 0;) {
+      const std::string_view label = gloss.substr(1, n - 2);
+      if (!label.empty() && label.size() < 5 && AllDigits(label)) {
+        sense = 0;
+        for (const char c : label) sense = sense * 10 + (c - '0');
+        in_sense = 0;
+      }
+      gloss = Trim(gloss.substr(n));
+    }
+    const std::string_view labels =
+        whole.substr(0, whole.size() - gloss.size());
+    if (in_sense == 0) {
+      sense_labels = labels;
+      ++g.senses;
+    }
+    f(gloss, sense, in_sense, GlossLabels(labels, sense_labels));
+    ++in_sense;
+  }
+  return g;
+}
+
+// How the English words `query` stand in the glosses of `line`.
+Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
+                   std::vector<std::string_view>& words) {
+  Facts f;
+  f.match = kOnlyInLabels;
+  f.sense = 1 << 20;
+  std::uint32_t seen = 0;
+  const Glosses g =
+      ForEachGloss(line, [&](std::string_view gloss, int sense, int in_sense,
+                             const GlossLabels& labels) {
+        ++f.glosses;
+        // Only a gloss that holds the phrase is a match; the others count
+        // toward the words of several a line holds.
+        if (!HoldsPhrase(gloss, query, &seen, words)) return;
+        // The gloss itself: its notes after it aside.
+        std::string_view core = gloss;
+        for (std::size_t n; (n = GroupAtEnd(core)) != 0;)
+          core = Trim(core.substr(0, core.size() - n));
+        const int match = IsPhrase(core, query) ? 0 : 1;
+        if (match > f.match) return;
+        // A later gloss as good as the best so far, which is of general
+        // use, cannot be better: its labels need no reading.
+        if (match == f.match && !f.restricted &&
+            std::tie(sense, in_sense) >= std::tie(f.sense, f.gloss_in_sense))
+          return;
+        const bool restricted = labels.Restricted();
+        if (std::tie(match, restricted, sense, in_sense) <
+            std::tie(f.match, f.restricted, f.sense, f.gloss_in_sense)) {
+          f.match = match;
+          f.restricted = restricted;
+          f.sense = sense;
+          f.gloss_in_sense = in_sense;
+        }
+      });
+  const std::uint32_t all = query.size() >= 32
+                                ? ~std::uint32_t{0}
+                                : (std::uint32_t{1} << query.size()) - 1;
+  if (f.match == kOnlyInLabels && query.size() > 1 && seen == all) f.match = 2;
+  f.senses = g.senses;
+  f.uncommon = !g.common;
+  return f;
+}
+
+// How the Japanese query stands in the headword and reading of `line`.
+Facts JapaneseFacts(std::string_view line, const Facts& read,
+                    const Search& search, std::string_view folded) {
+  Facts f;
+  const std::string_view query = search.euc;
+  // The lines of a word or of a dictionary form hold it whole, as their
+  // headword, or, when it is kana, as their reading.
+  const bool kana =
+      search.as == SearchKind::kKana ||
+      (search.as != SearchKind::kKanji && query.size() >= 2 &&
+       format::KanaGroup(static_cast<unsigned char>(query[0]),
+                         static_cast<unsigned char>(query[1])) >= 0);
+  if (kana) {
+    const bool loose = search.match.loose_long_vowels;
+    f.match =
+        CompareKana(read.headword, folded, loose) == KanaCompare::kEqual ||
+                CompareKana(Reading(line), folded, loose) == KanaCompare::kEqual
+            ? 0
+            : 1;
+  } else {
+    f.match = read.headword == query                           ? 0
+              : read.headword.substr(0, query.size()) == query ? 1
+                                                               : 2;
+  }
+  const Glosses g =
+      ForEachGloss(line, [](std::string_view, int, int, const GlossLabels&) {});
+  f.senses = g.senses;
+  f.uncommon = !g.common;
+  return f;
+}
+
+// A verb's or an adjective's headword less its kana ending (飲む: 飲,
+// 小さい: 小), the part its compounds hold; other headwords whole.
+std::string_view Stem(std::string_view headword) {
+  std::string_view stem = headword;
+  while (stem.size() >= 2 &&
+         static_cast<unsigned char>(stem[stem.size() - 2]) == 0xA4)
+    stem.remove_suffix(2);
+  // Kanji are the rows from 0xB0 on.
+  for (std::size_t i = 0; i + 1 < stem.size();
+       i += EucCharLength(static_cast<unsigned char>(stem[i]))) {
+    if (static_cast<unsigned char>(stem[i]) >= 0xB0) return stem;
+  }
+  return headword;
+}
+
+// Whether EUC-JP `text` holds `part` at a character boundary.
+bool HoldsAtBoundary(std::string_view text, std::string_view part) {
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    std::size_t i = 0;
+    while (i < at) i += EucCharLength(static_cast<unsigned char>(text[i]));
+    if (i == at) return true;
+  }
+  return false;
+}
+
+// For each English line that the query matches whole, how many of the
+// other lines found build on its word, in writing and in reading: their
+// headword holds its stem and their reading the stem's reading (水 [みず]
+// in 水着 [みずぎ], not in 水道 [すいどう]). A word many compounds are
+// made of is a word much used; a single kanji read otherwise in them is
+// only a part of those words. Compounds in katakana alone are left out:
+// they spell the query's own compounds, borrowed.
+void CountCompounds(std::vector<Facts>& lines) {
+  // The lines whose headword holds a character, by the character, for the
+  // characters that begin a stem: a compound of a word holds the first
+  // character of its stem.
+  const auto packed = [](std::string_view text, std::size_t at) {
+    std::uint32_t n = 0;
+    const std::size_t end = std::min(
+        text.size(), at + EucCharLength(static_cast<unsigned char>(text[at])));
+    for (std::size_t i = at; i < end; ++i)
+      n = n << 8 | static_cast<unsigned char>(text[i]);
+    return n;
+  };
+  // Only the first characters of the stems to count compounds of.
+  std::vector<std::uint32_t> firsts;
+  for (const Facts& f : lines) {
+    if (f.match == 0 && !f.headword.empty())
+      firsts.push_back(packed(Stem(f.headword), 0));
+  }
+  if (firsts.empty()) return;
+  std::sort(firsts.begin(), firsts.end());
+  firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> holding;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view h = lines[i].headword;
+    if (lines[i].katakana) continue;
+    for (std::size_t at = 0; at < h.size();
+         at += EucCharLength(static_cast<unsigned char>(h[at]))) {
+      const std::uint32_t c = packed(h, at);
+      if (std::binary_search(firsts.begin(), firsts.end(), c))
+        holding.emplace_back(c, static_cast<std::uint32_t>(i));
+    }
+  }
+  std::sort(holding.begin(), holding.end());
+  holding.erase(std::unique(holding.begin(), holding.end()), holding.end());
+  for (Facts& f : lines) {
+    if (f.match != 0 || f.headword.empty()) continue;
+    const std::string_view stem = Stem(f.headword);
+    const std::string_view ending = f.headword.substr(stem.size());
+    std::string_view reading = f.reading;
+    if (reading.ends_with(ending)) reading.remove_suffix(ending.size());
+    const std::uint32_t first = packed(stem, 0);
+    auto it =
+        std::lower_bound(holding.begin(), holding.end(),
+                         std::pair<std::uint32_t, std::uint32_t>(first, 0));
+    for (; it != holding.end() && it->first == first; ++it) {
+      const Facts& other = lines[it->second];
+      if (other.headword.size() > stem.size() && other.headword != f.headword &&
+          other.headword.find(stem) != std::string_view::npos &&
+          HoldsAtBoundary(other.reading, reading))
+        ++f.compounds;
+    }
+  }
+}
+
+}  // namespace
+
+void Rank(const Search& search, std::string_view dict,
+          std::vector<std::uint32_t>* offsets, std::size_t first) {
+  const bool english = search.as == SearchKind::kEnglish;
+  std::vector<Facts> lines;
+  lines.reserve(offsets->size());
+  std::vector<std::string_view> words;
+  const std::string folded = english ? std::string()
+                             : search.match.loose_long_vowels
+                                 ? LooseKana(search.euc)
+                                 : FoldKana(search.euc);
+  for (const std::uint32_t off : *offsets) {
+    const std::string_view line = format::LineAt(dict, off);
+    Facts read;
+    read.headword = Headword(line);
+    Facts f = english ? EnglishFacts(line, search.words, words)
+                      : JapaneseFacts(line, read, search, folded);
+    f.headword = read.headword;
+    f.reading = Reading(line);
+    if (f.reading.empty()) f.reading = f.headword;
+    f.katakana = AllKatakana(f.headword);
+    f.headword_characters = CountCharacters(f.headword);
+    f.offset = off;
+    lines.push_back(f);
+  }
+  if (english) CountCompounds(lines);
+  std::vector<Order> order;
+  order.reserve(lines.size());
+  for (const Facts& f : lines)
+    order.push_back(english ? EnglishOrder(f) : JapaneseOrder(f));
+  // Only the first lines asked for need their place among all.
+  if (first < order.size()) {
+    std::nth_element(order.begin(), order.begin() + first, order.end());
+    std::sort(order.begin(), order.begin() + first);
+  } else {
+    std::sort(order.begin(), order.end());
+  }
+  for (std::size_t i = 0; i < order.size(); ++i)
+    (*offsets)[i] = order[i].offset();
+}
+
+}  // namespace lookix

@@ -1,0 +1,48 @@
+// The order in which the lines of a search are shown, best first: a pure
+// function of the search and the lines, with no state between searches.
+//
+// English, by these keys in turn:
+//   1. how the query stands in the glosses: a whole gloss, its markers aside
+//      (the labels before it, a note in parentheses after it, "to" before a
+//      verb); then the phrase among the words of a longer gloss or of a
+//      compound; then, for several words, every word in the gloss text;
+//      last, words found only in the labels;
+//   2. common words (marked "(P)") first;
+//   3. a sense of general use above one its labels restrict to a register,
+//      an age, a field or an irregular spelling ("(hon)", "(arch)",
+//      "(comp)", "(iK)"), or to a prefix, a suffix or a counter;
+//   4. an earlier sense above a later one, and an earlier gloss of its
+//      sense above a later one;
+//   5. a headword in kanji or kana above one in katakana alone (a loanword,
+//      most often of the query itself);
+//   6. for a whole gloss, the word more of the lines found build on, in
+//      writing and in reading (水 [みず] in 水着 [みずぎ]): a word many
+//      compounds are made of is much used;
+//   7. more senses (a word of many meanings is much used); a shorter
+//      headword; fewer glosses;
+//   8. dictionary order.
+// Japanese, kanji, kana and romaji: a headword or reading equal to the
+// query (katakana and hiragana alike) above lines that only begin with it,
+// or with contains only hold it; common first; more senses; shorter
+// headwords first; dictionary order last.
+#ifndef QUERY_RANK_H_
+#define QUERY_RANK_H_
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "query/query.h"
+
+namespace lookix {
+
+// Puts `offsets`, lines of the search `search` in `dict`, in ranked order:
+// the first `first` of them, the rest after them in no order to rely on.
+void Rank(const Search& search, std::string_view dict,
+          std::vector<std::uint32_t>* offsets,
+          std::size_t first = std::numeric_limits<std::size_t>::max());
+
+}  // namespace lookix
+
+#endif  // QUERY_RANK_H_

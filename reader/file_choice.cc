@@ -1,0 +1,45 @@
+#include "reader/file_choice.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "format/file_names.h"
+
+namespace lookix {
+
+namespace {
+
+// Every file not named is in `dir`.
+bool HoldsTheRest(const NamedFiles& named, const std::string& dir) {
+  const std::pair<const std::optional<std::string>*, const char*> files[] = {
+      {&named.dictionary, format::kDictionaryName},
+      {&named.english, format::kEnglishIndexName},
+      {&named.japanese, format::kJapaneseIndexName}};
+  for (const auto& [given, name] : files) {
+    if (!given->has_value() && ::access((dir + name).c_str(), R_OK) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SystemIndexDir() {
+  const char* dir = std::getenv("LOOKIX_INDEX_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : LOOKIX_SYSTEM_INDEX_DIR;
+}
+
+FilePaths ChooseFiles(const NamedFiles& named, const std::string& system_dir) {
+  std::string dir;  // the current directory
+  if (!HoldsTheRest(named, "") && !system_dir.empty()) {
+    const std::string sys =
+        system_dir.back() == '/' ? system_dir : system_dir + "/";
+    if (HoldsTheRest(named, sys)) dir = sys;
+  }
+  return {named.dictionary.value_or(dir + format::kDictionaryName),
+          named.english.value_or(dir + format::kEnglishIndexName),
+          named.japanese.value_or(dir + format::kJapaneseIndexName)};
+}
+
+}  // namespace lookix

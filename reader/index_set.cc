@@ -1,0 +1,129 @@
+#include "reader/index_set.h"
+
+#include <utility>
+
+#include "base/coding.h"
+#include "format/english_index.h"
+#include "format/japanese_index.h"
+#include "format/offset_table.h"
+
+namespace lookix {
+
+namespace {
+
+// Entries 0 to entries - 1 ascend and stay inside the file.
+bool TableInside(std::string_view f, std::size_t entries) {
+  return format::CheckTable(
+      f, entries, [](const format::TableFault&) {}, true);
+}
+
+base::Status Open(base::MappedFile& file, const std::string& path) {
+  return file.Open(path, "LOOKIX: ");
+}
+template <typename Index>
+base::Status Open(IndexFile<Index>& file, const std::string& path) {
+  return file.Open(path);
+}
+
+}  // namespace
+
+template <typename File>
+base::Status IndexSet::OpenOnce(File& file, bool& open,
+                                const std::string& path) {
+  if (open) return base::Status::Ok();
+  base::Status s = Open(file, path);
+  open = s.ok();
+  return s;
+}
+
+base::Status IndexSet::Dictionary(std::string_view* dict) {
+  base::Status s = OpenOnce(dict_, dict_open_, paths_.dictionary);
+  *dict = dict_.bytes();
+  return s;
+}
+
+base::Status IndexSet::English(const EnglishIndex** index) {
+  *index = &english_.index();
+  return OpenOnce(english_, english_open_, paths_.english);
+}
+
+base::Status IndexSet::Japanese(const JapaneseIndex** index) {
+  *index = &japanese_.index();
+  return OpenOnce(japanese_, japanese_open_, paths_.japanese);
+}
+
+base::Status IndexSet::Heads(const KanaHeads** heads) {
+  std::string_view dict;
+  const JapaneseIndex* index;
+  base::Status s = Dictionary(&dict);
+  if (s.ok()) s = Japanese(&index);
+  if (!s.ok()) return s;
+  std::call_once(heads_made_,
+                 [&] { heads_ = std::make_unique<KanaHeads>(dict, *index); });
+  *heads = heads_.get();
+  return s;
+}
+
+base::Status IndexSet::OpenAll() {
+  std::string_view dict;
+  const EnglishIndex* english;
+  const JapaneseIndex* japanese;
+  base::Status s = Dictionary(&dict);
+  if (s.ok()) s = English(&english);
+  if (s.ok()) s = Japanese(&japanese);
+  if (!s.ok()) return s;
+
+  const std::string_view e = english->bytes();
+  if (!TableInside(e, format::kEnglishTableEntries) ||
+      format::TableEntry(e, format::kEnglishBuckets) != e.size()) {
+    return FileFault(english->name(), "its table does not match its size");
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(e.data());
+  for (std::size_t at = format::kEnglishDataStart; at + 3 <= e.size();
+       at += 3) {
+    const std::uint32_t offset = base::DecodeFixed24(bytes + at);
+    if (offset >= dict.size()) {
+      return FileFault(
+          english->name(),
+          base::Format("lists offset %u, past the end of %s (%zu "
+                       "bytes): it was not built from it",
+                       offset, paths_.dictionary.c_str(), dict.size()));
+    }
+  }
+
+  const std::string_view j = japanese->bytes();
+  const std::uint32_t notice =
+      format::TableEntry(j, format::kJapaneseTableEntries - 1);
+  if (!TableInside(j, format::kJapaneseTableEntries) ||
+      j.substr(notice) !=
+          std::string_view(format::kTrailingNotice,
+                           sizeof format::kTrailingNotice - 1)) {
+    return FileFault(japanese->name(), "its table does not match its size");
+  }
+  const std::uint32_t end_lead = format::TableEntry(j, format::kEndSlot);
+  if (end_lead + 3 > j.size() ||
+      base::DecodeFixed24(reinterpret_cast<const std::uint8_t*>(j.data()) +
+                          end_lead) != dict.size()) {
+    return FileFault(japanese->name(), base::Format("it was not built from %s",
+                                                    paths_.dictionary.c_str()));
+  }
+  return AfterRead();
+}
+
+base::Status IndexSet::AfterRead() const {
+  // A file cut short under its map shows as damaged; one rewritten in place
+  // to the same size or more shows new bytes through the map without a
+  // fault, and only its stamp tells.
+  for (auto [open, file] : {std::pair{dict_open_, &dict_},
+                            std::pair{english_open_, &english_.file()},
+                            std::pair{japanese_open_, &japanese_.file()}}) {
+    if (open &&
+        (file->damaged() || base::StampOf(file->path()) != file->stamp()))
+      return file->Changed();
+  }
+  return base::Status::Ok();
+}
+
+bool IndexSet::Outdated() const { return !AfterRead().ok(); }
+
+}  // namespace lookix

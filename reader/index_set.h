@@ -1,0 +1,65 @@
+// The three files of a look-up: the dictionary and its two indexes.
+#ifndef READER_INDEX_SET_H_
+#define READER_INDEX_SET_H_
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "base/mapped_file.h"
+#include "base/status.h"
+#include "reader/file_choice.h"
+#include "reader/index_files.h"
+#include "reader/lookup.h"
+
+namespace lookix {
+
+class IndexSet {
+ public:
+  explicit IndexSet(const FilePaths& paths) : paths_(paths) {}
+  IndexSet(const IndexSet&) = delete;
+  IndexSet& operator=(const IndexSet&) = delete;
+
+  // Each file is opened when first asked for, so a look-up opens only what
+  // it reads.
+  base::Status Dictionary(std::string_view* dict);
+  base::Status English(const EnglishIndex** index);
+  base::Status Japanese(const JapaneseIndex** index);
+  // The heads of the kana lines of the dictionary and the Japanese index,
+  // kept for all the searches of the set: safe on many threads once both
+  // files are open.
+  base::Status Heads(const KanaHeads** heads);
+
+  // Opens all three and checks that they agree: both tables of their
+  // layout, every English offset inside the dictionary, and the last Lead
+  // of the Japanese index its length. Files that a build is rewriting fail
+  // here.
+  base::Status OpenAll();
+
+  // After a read: the file that changed under it (cut short under its map,
+  // or no longer the file opened), if any.
+  base::Status AfterRead() const;
+  // Whether a file is no longer the one opened, or was cut short.
+  bool Outdated() const;
+
+  const FilePaths& paths() const { return paths_; }
+
+ private:
+  template <typename File>
+  static base::Status OpenOnce(File& file, bool& open, const std::string& path);
+
+  FilePaths paths_;
+  base::MappedFile dict_;
+  bool dict_open_ = false;
+  EnglishIndexFile english_;
+  bool english_open_ = false;
+  JapaneseIndexFile japanese_;
+  bool japanese_open_ = false;
+  std::once_flag heads_made_;
+  std::unique_ptr<KanaHeads> heads_;
+};
+
+}  // namespace lookix
+
+#endif  // READER_INDEX_SET_H_

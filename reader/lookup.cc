@@ -1,0 +1,271 @@
+#include "reader/lookup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "format/gloss_words.h"
+#include "format/kana_runs.h"
+#include "format/kanji_keys.h"
+#include "format/line_pieces.h"
+#include "text/encoding.h"
+#include "text/english_query.h"
+#include "text/kana.h"
+
+namespace lookix {
+
+namespace {
+
+base::Status PastTheEnd(std::string_view index, std::uint32_t offset,
+                        std::size_t dict_size) {
+  return FileFault(index, base::Format("lists offset %u, past the end of the "
+                                       "dictionary (%zu bytes): the index "
+                                       "was not built from it",
+                                       offset, dict_size));
+}
+
+void SortUnique(std::vector<std::uint32_t>* v) {
+  std::sort(v->begin(), v->end());
+  v->erase(std::unique(v->begin(), v->end()), v->end());
+}
+
+// Calls f(offset, piece) for each piece that begins in [from, until).
+template <typename F>
+void ForEachPiece(std::string_view dict, std::uint32_t from,
+                  std::uint32_t until, F&& f) {
+  until =
+      std::min<std::uint32_t>(until, static_cast<std::uint32_t>(dict.size()));
+  for (std::uint32_t at = from; at < until;) {
+    std::string_view piece = format::PieceAt(dict, at);
+    f(at, piece);
+    at += static_cast<std::uint32_t>(piece.size());
+  }
+}
+
+// The headword of the piece at `offset` of `dict`, where its reading
+// begins, and the piece's length, as Headword, FindReading and PieceAt
+// read them: one pass over its first bytes and a search for its end, for a
+// scan of many pieces.
+struct PieceHead {
+  std::string_view headword;
+  std::string_view rest;  // from the reading on; empty when there is none
+  std::size_t length;
+};
+
+PieceHead ReadPieceHead(std::string_view dict, std::uint32_t offset) {
+  const char* d = dict.data() + offset;
+  const std::size_t w =
+      std::min<std::size_t>(dict.size() - offset, format::kMaxPieceBytes);
+  PieceHead h;
+  std::size_t i = 0;
+  while (i < w && d[i] != ' ' && d[i] != '\n') ++i;
+  h.headword = std::string_view(d, i);
+  if (i < w && d[i] == ' ') {
+    while (i < w && d[i] == ' ') ++i;
+    if (i < w && d[i] == '[') h.rest = std::string_view(d + i + 1, w - i - 1);
+  }
+  const void* lf = std::memchr(d + i, '\n', w - i);
+  h.length = lf ? static_cast<const char*>(lf) - d + 1 : w;
+  if (!h.rest.empty()) h.rest = h.rest.substr(0, h.length - (i + 1));
+  return h;
+}
+
+// The reading that begins `rest`: up to its ']' or the end of its line.
+std::string_view ReadingIn(std::string_view rest) {
+  std::size_t i = 0;
+  while (i < rest.size() && rest[i] != ']' && rest[i] != '\n') ++i;
+  return rest.substr(0, i);
+}
+
+// Whether the EUC-JP `text` holds `query` at a character boundary; at its
+// start only, unless `anywhere`.
+bool HoldsAt(std::string_view text, std::string_view query, bool anywhere) {
+  for (std::size_t i = 0; i + query.size() <= text.size();) {
+    if (text.compare(i, query.size(), query) == 0) return true;
+    if (!anywhere) return false;
+    i += EucCharLength(static_cast<unsigned char>(text[i]));
+  }
+  return false;
+}
+
+}  // namespace
+
+base::Status LookUpEnglish(std::string_view word, std::string_view dict,
+                           const EnglishIndex& index, LookupResult* result) {
+  result->offsets.clear();
+  std::string lower(word);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (const char* why = WhyNotIndexed(lower)) {
+    result->not_indexed = why;
+    return base::Status::Ok();
+  }
+  std::vector<std::uint32_t> listed;
+  base::Status s =
+      index.Bucket(format::WordHash(lower, format::kEnglishBuckets), &listed);
+  if (!s.ok()) return s;
+  // The listed lines lie all over the dictionary: ask for the next ones
+  // while this one is read.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const std::uint32_t offset = listed[i];
+    if (offset >= dict.size())
+      return PastTheEnd(index.name(), offset, dict.size());
+    if (i + kAhead < listed.size() && listed[i + kAhead] < dict.size()) {
+      __builtin_prefetch(dict.data() + listed[i + kAhead]);
+      __builtin_prefetch(dict.data() + listed[i + kAhead] + 64);
+    }
+    if (!result->offsets.empty() && result->offsets.back() == offset) continue;
+    if (format::HoldsWord(format::GlossBytes(format::PieceAt(dict, offset)),
+                          lower))
+      result->offsets.push_back(offset);
+  }
+  SortUnique(&result->offsets);
+  return base::Status::Ok();
+}
+
+namespace {
+
+// The lines from a kanji's Lead to the next record's whose headword begins
+// with (or, with `contains`, holds) the query, and with `contains` the
+// record's Lines that hold it.
+base::Status KanjiLines(std::string_view query, int key, bool contains,
+                        std::string_view dict, const JapaneseIndex& index,
+                        std::vector<std::uint32_t>* found) {
+  KanjiRecord record;
+  base::Status s = index.Kanji(key, &record);
+  if (!s.ok()) return s;
+  if (record.lead > dict.size())
+    return PastTheEnd(index.name(), record.lead, dict.size());
+  ForEachPiece(dict, record.lead, record.next_lead,
+               [&](std::uint32_t at, std::string_view p) {
+                 if (HoldsAt(Headword(p), query, contains))
+                   found->push_back(at);
+               });
+  if (!contains) return base::Status::Ok();
+  for (std::uint32_t at : record.lines) {
+    if (at >= dict.size()) return PastTheEnd(index.name(), at, dict.size());
+    if (HoldsAt(Headword(format::PieceAt(dict, at)), query, true))
+      found->push_back(at);
+  }
+  return base::Status::Ok();
+}
+
+// The lines in the runs of a kana group whose headword or reading begins
+// with the query, folded.
+base::Status KanaLines(std::string_view query, int group, bool loose,
+                       const KanaHeads& heads,
+                       std::vector<std::uint32_t>* found) {
+  const std::vector<KanaHeads::Head>* lines;
+  base::Status s = heads.Group(group, &lines);
+  if (!s.ok()) return s;
+  const std::string folded = loose ? LooseKana(query) : FoldKana(query);
+  // Most lines of a group differ from the query in their first or second
+  // character: such a text is passed over on its head alone, before its
+  // line is read and it is compared whole. A long vowel can stand second,
+  // and only the whole comparison reads it.
+  const bool two_byte = static_cast<unsigned char>(folded[0]) >= 0xA1;
+  const auto could_match = [&](std::string_view text) {
+    if (text.empty()) return false;
+    if (!two_byte) return true;
+    for (std::size_t i = 0; i < 4; i += 2) {
+      if (text.size() < i + 2 || folded.size() < i + 2) return true;
+      const auto b1 = static_cast<unsigned char>(text[i]);
+      const auto b2 = static_cast<unsigned char>(text[i + 1]);
+      if (loose && i > 0 &&
+          ((b1 == 0xA1 && b2 == 0xBC) || ((b1 | 1) == 0xA5 && b2 == 0xA6)))
+        return true;
+      const char lead = b1 == 0xA5 ? static_cast<char>(0xA4) : text[i];
+      if (lead != folded[i] || text[i + 1] != folded[i + 1]) return false;
+    }
+    return true;
+  };
+  const auto matches = [&](std::string_view text) {
+    return CompareKana(text, folded, loose) != KanaCompare::kOther;
+  };
+  const std::string_view dict = heads.dict();
+  for (const KanaHeads::Head& h : *lines) {
+    // The test reads no more than the first four bytes of a text.
+    const bool headword =
+        could_match(std::string_view(h.headword, h.headword_size));
+    const bool reading =
+        could_match(std::string_view(h.reading, h.reading_size));
+    if (!headword && !reading) continue;
+    const PieceHead head = ReadPieceHead(dict, h.offset);
+    if ((headword && matches(head.headword)) ||
+        (reading && matches(ReadingIn(head.rest))))
+      found->push_back(h.offset);
+  }
+  return base::Status::Ok();
+}
+
+}  // namespace
+
+base::Status KanaHeads::Group(int group,
+                              const std::vector<Head>** heads) const {
+  Read& read = groups_[static_cast<std::size_t>(group)];
+  std::call_once(read.once, [&] {
+    std::vector<KanaRange> ranges;
+    read.status = index_.Kana(group, &ranges);
+    for (std::size_t i = 0; read.status.ok() && i < ranges.size(); ++i) {
+      const KanaRange& r = ranges[i];
+      if (r.start >= dict_.size()) {
+        read.status = PastTheEnd(index_.name(), r.start, dict_.size());
+        break;
+      }
+      const std::uint32_t until = std::min<std::uint32_t>(
+          r.end, static_cast<std::uint32_t>(dict_.size()));
+      for (std::uint32_t at = r.start; at < until;) {
+        const PieceHead piece = ReadPieceHead(dict_, at);
+        Head h{};
+        h.offset = at;
+        h.headword_size = static_cast<std::uint8_t>(
+            std::min<std::size_t>(sizeof h.headword, piece.headword.size()));
+        piece.headword.copy(h.headword, h.headword_size);
+        h.reading_size = static_cast<std::uint8_t>(
+            std::min<std::size_t>(sizeof h.reading, piece.rest.size()));
+        piece.rest.copy(h.reading, h.reading_size);
+        read.heads.push_back(h);
+        at += static_cast<std::uint32_t>(piece.length);
+      }
+    }
+    if (!read.status.ok()) read.heads.clear();
+    read.heads.shrink_to_fit();
+  });
+  *heads = &read.heads;
+  return read.status;
+}
+
+base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
+                            std::string_view dict, const JapaneseIndex& index,
+                            LookupResult* result) {
+  const KanaHeads heads(dict, index);
+  return LookUpJapanese(query, match, heads, result);
+}
+
+base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
+                            const KanaHeads& heads, LookupResult* result) {
+  const std::string_view dict = heads.dict();
+  const JapaneseIndex& index = heads.index();
+  result->offsets.clear();
+  const unsigned char b1 = static_cast<unsigned char>(query[0]);
+  const unsigned char b2 =
+      query.size() > 1 ? static_cast<unsigned char>(query[1]) : 0;
+  const int key = format::KanjiIndex(b1, b2);
+  const int group = format::KanaGroup(b1, b2);
+  base::Status s = base::Status::Ok();
+  if (key >= 0 && key < format::kLastListedKey && b2 >= 0xA1) {
+    s = KanjiLines(query, key, match.contains, dict, index, &result->offsets);
+  } else if (group >= 0) {
+    s = KanaLines(query, group, match.loose_long_vowels, heads,
+                  &result->offsets);
+  } else {
+    result->not_indexed =
+        "no index covers words that begin with this character";
+  }
+  if (!s.ok()) return s;
+  SortUnique(&result->offsets);
+  return base::Status::Ok();
+}
+
+}  // namespace lookix

@@ -1,0 +1,85 @@
+#include "reader/word_lines.h"
+
+#include <algorithm>
+
+#include "format/kana_runs.h"
+#include "format/line_pieces.h"
+#include "text/encoding.h"
+#include "reader/lookup.h"
+
+namespace lookix {
+
+namespace {
+
+bool IsKana(std::string_view euc) {
+  return euc.size() >= 2 &&
+         format::KanaGroup(static_cast<unsigned char>(euc[0]),
+                           static_cast<unsigned char>(euc[1])) >= 0;
+}
+
+}  // namespace
+
+base::Status WordLines::LeadOf(std::string_view character, const Lead** lead) {
+  if (auto it = leads_.find(character); it != leads_.end()) {
+    *lead = &it->second;
+    return base::Status::Ok();
+  }
+  Lead& made = leads_[std::string(character)];
+  *lead = &made;
+  LookupResult found;
+  base::Status s = LookUpJapanese(character, JapaneseMatch(), heads_, &found);
+  if (!s.ok()) return s;
+  const bool kana = IsKana(character);
+  const std::string folded = kana ? FoldKana(character) : std::string();
+  for (const std::uint32_t at : found.offsets) {
+    const std::string_view piece = format::PieceAt(dict_, at);
+    const std::string_view headword = Headword(piece);
+    if (!kana) {
+      made.emplace(std::string(headword), at);
+      continue;
+    }
+    // Only a text that begins with the character is a word of it.
+    for (const std::string_view text : {headword, Reading(piece)}) {
+      std::string key = FoldKana(text);
+      if (key.starts_with(folded)) made.emplace(std::move(key), at);
+    }
+  }
+  return base::Status::Ok();
+}
+
+base::Status WordLines::Lines(std::string_view word,
+                              std::vector<std::uint32_t>* lines) {
+  lines->clear();
+  if (word.empty()) return base::Status::Ok();
+  const bool kana = IsKana(word);
+  if (words_ == Words::kFew) {
+    // The lines that begin with the word, those that are it kept.
+    LookupResult found;
+    base::Status s = LookUpJapanese(word, JapaneseMatch(), heads_, &found);
+    if (!s.ok()) return s;
+    const std::string folded = kana ? FoldKana(word) : std::string();
+    for (const std::uint32_t at : found.offsets) {
+      const std::string_view piece = format::PieceAt(dict_, at);
+      const auto equal = [&](std::string_view text) {
+        return CompareKana(text, folded, false) == KanaCompare::kEqual;
+      };
+      const bool is = kana ? equal(Headword(piece)) || equal(Reading(piece))
+                           : Headword(piece) == word;
+      if (is) lines->push_back(at);
+    }
+    return base::Status::Ok();
+  }
+  const std::size_t first =
+      std::min(word.size(), EucCharLength(static_cast<unsigned char>(word[0])));
+  const Lead* lead;
+  base::Status s = LeadOf(word.substr(0, first), &lead);
+  if (!s.ok()) return s;
+  const std::string key = kana ? FoldKana(word) : std::string(word);
+  const auto [begin, end] = lead->equal_range(key);
+  for (auto it = begin; it != end; ++it) lines->push_back(it->second);
+  std::sort(lines->begin(), lines->end());
+  lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
+  return base::Status::Ok();
+}
+
+}  // namespace lookix

@@ -1,0 +1,48 @@
+// The lines of the dictionary that are a given word: its headword, or its
+// reading, is the word itself, not only begins with it. What deinflected
+// forms and the words of a sentence are looked up by.
+#ifndef READER_WORD_LINES_H_
+#define READER_WORD_LINES_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/status.h"
+#include "reader/lookup.h"
+
+namespace lookix {
+
+class WordLines {
+ public:
+  // How many words will be looked up: a few (the dictionary forms of one
+  // inflected word), each found by a search of its own; or many (the words
+  // of a sentence, each length from each place), the lines of each first
+  // character read once and kept.
+  enum class Words { kFew, kMany };
+
+  WordLines(const KanaHeads& heads, Words words)
+      : heads_(heads), dict_(heads.dict()), words_(words) {}
+
+  // The lines whose headword is `word` (EUC-JP), or, for a word that
+  // begins with a kana, whose headword or reading is it, katakana and
+  // hiragana alike; ascending, each once. Fails as a look-up fails.
+  base::Status Lines(std::string_view word, std::vector<std::uint32_t>* lines);
+
+ private:
+  // The lines that begin with one character, by headword (or reading).
+  using Lead = std::unordered_multimap<std::string, std::uint32_t>;
+  base::Status LeadOf(std::string_view character, const Lead** lead);
+
+  const KanaHeads& heads_;
+  const std::string_view dict_;
+  const Words words_;
+  std::map<std::string, Lead, std::less<>> leads_;
+};
+
+}  // namespace lookix
+
+#endif  // READER_WORD_LINES_H_

@@ -1,0 +1,114 @@
+#include "text/kana.h"
+
+#include <algorithm>
+
+#include "text/encoding.h"
+
+namespace lookix {
+
+namespace {
+
+// The vowel of the hiragana of EUC-JP cell 0xA4 b2 (0xA1 to 0xF3): 'a',
+// 'i', 'u', 'e', 'o', or 0 (っ, ん).
+char HiraganaVowel(unsigned char b2) {
+  static constexpr char kVowels[] =
+      "aaiiuueeoo"       // ぁ to お
+      "aaiiuueeoo"       // か to ご
+      "aaiiuueeoo"       // さ to ぞ
+      "aaii.uueeoo"      // た to ど
+      "aiueo"            // な to の
+      "aaaiiiuuueeeooo"  // は to ぽ
+      "aiueo"            // ま to も
+      "aauuoo"           // ゃ to よ
+      "aiueo"            // ら to ろ
+      "aaieo.";          // ゎ to ん
+  if (b2 < 0xA1 || b2 > 0xF3) return 0;
+  const char v = kVowels[b2 - 0xA1];
+  return v == '.' ? 0 : v;
+}
+
+// The hiragana of each vowel.
+unsigned char VowelKana(char vowel) {
+  switch (vowel) {
+    case 'a':
+      return 0xA2;
+    case 'i':
+      return 0xA4;
+    case 'u':
+      return 0xA6;
+    case 'e':
+      return 0xA8;
+    default:
+      return 0xAA;
+  }
+}
+
+// Calls put(bytes) for each character of `euc` as the kana match compares
+// it, until put returns false: katakana as the hiragana of its cell, and
+// with `loose` a long vowel (ー, or う after an o) as its vowel's kana.
+template <typename Put>
+void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
+  char vowel = 0;  // of the kana put last
+  for (std::size_t i = 0; i < euc.size();) {
+    const auto b1 = static_cast<unsigned char>(euc[i]);
+    const std::size_t len = std::min(EucCharLength(b1), euc.size() - i);
+    char c[2] = {euc[i], len == 2 ? euc[i + 1] : '\0'};
+    if (len == 2) {
+      const auto b2 = static_cast<unsigned char>(c[1]);
+      if (b1 == 0xA5) c[0] = static_cast<char>(0xA4);
+      const bool long_mark = b1 == 0xA1 && b2 == 0xBC;  // ー
+      const bool u_after_o = static_cast<unsigned char>(c[0]) == 0xA4 &&
+                             b2 == 0xA6 && vowel == 'o';
+      if (loose && vowel != 0 && (long_mark || u_after_o)) {
+        c[0] = static_cast<char>(0xA4);
+        c[1] = static_cast<char>(VowelKana(vowel));
+      } else {
+        vowel =
+            static_cast<unsigned char>(c[0]) == 0xA4 ? HiraganaVowel(b2) : 0;
+      }
+      if (!put(std::string_view(c, 2))) return;
+    } else {
+      vowel = 0;
+      if (!put(euc.substr(i, len))) return;
+    }
+    i += len;
+  }
+}
+
+std::string Folded(std::string_view euc, bool loose) {
+  std::string out;
+  out.reserve(euc.size());
+  ForEachFolded(euc, loose, [&](std::string_view c) {
+    out += c;
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+std::string FoldKana(std::string_view euc) { return Folded(euc, false); }
+std::string LooseKana(std::string_view euc) { return Folded(euc, true); }
+
+KanaCompare CompareKana(std::string_view text, std::string_view folded,
+                        bool loose) {
+  std::size_t at = 0;
+  bool differs = false, longer = false;
+  ForEachFolded(text, loose, [&](std::string_view c) {
+    if (at >= folded.size()) {
+      longer = true;
+      return false;
+    }
+    if (folded.compare(at, c.size(), c) != 0) {
+      differs = true;
+      return false;
+    }
+    at += c.size();
+    return true;
+  });
+  if (differs || at < folded.size()) return KanaCompare::kOther;
+  return longer ? KanaCompare::kBegins : KanaCompare::kEqual;
+}
+
+
+}  // namespace lookix
