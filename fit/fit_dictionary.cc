@@ -13,6 +13,7 @@
 #include "base/slices.h"
 #include "base/status.h"
 #include "base/threads.h"
+#include "format/edict_line.h"
 
 namespace fit {
 
@@ -28,12 +29,16 @@ namespace {
 // The markers of classes 0 to 2 after their '(', and the common mark.
 struct Marker {
   std::string_view text;
-  int klass;  // -1: "(P)"
+  int klass;  // -1: the common mark
 };
 constexpr Marker kMarkers[] = {
-    {"arch)", 0}, {"obs)", 0},     {"obsc)", 0}, {"rare)", 0}, {"iK)", 1},
-    {"ik)", 1},   {"io)", 1},      {"oK)", 1},   {"ok)", 1},   {"exp)", 2},
-    {"id)", 2},   {"proverb)", 2}, {"yoji)", 2}, {"P)", -1},
+    {"arch)", 0}, {"obs)", 0},
+    {"obsc)", 0}, {"rare)", 0},
+    {"iK)", 1},   {"ik)", 1},
+    {"io)", 1},   {"oK)", 1},
+    {"ok)", 1},   {"exp)", 2},
+    {"id)", 2},   {"proverb)", 2},
+    {"yoji)", 2}, {format::kCommonMark.substr(1), -1},
 };
 
 // The bytes that begin a marker.
@@ -66,18 +71,21 @@ std::int64_t FirstCharacter(std::string_view line) {
   return 256 + 65536 + (b1 == 0 ? 0 : (b1 << 8 | at(2)));
 }
 
-// What the marker that follows a '(' says of its line: its class and the
-// common mark are folded into *best and *common. `rest` is what follows the
-// '('; no marker holds a line feed, so one that runs into the next line
-// never matches.
-void NoteMarker(std::string_view rest, int* best, bool* common) {
+// What the marker that follows the '(' at `paren` of `text` says of its
+// line: its class and the common mark are folded into *best and *common.
+// No marker holds a line feed, so one that runs into the next line never
+// matches.
+void NoteMarker(std::string_view text, std::size_t paren, int* best,
+                bool* common) {
+  const std::string_view rest = text.substr(paren + 1);
   // Most '(' open a part of speech: one test puts them aside.
   if (rest.empty() || !kMarkerStarts.test(static_cast<unsigned char>(rest[0])))
     return;
   for (const Marker& m : kMarkers) {
     if (m.text[0] != rest[0] || !rest.starts_with(m.text)) continue;
     if (m.klass < 0) {
-      *common = true;
+      // Only the mark as a field of its own: "phosphorus (P)" is a gloss.
+      *common = *common || format::IsCommonMarkAt(text, paren);
     } else if (m.klass < *best) {
       *best = m.klass;
     }
@@ -92,7 +100,7 @@ int Classify(std::string_view line, bool* common) {
   *common = false;
   for (std::size_t at = line.find('('); at != std::string_view::npos;
        at = line.find('(', at + 1)) {
-    NoteMarker(line.substr(at + 1), &best, common);
+    NoteMarker(line, at, &best, common);
   }
   return best;
 }
@@ -205,7 +213,7 @@ void Analyze(std::string_view dict, std::size_t begin, std::size_t end,
     if (stretch[i] == '\n') {
       end_line(base + i + 1);
     } else if (classify) {
-      NoteMarker(dict.substr(base + i + 1), &best, &common);
+      NoteMarker(dict, base + i, &best, &common);
     }
   });
   if (begin < end) end_line(end);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "format/edict_line.h"
 #include "format/english_index.h"
 
 namespace format {
@@ -108,7 +109,7 @@ inline std::string_view GlossBytes(std::string_view piece) {
     piece = piece.substr(0, static_cast<std::size_t>(
                                 static_cast<const char*>(nul) - piece.data()));
   }
-  const std::size_t slash = piece.find('/');
+  const std::size_t slash = piece.find(kGlossSeparator);
   return slash == std::string_view::npos ? std::string_view()
                                          : piece.substr(slash);
 }

@@ -2,14 +2,6 @@
 
 namespace format {
 
-std::size_t FindReading(std::string_view line) {
-  std::size_t i = line.find(' ');
-  if (i == std::string_view::npos) return kNoReading;
-  while (i < line.size() && line[i] == ' ') ++i;
-  if (i < line.size() && line[i] == '[') return i + 1;
-  return kNoReading;
-}
-
 KanjiLeadTable::KanjiLeadTable() : lead_(), recorded_() {}
 
 void KanjiLeadTable::Record(int key, std::uint32_t offset) {

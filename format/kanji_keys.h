@@ -4,8 +4,7 @@
 // above 0xA0. Its headword runs to the first blank (0x20). A headword that
 // begins with a kanji makes the line a candidate Lead of that kanji; every
 // kanji after the headword's first character adds the line to the kanji's
-// list. The reading is the text after a '[' that directly follows the blanks
-// after the headword.
+// list. The reading is found as every reader finds it (edict_line.h).
 //
 // Bytes are read as they stand: a character is two bytes, the second one
 // whatever the line holds there (its line feed, or the NUL that ends the
@@ -17,6 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/edict_line.h"
 #include "format/japanese_index.h"
 
 namespace format {
@@ -26,7 +26,6 @@ inline constexpr unsigned char kKeyThreshold =
 inline constexpr unsigned char kFirstKanjiByte = 0xB0;
 inline constexpr unsigned char kCellBase = 0xA1;
 inline constexpr int kRowWidth = 94;
-inline constexpr std::size_t kNoReading = static_cast<std::size_t>(-1);
 
 // -1 when b1 is below 0xB0, else (b1 - 0xB0) * 94 + (b2 - 0xA1), which is
 // negative for some second bytes below 0xA1; callers treat every negative
@@ -43,9 +42,6 @@ inline bool IsListedKanji(int k) { return k >= 0 && k <= kLastListedKey; }
 inline unsigned char ByteAt(std::string_view line, std::size_t i) {
   return i < line.size() ? static_cast<unsigned char>(line[i]) : 0;
 }
-
-// Where the reading begins (the byte after '['), or kNoReading.
-std::size_t FindReading(std::string_view line);
 
 // Calls on_kanji(key) for every kanji of the headword after its first
 // character, listed or not, in order.

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "format/edict_line.h"
+
 namespace lookix {
 
 namespace {
@@ -328,31 +330,14 @@ std::string_view Field(std::string_view& line) {
 
 std::uint32_t WordClasses(std::string_view line) {
   std::uint32_t bits = 0;
-  const std::size_t slash = line.find('/');
-  if (slash == std::string_view::npos) return 0;
-  std::string_view rest = line.substr(slash + 1);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('/');
-    std::string_view gloss = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    // The labels at the gloss's start: "(v5k,vt) (1) ...".
-    while (true) {
-      while (!gloss.empty() && gloss.front() == ' ') gloss.remove_prefix(1);
-      if (gloss.empty() || gloss.front() != '(') break;
-      const std::size_t close = gloss.find(')');
-      if (close == std::string_view::npos) break;
-      std::string_view codes = gloss.substr(1, close - 1);
-      gloss.remove_prefix(close + 1);
-      while (!codes.empty()) {
-        const std::size_t comma = codes.find(',');
-        const std::string_view code = codes.substr(0, comma);
+  format::ForEachGloss(line, [&](const format::Gloss& gloss) {
+    format::ForEachLabel(gloss.labels, [&](std::string_view label) {
+      format::ForEachCode(label, [&](std::string_view code) {
         for (const ClassName& c : kCodes)
           if (c.name == code) bits |= c.bits;
-        if (comma == std::string_view::npos) break;
-        codes.remove_prefix(comma + 1);
-      }
-    }
-  }
+      });
+    });
+  });
   return bits;
 }
 

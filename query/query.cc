@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "format/edict_line.h"
 #include "format/kana_runs.h"
 #include "format/kanji_keys.h"
 #include "format/line_pieces.h"
@@ -95,7 +96,7 @@ bool FoundNothing(const std::vector<Search>& searches) {
 
 bool AnyCommon(const std::vector<std::uint32_t>& lines, std::string_view dict) {
   return std::any_of(lines.begin(), lines.end(), [&](std::uint32_t at) {
-    return format::LineAt(dict, at).find("/(P)/") != std::string_view::npos;
+    return format::IsCommon(format::LineAt(dict, at));
   });
 }
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <tuple>
 
+#include "format/edict_line.h"
 #include "format/gloss_words.h"
 #include "format/kana_runs.h"
 #include "format/line_pieces.h"
-#include "text/encoding.h"
 #include "reader/index_files.h"
+#include "text/encoding.h"
 
 namespace lookix {
 
@@ -62,17 +63,6 @@ constexpr std::uint64_t kBound[] = {Packed("pref"), Packed("suf"),
                                     Packed("ctr"), Packed("n-pref"),
                                     Packed("n-suf")};
 
-// Calls f(code) for each code of a label: "(n,vs)" lists two.
-template <typename F>
-void ForEachCode(std::string_view label, F&& f) {
-  while (!label.empty()) {
-    const std::size_t comma = label.find(',');
-    f(label.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    label.remove_prefix(comma + 1);
-  }
-}
-
 // Whether a label restricts its sense: to a register, an age, a field or an
 // irregular spelling, or to a bound form (a prefix, a suffix, a counter,
 // when it is not a word of its own too). A label with a blank in it is a
@@ -80,7 +70,7 @@ void ForEachCode(std::string_view label, F&& f) {
 bool Restricting(std::string_view label) {
   if (label.find(' ') != std::string_view::npos) return false;
   bool restricting = false, bound = false, free = false;
-  ForEachCode(label, [&](std::string_view code) {
+  format::ForEachCode(label, [&](std::string_view code) {
     const std::uint64_t packed = Packed(code);
     if (packed == 0 || restricting) return;
     if (kRestrictingCodes.Holds(packed)) {
@@ -97,37 +87,6 @@ bool Restricting(std::string_view label) {
     }
   });
   return restricting || (bound && !free);
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-// The length of the group in parentheses (nested ones within it) that
-// begins `s`, or 0 when `s` does not begin with a whole one.
-std::size_t GroupAtStart(std::string_view s) {
-  if (s.empty() || s.front() != '(') return 0;
-  int depth = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
-    if (s[i] == ')' && --depth == 0) return i + 1;
-  }
-  return 0;
-}
-
-// The same for the group that ends `s`.
-std::size_t GroupAtEnd(std::string_view s) {
-  if (s.empty() || s.back() != ')') return 0;
-  int depth = 0;
-  for (std::size_t i = s.size(); i-- > 0;) {
-    if (s[i] == ')') ++depth;
-    if (s[i] == '(' && --depth == 0) return s.size() - i;
-  }
-  return 0;
 }
 
 // The words of a text as the index cuts them: runs of letters, one after
@@ -299,79 +258,17 @@ Order JapaneseOrder(const Facts& f) {
 
 constexpr int kOnlyInLabels = 3;
 
-bool AllDigits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// What the glosses of a line tell as a whole.
-struct Glosses {
-  int senses = 0;
-  bool common = false;  // one of them is the "(P)" mark
-};
-
-// The labels before a gloss, "(n) (1) (uk)", and those of its sense (the
-// labels of the sense's first gloss). Whether they restrict the gloss is
-// worked out only when asked: most glosses of a search's lines are not
-// the query's.
-class GlossLabels {
- public:
-  GlossLabels(std::string_view own, std::string_view sense)
-      : own_(own), sense_(sense) {}
-  bool Restricted() const {
-    return AnyRestricting(own_) || AnyRestricting(sense_);
-  }
-
- private:
-  static bool AnyRestricting(std::string_view labels) {
-    for (std::size_t n; (n = GroupAtStart(labels)) != 0;) {
-      if (Restricting(labels.substr(1, n - 2))) return true;
-      labels = Trim(labels.substr(n));
-    }
-    return false;
-  }
-
-  std::string_view own_, sense_;
-};
-
-// The glosses of `line`: calls f(gloss, sense, gloss_in_sense, labels) for
-// each, its labels taken off.
-template <typename F>
-Glosses ForEachGloss(std::string_view line, F&& f) {
-  Glosses g;
-  const std::size_t slash = line.find('/');
-  if (slash == std::string_view::npos) return g;
-  std::string_view rest = line.substr(slash + 1);
-  int sense = 1, in_sense = 0;
-  std::string_view sense_labels;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('/');
-    const std::string_view whole = Trim(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view()
-                                         : rest.substr(end + 1);
-    if (whole == "(P)") g.common = true;
-    if (whole.empty() || whole == "(P)") continue;
-    // The labels before it: a sense number, codes, notes.
-    std::string_view gloss = whole;
-    for (std::size_t n; (n = GroupAtStart(gloss)) != 0;) {
-      const std::string_view label = gloss.substr(1, n - 2);
-      if (!label.empty() && label.size() < 5 && AllDigits(label)) {
-        sense = 0;
-        for (const char c : label) sense = sense * 10 + (c - '0');
-        in_sense = 0;
-      }
-      gloss = Trim(gloss.substr(n));
-    }
-    const std::string_view labels =
-        whole.substr(0, whole.size() - gloss.size());
-    if (in_sense == 0) {
-      sense_labels = labels;
-      ++g.senses;
-    }
-    f(gloss, sense, in_sense, GlossLabels(labels, sense_labels));
-    ++in_sense;
-  }
-  return g;
+// Whether a gloss's labels, or those of its sense, restrict it. Worked out
+// only for a gloss that holds the query: most glosses of a search's lines
+// do not.
+bool Restricted(const format::Gloss& gloss) {
+  bool any = false;
+  const auto note = [&](std::string_view label) {
+    any = any || Restricting(label);
+  };
+  format::ForEachLabel(gloss.labels, note);
+  format::ForEachLabel(gloss.sense_labels, note);
+  return any;
 }
 
 // How the English words `query` stand in the glosses of `line`.
@@ -381,17 +278,17 @@ Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
   f.match = kOnlyInLabels;
   f.sense = 1 << 20;
   std::uint32_t seen = 0;
-  const Glosses g =
-      ForEachGloss(line, [&](std::string_view gloss, int sense, int in_sense,
-                             const GlossLabels& labels) {
-        ++f.glosses;
+  const format::Glosses g =
+      format::ForEachGloss(line, [&](const format::Gloss& each) {
+        const std::string_view gloss = each.text;
+        const int sense = each.sense, in_sense = each.in_sense;
         // Only a gloss that holds the phrase is a match; the others count
         // toward the words of several a line holds.
         if (!HoldsPhrase(gloss, query, &seen, words)) return;
         // The gloss itself: its notes after it aside.
         std::string_view core = gloss;
-        for (std::size_t n; (n = GroupAtEnd(core)) != 0;)
-          core = Trim(core.substr(0, core.size() - n));
+        for (std::size_t n; (n = format::GroupAtEnd(core)) != 0;)
+          core = format::TrimField(core.substr(0, core.size() - n));
         const int match = IsPhrase(core, query) ? 0 : 1;
         if (match > f.match) return;
         // A later gloss as good as the best so far, which is of general
@@ -399,7 +296,7 @@ Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
         if (match == f.match && !f.restricted &&
             std::tie(sense, in_sense) >= std::tie(f.sense, f.gloss_in_sense))
           return;
-        const bool restricted = labels.Restricted();
+        const bool restricted = Restricted(each);
         if (std::tie(match, restricted, sense, in_sense) <
             std::tie(f.match, f.restricted, f.sense, f.gloss_in_sense)) {
           f.match = match;
@@ -412,6 +309,7 @@ Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
                                 ? ~std::uint32_t{0}
                                 : (std::uint32_t{1} << query.size()) - 1;
   if (f.match == kOnlyInLabels && query.size() > 1 && seen == all) f.match = 2;
+  f.glosses = g.glosses;
   f.senses = g.senses;
   f.uncommon = !g.common;
   return f;
@@ -433,7 +331,8 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
     const bool loose = search.match.loose_long_vowels;
     f.match =
         CompareKana(read.headword, folded, loose) == KanaCompare::kEqual ||
-                CompareKana(Reading(line), folded, loose) == KanaCompare::kEqual
+                CompareKana(format::Reading(line), folded, loose) ==
+                    KanaCompare::kEqual
             ? 0
             : 1;
   } else {
@@ -441,8 +340,8 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
               : read.headword.substr(0, query.size()) == query ? 1
                                                                : 2;
   }
-  const Glosses g =
-      ForEachGloss(line, [](std::string_view, int, int, const GlossLabels&) {});
+  const format::Glosses g =
+      format::ForEachGloss(line, [](const format::Gloss&) {});
   f.senses = g.senses;
   f.uncommon = !g.common;
   return f;
@@ -550,11 +449,11 @@ void Rank(const Search& search, std::string_view dict,
   for (const std::uint32_t off : *offsets) {
     const std::string_view line = format::LineAt(dict, off);
     Facts read;
-    read.headword = Headword(line);
+    read.headword = format::Headword(line);
     Facts f = english ? EnglishFacts(line, search.words, words)
                       : JapaneseFacts(line, read, search, folded);
     f.headword = read.headword;
-    f.reading = Reading(line);
+    f.reading = format::Reading(line);
     if (f.reading.empty()) f.reading = f.headword;
     f.katakana = AllKatakana(f.headword);
     f.headword_characters = CountCharacters(f.headword);

@@ -47,30 +47,6 @@ base::Status FileFault(std::string_view name, const std::string& why) {
                                           name.data(), why.c_str()));
 }
 
-namespace {
-
-// The length of `s` up to its first byte `a` or `b`. A plain loop: the
-// text is a headword or a reading, a few bytes, and find_first_of looks
-// each byte up in the set with a call of its own.
-std::size_t UpTo(std::string_view s, char a, char b) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] != a && s[i] != b) ++i;
-  return i;
-}
-
-}  // namespace
-
-std::string_view Headword(std::string_view piece) {
-  return piece.substr(0, UpTo(piece, ' ', '\n'));
-}
-
-std::string_view Reading(std::string_view piece) {
-  std::size_t at = format::FindReading(piece);
-  if (at == format::kNoReading) return {};
-  const std::string_view rest = piece.substr(at);
-  return rest.substr(0, UpTo(rest, ']', '\n'));
-}
-
 base::Status EnglishIndex::Check(std::string_view bytes,
                                  std::string_view name) {
   return CheckIndex(bytes, name, format::kEnglishTableEntries, "an English");

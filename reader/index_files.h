@@ -19,12 +19,6 @@
 
 namespace lookix {
 
-// The headword of a piece: its bytes up to the first blank or line end.
-std::string_view Headword(std::string_view piece);
-// The reading of a piece: from the byte after '[' up to ']' or line end;
-// empty when the piece has none.
-std::string_view Reading(std::string_view piece);
-
 // "LOOKIX: <name>: <why>\n".
 base::Status FileFault(std::string_view name, const std::string& why);
 

@@ -1,8 +1,8 @@
 #include "reader/lookup.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "format/edict_line.h"
 #include "format/gloss_words.h"
 #include "format/kana_runs.h"
 #include "format/kanji_keys.h"
@@ -39,41 +39,6 @@ void ForEachPiece(std::string_view dict, std::uint32_t from,
     f(at, piece);
     at += static_cast<std::uint32_t>(piece.size());
   }
-}
-
-// The headword of the piece at `offset` of `dict`, where its reading
-// begins, and the piece's length, as Headword, FindReading and PieceAt
-// read them: one pass over its first bytes and a search for its end, for a
-// scan of many pieces.
-struct PieceHead {
-  std::string_view headword;
-  std::string_view rest;  // from the reading on; empty when there is none
-  std::size_t length;
-};
-
-PieceHead ReadPieceHead(std::string_view dict, std::uint32_t offset) {
-  const char* d = dict.data() + offset;
-  const std::size_t w =
-      std::min<std::size_t>(dict.size() - offset, format::kMaxPieceBytes);
-  PieceHead h;
-  std::size_t i = 0;
-  while (i < w && d[i] != ' ' && d[i] != '\n') ++i;
-  h.headword = std::string_view(d, i);
-  if (i < w && d[i] == ' ') {
-    while (i < w && d[i] == ' ') ++i;
-    if (i < w && d[i] == '[') h.rest = std::string_view(d + i + 1, w - i - 1);
-  }
-  const void* lf = std::memchr(d + i, '\n', w - i);
-  h.length = lf ? static_cast<const char*>(lf) - d + 1 : w;
-  if (!h.rest.empty()) h.rest = h.rest.substr(0, h.length - (i + 1));
-  return h;
-}
-
-// The reading that begins `rest`: up to its ']' or the end of its line.
-std::string_view ReadingIn(std::string_view rest) {
-  std::size_t i = 0;
-  while (i < rest.size() && rest[i] != ']' && rest[i] != '\n') ++i;
-  return rest.substr(0, i);
 }
 
 // Whether the EUC-JP `text` holds `query` at a character boundary; at its
@@ -139,13 +104,13 @@ base::Status KanjiLines(std::string_view query, int key, bool contains,
     return PastTheEnd(index.name(), record.lead, dict.size());
   ForEachPiece(dict, record.lead, record.next_lead,
                [&](std::uint32_t at, std::string_view p) {
-                 if (HoldsAt(Headword(p), query, contains))
+                 if (HoldsAt(format::Headword(p), query, contains))
                    found->push_back(at);
                });
   if (!contains) return base::Status::Ok();
   for (std::uint32_t at : record.lines) {
     if (at >= dict.size()) return PastTheEnd(index.name(), at, dict.size());
-    if (HoldsAt(Headword(format::PieceAt(dict, at)), query, true))
+    if (HoldsAt(format::Headword(format::PieceAt(dict, at)), query, true))
       found->push_back(at);
   }
   return base::Status::Ok();
@@ -191,9 +156,9 @@ base::Status KanaLines(std::string_view query, int group, bool loose,
     const bool reading =
         could_match(std::string_view(h.reading, h.reading_size));
     if (!headword && !reading) continue;
-    const PieceHead head = ReadPieceHead(dict, h.offset);
-    if ((headword && matches(head.headword)) ||
-        (reading && matches(ReadingIn(head.rest))))
+    const std::string_view piece = format::PieceAt(dict, h.offset);
+    if ((headword && matches(format::Headword(piece))) ||
+        (reading && matches(format::Reading(piece))))
       found->push_back(h.offset);
   }
   return base::Status::Ok();
@@ -216,17 +181,19 @@ base::Status KanaHeads::Group(int group,
       const std::uint32_t until = std::min<std::uint32_t>(
           r.end, static_cast<std::uint32_t>(dict_.size()));
       for (std::uint32_t at = r.start; at < until;) {
-        const PieceHead piece = ReadPieceHead(dict_, at);
+        const std::string_view piece = format::PieceAt(dict_, at);
+        const std::string_view headword = format::Headword(piece);
+        const std::string_view reading = format::Reading(piece);
         Head h{};
         h.offset = at;
         h.headword_size = static_cast<std::uint8_t>(
-            std::min<std::size_t>(sizeof h.headword, piece.headword.size()));
-        piece.headword.copy(h.headword, h.headword_size);
+            std::min<std::size_t>(sizeof h.headword, headword.size()));
+        headword.copy(h.headword, h.headword_size);
         h.reading_size = static_cast<std::uint8_t>(
-            std::min<std::size_t>(sizeof h.reading, piece.rest.size()));
-        piece.rest.copy(h.reading, h.reading_size);
+            std::min<std::size_t>(sizeof h.reading, reading.size()));
+        reading.copy(h.reading, h.reading_size);
         read.heads.push_back(h);
-        at += static_cast<std::uint32_t>(piece.length);
+        at += static_cast<std::uint32_t>(piece.size());
       }
     }
     if (!read.status.ok()) read.heads.clear();

@@ -62,9 +62,9 @@ class KanaHeads {
 
   struct Head {
     std::uint32_t offset;  // of the line
-    // The first bytes of the headword, and of the text from the reading on
-    // to the end of the line (none when the line has no reading): at most
-    // four of each, all when there are fewer.
+    // The first bytes of the headword and of the reading (none when the
+    // line has no reading): at most four of each, all when there are
+    // fewer.
     std::uint8_t headword_size, reading_size;
     char headword[4], reading[4];
   };

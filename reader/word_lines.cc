@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "format/edict_line.h"
 #include "format/kana_runs.h"
 #include "format/line_pieces.h"
-#include "text/encoding.h"
 #include "reader/lookup.h"
+#include "text/encoding.h"
 
 namespace lookix {
 
@@ -33,13 +34,13 @@ base::Status WordLines::LeadOf(std::string_view character, const Lead** lead) {
   const std::string folded = kana ? FoldKana(character) : std::string();
   for (const std::uint32_t at : found.offsets) {
     const std::string_view piece = format::PieceAt(dict_, at);
-    const std::string_view headword = Headword(piece);
+    const std::string_view headword = format::Headword(piece);
     if (!kana) {
       made.emplace(std::string(headword), at);
       continue;
     }
     // Only a text that begins with the character is a word of it.
-    for (const std::string_view text : {headword, Reading(piece)}) {
+    for (const std::string_view text : {headword, format::Reading(piece)}) {
       std::string key = FoldKana(text);
       if (key.starts_with(folded)) made.emplace(std::move(key), at);
     }
@@ -63,8 +64,9 @@ base::Status WordLines::Lines(std::string_view word,
       const auto equal = [&](std::string_view text) {
         return CompareKana(text, folded, false) == KanaCompare::kEqual;
       };
-      const bool is = kana ? equal(Headword(piece)) || equal(Reading(piece))
-                           : Headword(piece) == word;
+      const bool is =
+          kana ? equal(format::Headword(piece)) || equal(format::Reading(piece))
+               : format::Headword(piece) == word;
       if (is) lines->push_back(at);
     }
     return base::Status::Ok();

@@ -26,7 +26,7 @@ TEST(FitDictionaryTest, LeavesOutClassByClassLongestFirst) {
   const std::string ik = kA + " /(iK) a spelling/\n";
   const std::string exp = kA + " /(exp) a saying/\n";
   const std::string other = kA + " /something/\n";
-  const std::string common = kA + " /a very common word of great length (P)/\n";
+  const std::string common = kA + " /a very common word of great length/(P)/\n";
   const std::string only_b = kB + " /(obs) the only line of its kanji/\n";
   const std::string kana = kKa + " /(rare) kana/\n";
   const std::string kana2 = kKa + " /(rare) kana, longer/\n";
@@ -130,7 +130,7 @@ TEST(FitDictionaryTest, ReportsWhatItDid) {
 
 TEST(FitDictionaryTest, RefusesWhatCannotFit) {
   // The header, a common word and the one line of a second kanji must stay.
-  const std::string common = kA + " /(P) common/\n";
+  const std::string common = kA + " /common/(P)/\n";
   const std::string only = kB + " /(arch) alone/\n";
   const std::string dict = Join({kHeader, common, kA + " /other/\n", only});
   const std::size_t must = kHeader.size() + common.size() + only.size();

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "format/edict_line.h"
 #include "format/line_pieces.h"
 #include "query/deinflect.h"
-#include "text/encoding.h"
 #include "reader/index_files.h"
 #include "tests/build_indexes.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"
+#include "text/encoding.h"
 
 namespace lookix {
 namespace {
@@ -80,10 +81,10 @@ class SmallDictionaryTest : public InScratchDirTest {
       for (std::uint32_t off : search.result.offsets) {
         const std::string_view line = format::LineAt(dict_, off);
         std::string utf8;
-        AppendEucJpAsUtf8(Headword(line), &utf8);
-        if (readings && !Reading(line).empty()) {
+        AppendEucJpAsUtf8(format::Headword(line), &utf8);
+        if (readings && !format::Reading(line).empty()) {
           utf8 += "[";
-          AppendEucJpAsUtf8(Reading(line), &utf8);
+          AppendEucJpAsUtf8(format::Reading(line), &utf8);
           utf8 += "]";
         }
         text += " " + utf8;

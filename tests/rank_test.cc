@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "format/edict_line.h"
 #include "format/line_pieces.h"
-#include "text/encoding.h"
 #include "reader/index_files.h"
+#include "text/encoding.h"
 
 namespace lookix {
 namespace {
@@ -30,7 +31,7 @@ std::vector<std::string> Ranked(const Search& search,
   std::vector<std::string> out;
   for (std::uint32_t off : offsets) {
     std::string utf8;
-    AppendEucJpAsUtf8(Headword(format::LineAt(dict, off)), &utf8);
+    AppendEucJpAsUtf8(format::Headword(format::LineAt(dict, off)), &utf8);
     out.push_back(utf8);
   }
   return out;

@@ -110,5 +110,4 @@ KanaCompare CompareKana(std::string_view text, std::string_view folded,
   return longer ? KanaCompare::kBegins : KanaCompare::kEqual;
 }
 
-
 }  // namespace lookix

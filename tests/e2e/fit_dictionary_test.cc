@@ -92,7 +92,7 @@ TEST_F(FitDictionaryTest, LeavesNoFileWhenItCannotWriteOrFit) {
   std::string common = big;  // every line a common word: nothing can go
   for (std::size_t at = 0;
        (at = common.find("(rare)", at)) != std::string::npos;)
-    common.replace(at, 6, "(P)   ");
+    common.replace(at, 6, "/(P)/ ");
 
   struct Case {
     const char* name;
@@ -191,7 +191,8 @@ TEST_F(FitDictionaryTest, RealDictionaryKeepsEveryCommonWordAndFirstCharacter) {
   std::size_t at = 0, common_in = 0, common_out = 0;
   for (const fit::Line& l : fit::SplitLines(full)) {
     std::string line = full.substr(l.begin, l.size);
-    bool common = line.find("(P)") != std::string::npos;
+    // EDICT marks a common word with a field of its own.
+    bool common = line.find("/(P)/") != std::string::npos;
     common_in += common;
     if (line[0] != ' ' && line[0] != '\n') firsts_in.insert(First(line));
     if (fitted.compare(at, line.size(), line) == 0) {
