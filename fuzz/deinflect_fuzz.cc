@@ -1,12 +1,13 @@
-// The deinflector and the romaji reading on any bytes: no crash, chains no
-// longer than the bound, no more forms than the bound, and no form empty,
-// whatever rules the text lets combine.
+// The deinflector (on EUC-JP) and the romaji reading on any bytes: no crash,
+// chains no longer than the bound, no more forms than the bound, and no form
+// empty, whatever rules the text lets combine.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "query/deinflect.h"
+#include "text/encoding.h"
 #include "text/romaji.h"
 
 namespace {
@@ -29,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!deinflector->table_fault().empty()) std::abort();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Check(*deinflector, text);
-  std::string kana;
-  if (lookix::RomajiToHiragana(text, &kana)) Check(*deinflector, kana);
+  std::string kana, euc, bad;
+  if (lookix::RomajiToHiragana(text, &kana) &&
+      lookix::Utf8ToEucJp(kana, &euc, &bad))
+    Check(*deinflector, euc);
   return 0;
 }

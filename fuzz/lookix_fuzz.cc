@@ -11,11 +11,11 @@
 
 #include "base/coding.h"
 #include "base/mapped_file.h"
-#include "fuzz/fuzz_util.h"
 #include "check/check.h"
+#include "fuzz/fuzz_util.h"
+#include "query/query.h"
 #include "reader/index_files.h"
 #include "reader/lookup.h"
-#include "query/query.h"
 
 namespace {
 
@@ -70,10 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     options.deinflect = lookix::Extra::kAlways;
     options.split = lookix::Extra::kAlways;
     lookix::IndexSet files({"EDICT", "E.DIC", "J.DIC"});
-    for (const char* q : {"食べさせられなかった", "私は猫が好きです", "tabeta",
-                          "きた", "猫"}) {
+    for (const char* q :
+         {"食べさせられなかった", "私は猫が好きです", "tabeta", "きた", "猫"}) {
       std::vector<lookix::Search> searches;
-      (void)lookix::LookUpQuery(q, options, files, &searches);
+      (void)lookix::LookUpQuery(lookix::ReadQuery(q), options, files,
+                                &searches);
     }
   }
   // The check on one thread and on slices of a line or two: the same

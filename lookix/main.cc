@@ -15,17 +15,17 @@
 #include "base/status.h"
 #include "base/threads.h"
 #include "base/version.h"
-#include "format/line_pieces.h"
 #include "check/check.h"
+#include "format/line_pieces.h"
+#include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
-#include "text/encoding.h"
+#include "query/query.h"
+#include "query/rank.h"
 #include "reader/file_choice.h"
 #include "reader/index_files.h"
 #include "reader/index_set.h"
-#include "kanjidic/kanjidic.h"
 #include "reader/lookup.h"
-#include "query/query.h"
-#include "query/rank.h"
+#include "text/encoding.h"
 
 namespace lookix {
 namespace {
@@ -296,7 +296,7 @@ int LookUpAll(const Options& o) {
   std::vector<Search> searches;
   Printer printer(o, files);
   for (const std::string& query : o.queries) {
-    base::Status s = LookUpQuery(query, q, files, &searches);
+    base::Status s = LookUpQuery(ReadQuery(query), q, files, &searches);
     const auto fail = [&](const base::Status& fault) {
       std::fflush(stdout);
       std::fputs(fault.message().c_str(), stderr);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "format/edict_line.h"
+#include "text/encoding.h"
 
 namespace lookix {
 
@@ -349,21 +350,40 @@ Deinflector::Deinflector() {
     table.remove_prefix(lf == std::string_view::npos ? table.size() : lf + 1);
     if (line.empty() || line.front() == '#') continue;
     Rule r;
-    const std::string_view in = Field(line);
-    r.in = in == "-" ? std::string() : std::string(in);
-    const std::string_view out = Field(line);
-    r.out = out == "-" ? std::string() : std::string(out);
     const std::string_view whole = line;
+    // The endings in the dictionary's encoding, in which forms are taken
+    // back.
+    std::string bad;
+    bool endings = true;
+    for (std::string* ending : {&r.in, &r.out}) {
+      const std::string_view field = Field(line);
+      if (field != "-") endings = Utf8ToEucJp(field, ending, &bad) && endings;
+    }
     r.from = Classes(Field(line));
     r.to = Classes(Field(line));
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     r.name = line == "-" ? std::string() : std::string(line);
-    if ((r.from == 0 || r.to == 0 || r.name.empty() != (line == "-")) &&
+    if ((!endings || r.from == 0 || r.to == 0 ||
+         r.name.empty() != (line == "-")) &&
         fault_.empty())
       fault_ = std::string(whole);
     rules_.push_back(std::move(r));
   }
 }
+
+namespace {
+
+// Whether EUC-JP `text` ends with `ending` at a character boundary: the
+// bytes of a three-byte character can end as a kana does.
+bool EndsWith(std::string_view text, std::string_view ending) {
+  if (!text.ends_with(ending)) return false;
+  const std::size_t cut = text.size() - ending.size();
+  std::size_t i = 0;
+  while (i < cut) i += EucCharLength(static_cast<unsigned char>(text[i]));
+  return i == cut;
+}
+
+}  // namespace
 
 std::vector<Inflection> Deinflector::Deinflect(std::string_view word) const {
   struct Reached {
@@ -383,7 +403,7 @@ std::vector<Inflection> Deinflector::Deinflect(std::string_view word) const {
     if (static_cast<int>(at.rules.size()) >= kMaxSteps) continue;
     for (std::size_t i = 0; i < rules_.size(); ++i) {
       const Rule& r = rules_[i];
-      if ((at.classes & r.from) == 0 || !at.form.ends_with(r.in)) continue;
+      if ((at.classes & r.from) == 0 || !EndsWith(at.form, r.in)) continue;
       std::string form = at.form.substr(0, at.form.size() - r.in.size());
       form += r.out;
       if (form.empty() || !seen.emplace(form, r.to).second) continue;

@@ -54,7 +54,7 @@ std::uint32_t WordClasses(std::string_view line);
 
 // A dictionary form that an inflected word may come from.
 struct Inflection {
-  std::string form;       // UTF-8: 食べる
+  std::string form;       // EUC-JP: 食べる
   std::uint32_t classes;  // what its line must carry, one of them
   // The inflections, the one nearest the dictionary form first:
   // causative, passive, negative, past.
@@ -66,8 +66,8 @@ class Deinflector {
   // Reads the rules' table.
   Deinflector();
 
-  // Every form that `word` (UTF-8: kanji with kana, or kana) can be taken
-  // back to by one rule or more, by the shortest chain that reaches it,
+  // Every form that `word` (EUC-JP: kanji with kana, or kana) can be
+  // taken back to by one rule or more, by the shortest chain that reaches it,
   // the shortest chains first. Bounded: chains of at most kMaxSteps rules,
   // at most kMaxForms forms.
   std::vector<Inflection> Deinflect(std::string_view word) const;

@@ -16,7 +16,7 @@ namespace lookix {
 
 namespace {
 
-base::Status Japanese(std::string_view utf8, std::string euc,
+base::Status Japanese(std::string_view utf8, std::string_view euc,
                       const JapaneseMatch& match, IndexSet& files,
                       Search* search) {
   const KanaHeads* heads;
@@ -27,26 +27,24 @@ base::Status Japanese(std::string_view utf8, std::string euc,
   search->as =
       format::KanaGroup(b1, b2) >= 0 ? SearchKind::kKana : SearchKind::kKanji;
   search->key = std::string(utf8);
-  search->euc = std::move(euc);
+  search->euc = std::string(euc);
   search->match = match;
   return s;
 }
 
 // The query read as romaji, looked up as kana.
-base::Status Kana(std::string_view romaji, IndexSet& files,
+base::Status Kana(const Query& query, IndexSet& files,
                   std::vector<Search>* searches) {
   Search search;
   search.as = SearchKind::kKana;
-  std::string hiragana, euc, bad;
-  if (!RomajiToHiragana(romaji, &hiragana) ||
-      !Utf8ToEucJp(hiragana, &euc, &bad)) {
+  if (query.kana_euc.empty()) {
     search.result.not_indexed = "it does not read as romaji";
     searches->push_back(std::move(search));
     return base::Status::Ok();
   }
   JapaneseMatch match;
   match.loose_long_vowels = true;
-  base::Status s = Japanese(hiragana, std::move(euc), match, files, &search);
+  base::Status s = Japanese(query.kana, query.kana_euc, match, files, &search);
   searches->push_back(std::move(search));
   return s;
 }
@@ -100,7 +98,7 @@ bool AnyCommon(const std::vector<std::uint32_t>& lines, std::string_view dict) {
   });
 }
 
-// One search per dictionary form of `word` (UTF-8), of a class its lines
+// One search per dictionary form of `word` (EUC-JP), of a class its lines
 // allow: the shortest chains first, then those with a common line.
 base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
                          WordLines& words, std::string_view dict,
@@ -111,7 +109,7 @@ base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
   for (const Inflection& inflection : deinflector.Deinflect(word)) {
     if (found.size() == kMostForms) break;
     if (std::any_of(found.begin(), found.end(),
-                    [&](const Search& f) { return f.key == inflection.form; }))
+                    [&](const Search& f) { return f.euc == inflection.form; }))
       continue;
     base::Status s = base::Status::Ok();
     if (FirstWord({inflection}, words, dict, &lines, &s) < 0) {
@@ -120,9 +118,8 @@ base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
     }
     Search search;
     search.as = SearchKind::kDeinflected;
-    search.key = inflection.form;
-    std::string bad;
-    (void)Utf8ToEucJp(inflection.form, &search.euc, &bad);
+    search.key = EucToUtf8(inflection.form);
+    search.euc = inflection.form;
     search.result.offsets = lines;
     search.via = inflection.via;
     common.push_back(AnyCommon(lines, dict));
@@ -139,14 +136,15 @@ base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
   return base::Status::Ok();
 }
 
-// The words of `text`, then a search per word found, each once.
-base::Status Split(std::string_view text, const Deinflector& deinflector,
-                   WordLines& words, std::string_view dict,
-                   std::vector<Search>* searches) {
+// The words of `text` (UTF-8, `euc` in EUC-JP), then a search per word
+// found, each once.
+base::Status Split(std::string_view text, std::string_view euc,
+                   const Deinflector& deinflector, WordLines& words,
+                   std::string_view dict, std::vector<Search>* searches) {
   Search split;
   split.as = SearchKind::kSplit;
   split.key = std::string(text);
-  base::Status s = SplitText(text, deinflector, words, dict, &split.split);
+  base::Status s = SplitText(euc, deinflector, words, dict, &split.split);
   if (!s.ok()) return s;
   std::vector<Search> found;
   for (const TextWord& w : split.split) {
@@ -157,8 +155,7 @@ base::Status Split(std::string_view text, const Deinflector& deinflector,
     Search search;
     search.as = w.via.empty() ? SearchKind::kWord : SearchKind::kDeinflected;
     search.key = w.key;
-    std::string bad;
-    (void)Utf8ToEucJp(w.key, &search.euc, &bad);
+    search.euc = w.euc;
     search.result.offsets = w.lines;
     search.via = w.via;
     found.push_back(std::move(search));
@@ -171,9 +168,10 @@ base::Status Split(std::string_view text, const Deinflector& deinflector,
 }
 
 // The deinflected and split searches that `options` asks for after those
-// of the Japanese `text` (UTF-8) as typed.
-base::Status Extras(std::string_view text, const QueryOptions& options,
-                    IndexSet& files, std::vector<Search>* searches) {
+// of the Japanese `text` (UTF-8, `euc` in EUC-JP) as typed.
+base::Status Extras(std::string_view text, std::string_view euc,
+                    const QueryOptions& options, IndexSet& files,
+                    std::vector<Search>* searches) {
   if (options.deinflector == nullptr) return base::Status::Ok();
   if (options.deinflect == Extra::kNever && options.split == Extra::kNever)
     return base::Status::Ok();
@@ -189,9 +187,8 @@ base::Status Extras(std::string_view text, const QueryOptions& options,
       case Extra::kAlways:
         return true;
       case Extra::kIfNoWord: {
-        std::string euc, bad;
         std::vector<std::uint32_t> lines;
-        if (Utf8ToEucJp(text, &euc, &bad)) s = few.Lines(euc, &lines);
+        s = few.Lines(euc, &lines);
         return s.ok() && lines.empty();
       }
       case Extra::kIfNothingFound:
@@ -202,12 +199,12 @@ base::Status Extras(std::string_view text, const QueryOptions& options,
   const bool deinflect = wanted(options.deinflect);
   if (!s.ok()) return s;
   if (deinflect)
-    s = Deinflected(text, *options.deinflector, few, dict, searches);
+    s = Deinflected(euc, *options.deinflector, few, dict, searches);
   // A single character is a word or nothing.
-  char32_t cp;
-  if (s.ok() && wanted(options.split) && DecodeUtf8(text, &cp) < text.size()) {
+  if (s.ok() && wanted(options.split) && !euc.empty() &&
+      EucCharLength(static_cast<unsigned char>(euc[0])) < euc.size()) {
     WordLines many(*heads, WordLines::Words::kMany);
-    s = Split(text, *options.deinflector, many, dict, searches);
+    s = Split(text, euc, *options.deinflector, many, dict, searches);
   }
   return s;
 }
@@ -232,56 +229,76 @@ const char* SearchKindName(SearchKind kind) {
   return "word";
 }
 
-std::string NormalQuery(std::string_view query) {
-  std::string folded = FoldWidth(query);
-  const std::size_t begin = folded.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  const std::size_t end = folded.find_last_not_of(" \t\r\n");
-  return folded.substr(begin, end - begin + 1);
+Query ReadQuery(std::string_view typed) {
+  Query q;
+  q.typed = std::string(typed);
+  q.text = FoldWidth(typed);
+  const std::size_t begin = q.text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) {
+    q.text.clear();
+    return q;
+  }
+  q.text = q.text.substr(begin, q.text.find_last_not_of(" \t\r\n") - begin + 1);
+  if (IsLatinText(q.text)) {
+    q.kind = Query::Kind::kLatin;
+    q.romaji = RomajiToHiragana(q.text, &q.kana);
+    if (!q.romaji) q.kana.clear();
+    if (!q.romaji || !Utf8ToEucJp(q.kana, &q.kana_euc, &q.bad))
+      q.kana_euc.clear();
+  } else if (Utf8ToEucJp(q.text, &q.euc, &q.bad)) {
+    q.kind = Query::Kind::kJapanese;
+  } else {
+    q.kind = IsUtf8(q.typed) ? Query::Kind::kNoEucJp : Query::Kind::kNotUtf8;
+  }
+  return q;
 }
 
-base::Status LookUpQuery(std::string_view typed, const QueryOptions& options,
+base::Status LookUpQuery(const Query& query, const QueryOptions& options,
                          IndexSet& files, std::vector<Search>* searches) {
   searches->clear();
-  const std::string query = NormalQuery(typed);
-  if (query.empty()) return base::Status::Error("LOOKIX: the query is empty\n");
+  const std::string& typed = query.typed;
   base::Status s = base::Status::Ok();
-  if (IsLatinText(query)) {
-    std::string hiragana;
-    const bool kana =
-        options.romaji != Romaji::kNever && RomajiToHiragana(query, &hiragana);
-    if (options.romaji == Romaji::kOnly) {
-      s = Kana(query, files, searches);
-    } else {
-      s = English(query, files, searches);
-      if (s.ok() && kana) s = Kana(query, files, searches);
-    }
-    // A word in Latin letters is read as an inflection of romaji only when
-    // it is no English word ("tabeta", not "name"), and split only when
-    // nothing finds it.
-    QueryOptions latin = options;
-    const bool english = options.romaji != Romaji::kOnly &&
-                         !searches->front().result.offsets.empty();
-    if (english) latin.deinflect = Extra::kNever;
-    if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
-    if (s.ok() && kana) s = Extras(hiragana, latin, files, searches);
-  } else {
-    std::string euc, bad;
-    if (!Utf8ToEucJp(query, &euc, &bad)) {
+  switch (query.kind) {
+    case Query::Kind::kEmpty:
+      return base::Status::Error("LOOKIX: the query is empty\n");
+    case Query::Kind::kNotUtf8:
+    case Query::Kind::kNoEucJp:
       return base::Status::Error(base::Format(
           "LOOKIX: \"%.*s\": %s\n", static_cast<int>(typed.size()),
           typed.data(),
-          IsUtf8(typed)
-              ? ("the character \"" + bad +
+          query.kind == Query::Kind::kNoEucJp
+              ? ("the character \"" + query.bad +
                  "\" has no EUC-JP form, so no dictionary line holds it")
                     .c_str()
               : "the query is not UTF-8"));
+    case Query::Kind::kLatin: {
+      const bool kana = options.romaji != Romaji::kNever && query.romaji;
+      if (options.romaji == Romaji::kOnly) {
+        s = Kana(query, files, searches);
+      } else {
+        s = English(query.text, files, searches);
+        if (s.ok() && kana) s = Kana(query, files, searches);
+      }
+      // A word in Latin letters is read as an inflection of romaji only
+      // when it is no English word ("tabeta", not "name"), and split only
+      // when nothing finds it.
+      QueryOptions latin = options;
+      const bool english = options.romaji != Romaji::kOnly &&
+                           !searches->front().result.offsets.empty();
+      if (english) latin.deinflect = Extra::kNever;
+      if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
+      if (s.ok() && kana && !query.kana_euc.empty())
+        s = Extras(query.kana, query.kana_euc, latin, files, searches);
+      break;
     }
-    JapaneseMatch match;
-    match.contains = options.contains;
-    searches->push_back({});
-    s = Japanese(query, std::move(euc), match, files, &searches->back());
-    if (s.ok()) s = Extras(query, options, files, searches);
+    case Query::Kind::kJapanese: {
+      JapaneseMatch match;
+      match.contains = options.contains;
+      searches->push_back({});
+      s = Japanese(query.text, query.euc, match, files, &searches->back());
+      if (s.ok()) s = Extras(query.text, query.euc, options, files, searches);
+      break;
+    }
   }
   if (s.ok()) s = files.AfterRead();
   return s;

@@ -11,9 +11,9 @@
 // A Japanese query may be an inflected word, and so may romaji that is no
 // English word: the searches of the query as typed are
 // followed, when asked, by one search per dictionary form it comes from
-// (lookix/deinflect.h), the shortest chains first, then common words. A query of several words may be split
-// into them (lookix/split.h): a search that lists the words, then one
-// search per word.
+// (lookix/deinflect.h), the shortest chains first, then common words. A query
+// of several words may be split into them (lookix/split.h): a search that lists
+// the words, then one search per word.
 #ifndef QUERY_QUERY_H_
 #define QUERY_QUERY_H_
 
@@ -23,10 +23,10 @@
 
 #include "base/status.h"
 #include "query/deinflect.h"
-#include "text/english_query.h"
+#include "query/split.h"
 #include "reader/index_set.h"
 #include "reader/lookup.h"
-#include "query/split.h"
+#include "text/english_query.h"
 
 namespace lookix {
 
@@ -85,13 +85,32 @@ struct QueryOptions {
 // The most dictionary forms one query is looked up as.
 inline constexpr std::size_t kMostForms = 8;
 
+// A query as typed, read once: its widths folded, its blanks trimmed, its
+// kind, and the forms its searches take it in.
+struct Query {
+  enum class Kind {
+    kEmpty,     // blanks alone
+    kNotUtf8,   // bytes that are not UTF-8
+    kLatin,     // English, and romaji when it reads as romaji
+    kJapanese,  // kanji or kana, which `euc` holds
+    kNoEucJp,   // a character EUC-JP lacks, `bad`: no line can hold it
+  };
+  Kind kind = Kind::kEmpty;
+  std::string typed;  // as typed
+  std::string text;   // UTF-8, its widths folded and its blanks trimmed
+  std::string euc;    // Japanese: `text` in EUC-JP
+  std::string bad;    // kNoEucJp: the character
+  // Latin: whether all of it reads as romaji, and the hiragana it reads
+  // as, in UTF-8 and in EUC-JP (empty when EUC-JP lacks one of them: ゔ).
+  bool romaji = false;
+  std::string kana, kana_euc;
+};
+Query ReadQuery(std::string_view typed);
+
 // Fails on a query that is empty, not UTF-8 or that EUC-JP cannot hold,
 // and on files that cannot be read or changed while they were read.
-base::Status LookUpQuery(std::string_view query, const QueryOptions& options,
+base::Status LookUpQuery(const Query& query, const QueryOptions& options,
                          IndexSet& files, std::vector<Search>* searches);
-
-// The query with its widths folded and its blanks trimmed.
-std::string NormalQuery(std::string_view query);
 
 }  // namespace lookix
 

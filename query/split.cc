@@ -7,15 +7,13 @@ namespace lookix {
 
 namespace {
 
-// The lines of `word` (UTF-8) whose classes meet `classes`; all its lines
+// The lines of `word` (EUC-JP) whose classes meet `classes`; all its lines
 // when `classes` is 0.
 base::Status LinesOf(std::string_view word, std::uint32_t classes,
                      WordLines& words, std::string_view dict,
                      std::vector<std::uint32_t>* lines) {
   lines->clear();
-  std::string euc, bad;
-  if (!Utf8ToEucJp(word, &euc, &bad)) return base::Status::Ok();
-  base::Status s = words.Lines(euc, lines);
+  base::Status s = words.Lines(word, lines);
   if (!s.ok() || classes == 0) return s;
   std::erase_if(*lines, [&](std::uint32_t at) {
     return (WordClasses(format::LineAt(dict, at)) & classes) == 0;
@@ -23,12 +21,18 @@ base::Status LinesOf(std::string_view word, std::uint32_t classes,
   return s;
 }
 
-// Whether the UTF-8 text ends with a hiragana, as every inflection does.
+// Whether the EUC-JP text, whole characters, ends with a hiragana, as every
+// inflection does.
 bool EndsInHiragana(std::string_view text) {
-  if (text.size() < 3) return false;
-  char32_t cp;
-  return DecodeUtf8(text.substr(text.size() - 3), &cp) == 3 && cp >= 0x3041 &&
-         cp <= 0x3096;
+  return text.size() >= 2 &&
+         static_cast<unsigned char>(text[text.size() - 2]) == 0xA4 &&
+         static_cast<unsigned char>(text.back()) >= 0xA1;
+}
+
+TextWord Word(std::string_view text, std::string_view euc,
+              std::vector<std::string> via, std::vector<std::uint32_t> lines) {
+  return {EucToUtf8(text), EucToUtf8(euc), std::string(euc), std::move(via),
+          std::move(lines)};
 }
 
 }  // namespace
@@ -53,9 +57,7 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < text.size();) {
     starts.push_back(i);
-    char32_t cp;
-    const std::size_t n = DecodeUtf8(text.substr(i), &cp);
-    i += n == 0 ? 1 : n;
+    i += EucCharLength(static_cast<unsigned char>(text[i]));
   }
   starts.push_back(text.size());
   const std::size_t characters = starts.size() - 1;
@@ -69,7 +71,7 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
       base::Status s = LinesOf(piece, 0, words, dict, &lines);
       if (!s.ok()) return s;
       if (!lines.empty()) {
-        word = {std::string(piece), std::string(piece), {}, lines};
+        word = Word(piece, piece, {}, lines);
         break;
       }
       if (!EndsInHiragana(piece)) continue;
@@ -78,14 +80,13 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
       if (!s.ok()) return s;
       if (first >= 0) {
         const Inflection& inflection = inflections[first];
-        word = {std::string(piece), inflection.form, inflection.via, lines};
+        word = Word(piece, inflection.form, inflection.via, lines);
         break;
       }
     }
     if (end == at) {
       end = at + 1;
-      word.text =
-          std::string(text.substr(starts[at], starts[end] - starts[at]));
+      word.text = EucToUtf8(text.substr(starts[at], starts[end] - starts[at]));
     }
     split->push_back(std::move(word));
     at = end;

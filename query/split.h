@@ -19,6 +19,7 @@ namespace lookix {
 struct TextWord {
   std::string text;  // UTF-8, as it stands: 食べました
   std::string key;   // the dictionary form, 食べる; empty for no word
+  std::string euc;   // the dictionary form in EUC-JP
   std::vector<std::string> via;      // how the text inflects it, if it does
   std::vector<std::uint32_t> lines;  // those of the word (and its class)
 };
@@ -26,7 +27,7 @@ struct TextWord {
 // The longest words looked for, in characters.
 inline constexpr std::size_t kLongestWord = 16;
 
-// `text`: UTF-8. Fails as a look-up fails.
+// `text`: EUC-JP. Fails as a look-up fails.
 base::Status SplitText(std::string_view text, const Deinflector& deinflector,
                        WordLines& words, std::string_view dict,
                        std::vector<TextWord>* split);

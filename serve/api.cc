@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "format/line_pieces.h"
-#include "text/encoding.h"
-#include "text/entry.h"
 #include "query/query.h"
 #include "query/rank.h"
 #include "serve/json_text.h"
+#include "text/encoding.h"
+#include "text/entry.h"
 
 namespace serve {
 
@@ -195,14 +195,12 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   const std::string& query = *params.query;
   JsonText j;
   j.BeginObject().Key("query").String(query).Key("searches").BeginArray();
-  std::string euc, bad;
-  const std::string normal = lookix::NormalQuery(query);
-  if (!lookix::IsLatinText(normal) && !normal.empty() &&
-      !Utf8ToEucJp(normal, &euc, &bad)) {
-    NotInEucJp(normal, bad, asked.start, j);
+  const lookix::Query read = lookix::ReadQuery(query);
+  if (read.kind == lookix::Query::Kind::kNoEucJp) {
+    NotInEucJp(read.text, read.bad, asked.start, j);
   } else {
     std::vector<Search> found;
-    base::Status s = LookUpQuery(query, options, files, &found);
+    base::Status s = LookUpQuery(read, options, files, &found);
     if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
     std::string_view dict;
     (void)files.Dictionary(&dict);

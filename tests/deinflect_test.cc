@@ -13,13 +13,17 @@ namespace {
 // The inflections of `form` that lead to `base` as a word whose line is
 // labelled `codes`, as the chain's names joined: "causative, passive";
 // "(none)" when none does.
+std::string Euc(const std::string& utf8) {
+  std::string euc, bad;
+  EXPECT_TRUE(Utf8ToEucJp(utf8, &euc, &bad)) << utf8;
+  return euc;
+}
+
 std::string Chain(const Deinflector& d, const std::string& form,
                   const std::string& base, const std::string& codes) {
-  std::string line, bad;
-  EXPECT_TRUE(Utf8ToEucJp(base + " /(" + codes + ") x/", &line, &bad));
-  const std::uint32_t classes = WordClasses(line);
-  for (const Inflection& i : d.Deinflect(form)) {
-    if (i.form != base || (i.classes & classes) == 0) continue;
+  const std::uint32_t classes = WordClasses(Euc(base + " /(" + codes + ") x/"));
+  for (const Inflection& i : d.Deinflect(Euc(form))) {
+    if (i.form != Euc(base) || (i.classes & classes) == 0) continue;
     std::string names;
     for (const std::string& step : i.via)
       names += (names.empty() ? "" : ", ") + step;
@@ -127,7 +131,7 @@ TEST(DeinflectTest, BoundedOnAnyText) {
   std::string many;
   for (int i = 0; i < 40; ++i) many += "させられなかった";
   for (const std::string& text :
-       {many, std::string(300, 'x'), std::string(""), std::string("た")}) {
+       {Euc(many), std::string(300, 'x'), std::string(""), Euc("た")}) {
     const std::vector<Inflection> found = d.Deinflect(text);
     EXPECT_LE(found.size(), Deinflector::kMaxForms);
     for (const Inflection& i : found) {

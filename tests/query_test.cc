@@ -64,7 +64,7 @@ class SmallDictionaryTest : public InScratchDirTest {
     IndexSet files({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"});
     EXPECT_TRUE(files.OpenAll().ok());
     std::vector<Search> searches;
-    base::Status s = LookUpQuery(query, options, files, &searches);
+    base::Status s = LookUpQuery(ReadQuery(query), options, files, &searches);
     if (!s.ok()) return {"fails: " + s.message()};
     std::vector<std::string> out;
     for (const Search& search : searches) {

@@ -33,6 +33,11 @@ bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad);
 // Appends `euc` converted to UTF-8 to *out. Bytes that are not EUC-JP come
 // out as U+FFFD, one per byte.
 void AppendEucJpAsUtf8(std::string_view euc, std::string* out);
+inline std::string EucToUtf8(std::string_view euc) {
+  std::string utf8;
+  AppendEucJpAsUtf8(euc, &utf8);
+  return utf8;
+}
 
 }  // namespace lookix
 
