@@ -10,13 +10,6 @@
 
 namespace base {
 
-// The least size of a slice, set at build time; tests build a tiny one so
-// that slices of a line or two meet every edge.
-#ifndef SCAN_CHUNK_BYTES
-#define SCAN_CHUNK_BYTES 262144
-#endif
-inline constexpr std::size_t kScanChunkBytes = SCAN_CHUNK_BYTES;
-
 struct LineSlice {
   std::size_t begin, end;  // the bytes [begin, end) of the text
 };

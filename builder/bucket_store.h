@@ -30,12 +30,6 @@ struct StoreSettings {
   bool duplicate_takes_block;
 };
 
-// Set at build time (STORE_BUDGET); tests pass their own.
-#ifndef STORE_BUDGET
-#define STORE_BUDGET 67108864
-#endif
-inline constexpr std::size_t kDefaultStoreBudget = STORE_BUDGET;
-
 // The first block of a list, in bytes: most lists of a real dictionary
 // reach dozens of entries, so it starts there rather than grow through
 // several small blocks. It is what is allocated, not what the budget counts.

@@ -8,9 +8,10 @@
 
 namespace builder {
 
-// The budget and the least slice have no defaults here: the programs take them
-// from settings made at build time, which test programs make otherwise
-// (kDefaultStoreBudget, kScanChunkBytes).
+// The budget and the least slice have no defaults here: each program takes
+// them from the settings its build gives its main() alone (STORE_BUDGET and
+// SCAN_CHUNK_BYTES), which the tests' variants of a program set otherwise,
+// so no two parts of one program can see two values.
 struct BuildRequest {
   std::string dictionary;  // the EDICT file
   std::string index;       // the index file to write

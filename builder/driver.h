@@ -60,11 +60,13 @@
 #ifndef BUILDER_DRIVER_H_
 #define BUILDER_DRIVER_H_
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -110,25 +112,55 @@ class StoreKeys {
   base::Status status_ = base::Status::Ok();
 };
 
-// The parts of a builder that only some builders need in a parallel build,
-// as nothing: a builder without keys beside the store's inherits them.
-//
-// A builder B gives the driver:
-//   static constexpr BuilderTexts kTexts; StoreSettings kStore;
-//     format::RunLayout kRuns;
-//   bool ScansInParallel() const;
-//   template <class Sink>
-//   static int TakeKeys(std::string_view piece, std::uint32_t offset,
-//                       Sink& sink);
-//     the keys of a piece to `sink`; the keys the piece counts for, or -1
-//     when the sink stopped the scan;
-//   OneThreadSink(StoreKeys&, base::Console&), whose status() tells why it
-//     stopped; SliceSink(SliceScan&, std::size_t slice);
-//   base::Status WriteIndex(base::OutFile&, format::OffsetTable&,
-//                           ListSource&, base::Console&);
-//   base::Status WriteFromSlices(base::OutFile&, format::OffsetTable&,
-//                                JoinedLists&, base::Console&);
-// and, where it has keys of its own beside the store, the hooks below.
+// What a builder gives the driver, besides the store: its texts, store
+// settings and run layout; whether its scan may run on many threads; the
+// keys of a piece (TakeKeys, whose result is the keys the piece counts for,
+// or -1 when the sink stopped the scan) for a sink of the one-thread scan
+// (whose status() tells why it stopped) and for a sink of a slice; its
+// index writer, from any lists and from the slices' lists; and the hooks
+// where its keys beside the store's (KANTIX's Leads and kana runs) follow
+// the parallel scan (NoSideKeys below, where it has none).
+template <typename B>
+using OneThreadSinkOf = decltype(std::declval<B&>().OneThreadSink(
+    std::declval<StoreKeys&>(), std::declval<base::Console&>()));
+template <typename B>
+using SliceSinkOf = decltype(std::declval<B&>().SliceSink(
+    std::declval<SliceScan&>(), std::size_t{0}));
+
+template <typename B>
+concept Builder = requires(B& b, const B& cb, std::string_view piece,
+                           std::uint32_t offset, OneThreadSinkOf<B>& one_thread,
+                           SliceSinkOf<B>& slice, base::OutFile& out,
+                           format::OffsetTable& table, ListSource& lists,
+                           JoinedLists& joined, base::Console& console,
+                           std::vector<SliceScan>& slices,
+                           const base::MappedFile& dict,
+                           const std::optional<base::Status>& built) {
+  { B::kTexts } -> std::convertible_to<BuilderTexts>;
+  { B::kStore } -> std::convertible_to<StoreSettings>;
+  { B::kRuns } -> std::convertible_to<format::RunLayout>;
+  { cb.ScansInParallel() } -> std::same_as<bool>;
+  { B::TakeKeys(piece, offset, one_thread) } -> std::same_as<int>;
+  { B::TakeKeys(piece, offset, slice) } -> std::same_as<int>;
+  { one_thread.status() } -> std::convertible_to<const base::Status&>;
+  { b.WriteIndex(out, table, lists, console) } -> std::same_as<base::Status>;
+  {
+    b.WriteFromSlices(out, table, joined, console)
+    } -> std::same_as<base::Status>;
+  // The hooks of the parallel scan, in the order the driver calls them.
+  b.BeginSlices(slices, joined, dict);
+  b.EndSlice(std::size_t{0}, false);
+  b.SliceScanned(std::size_t{0});
+  b.EndScan();
+  b.StartLogged();
+  b.Decide(false);
+  { b.SideReady() } -> std::same_as<bool>;
+  b.PrepareFromSlices(joined, table, console);
+  b.EndParallel(built);
+  b.EndOneThreadScan(offset);
+};
+
+// The hooks of a builder without keys beside the store's, as nothing.
 struct NoSideKeys {
   // The scan is over on one thread; the dictionary has `bytes` bytes.
   void EndOneThreadScan(std::uint32_t /*bytes*/) {}
@@ -152,7 +184,7 @@ struct NoSideKeys {
   void EndParallel(const std::optional<base::Status>& /*built*/) {}
 };
 
-template <typename B>
+template <Builder B>
 class Driver {
  public:
   Driver(const BuildRequest& request, B& builder, base::Console& console)

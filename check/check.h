@@ -12,8 +12,8 @@
 namespace lookix {
 
 // How the dictionary is read: on up to `threads` threads, in slices of at
-// least `least_slice` bytes (the program's is base::kScanChunkBytes, a
-// setting made at build time). What is printed is the same whatever they
+// least `least_slice` bytes (the program's is a setting made at build
+// time, as the builders' is). What is printed is the same whatever they
 // are.
 struct CheckScan {
   int threads = 1;

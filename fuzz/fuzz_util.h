@@ -25,11 +25,16 @@ void WriteFile(const std::string& path, const std::uint8_t* data,
                std::size_t size);
 std::string ReadFile(const std::string& path);
 
+// The programs' settings, as their build makes them by default.
+inline constexpr std::size_t kStoreBudget = 64 << 20;
+inline constexpr std::size_t kScanChunkBytes = 256 << 10;
+
 // The build of "EDICT" into `index` with a store of `budget` bytes, on
 // `threads` threads in slices of at least `slice` bytes.
-inline builder::BuildRequest Request(
-    const char* index, std::size_t budget = builder::kDefaultStoreBudget,
-    int threads = 1, std::size_t slice = base::kScanChunkBytes) {
+inline builder::BuildRequest Request(const char* index,
+                                     std::size_t budget = kStoreBudget,
+                                     int threads = 1,
+                                     std::size_t slice = kScanChunkBytes) {
   builder::BuildRequest r;
   r.dictionary = "EDICT";
   r.index = index;

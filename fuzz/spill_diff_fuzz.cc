@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t budget = 3 + 3 * static_cast<std::size_t>(data[0]);
   fuzz_util::WriteFile("EDICT", data + 1, size - 1);
   base::Console& console = fuzz_util::Silent();
-  CompareThreads(2 + data[0] % 15, 1 + data[0] / 15,
-                 builder::kDefaultStoreBudget);
+  CompareThreads(2 + data[0] % 15, 1 + data[0] / 15, fuzz_util::kStoreBudget);
   CompareThreads(2 + data[0] % 15, 1 + data[0] / 15, budget);
 
   base::Status s =

@@ -2,7 +2,6 @@
 // dictionary. Defaults "EDICT" and "GLOSIX.DIC"; any third argument prints a
 // trace line for every add to a bucket of more than 400 bytes.
 #include "base/console.h"
-#include "base/slices.h"
 #include "base/threads.h"
 #include "builder/driver.h"
 #include "format/file_names.h"
@@ -13,8 +12,9 @@ int main(int argc, char** argv) {
   builder::BuildRequest request;
   request.dictionary = argc > 1 ? argv[1] : format::kDictionaryName;
   request.index = argc > 2 ? argv[2] : format::kEnglishIndexName;
-  request.budget = builder::kDefaultStoreBudget;
-  request.least_slice = base::kScanChunkBytes;
+  // Set by the build for this program alone.
+  request.budget = STORE_BUDGET;
+  request.least_slice = SCAN_CHUNK_BYTES;
   base::Status s = base::ScanThreads("GLOSIX: ", &request.threads);
   if (s.ok()) s = glosix::BuildEnglishIndex(request, argc > 3, console);
   if (!s.ok()) console.Write(s.message());

@@ -1,7 +1,6 @@
 // KANTIX [dictionary [index]]: builds the Japanese index of an EDICT
 // dictionary. Defaults "EDICT" and "KANTIX.DIC".
 #include "base/console.h"
-#include "base/slices.h"
 #include "base/threads.h"
 #include "builder/driver.h"
 #include "format/file_names.h"
@@ -12,8 +11,9 @@ int main(int argc, char** argv) {
   builder::BuildRequest request;
   request.dictionary = argc > 1 ? argv[1] : format::kDictionaryName;
   request.index = argc > 2 ? argv[2] : format::kJapaneseIndexName;
-  request.budget = builder::kDefaultStoreBudget;
-  request.least_slice = base::kScanChunkBytes;
+  // Set by the build for this program alone.
+  request.budget = STORE_BUDGET;
+  request.least_slice = SCAN_CHUNK_BYTES;
   base::Status s = base::ScanThreads("EDICT: ", &request.threads);
   if (s.ok()) s = kantix::BuildJapaneseIndex(request, console);
   if (!s.ok()) console.Write(s.message());

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/slices.h"
 #include "base/status.h"
 #include "base/threads.h"
 #include "base/version.h"
@@ -414,7 +413,7 @@ int KanjiAll(const Options& o) {
 // The dictionary is read on as many threads as the builders scan it.
 int CheckAll(const Options& o) {
   CheckScan scan;
-  scan.least_slice = base::kScanChunkBytes;
+  scan.least_slice = SCAN_CHUNK_BYTES;  // set by the build for LOOKIX alone
   base::Status s = base::ScanThreads("LOOKIX: ", &scan.threads);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
