@@ -3,8 +3,10 @@
 #ifndef BASE_CODING_H_
 #define BASE_CODING_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -32,6 +34,16 @@ inline std::uint32_t DecodeFixed32(const std::uint8_t* src) {
          (static_cast<std::uint32_t>(src[1]) << 8) |
          (static_cast<std::uint32_t>(src[2]) << 16) |
          (static_cast<std::uint32_t>(src[3]) << 24);
+}
+
+// The value at byte `at` of `bytes`, which holds it whole.
+inline std::uint32_t DecodeFixed24(std::string_view bytes, std::size_t at) {
+  return DecodeFixed24(reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                       at);
+}
+inline std::uint32_t DecodeFixed32(std::string_view bytes, std::size_t at) {
+  return DecodeFixed32(reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                       at);
 }
 
 inline void PutFixed24(std::string* dst, std::uint32_t value) {

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <vector>
+
+#include "base/number.h"
 
 namespace base {
 
@@ -75,11 +78,8 @@ Status ScanThreads(const char* prefix, int* threads) {
     *threads = std::clamp(static_cast<int>(cores), 1, kMaxScanThreads);
     return Status::Ok();
   }
-  char* end = nullptr;
-  errno = 0;
-  const long n = std::strtol(value, &end, 10);
-  if (*end != '\0' || errno != 0 || n < 1 || value[0] == '+' ||
-      value[0] == ' ') {
+  long n = 0;
+  if (!ParseNumber(value, 1, std::numeric_limits<long>::max(), &n)) {
     return Status::Error(
         Format("%sINDEX_THREADS must be a number from 1 up, not \"%s\"\n",
                prefix, value));

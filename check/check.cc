@@ -36,18 +36,10 @@ class Problems {
   explicit Problems(const std::string& file) : file_(file) {}
   void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     if (++count_ > kReportsPerFile) return;
-    va_list args, again;
+    va_list args;
     va_start(args, format);
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
+    text_ += file_ + ": " + base::FormatV(format, args) + "\n";
     va_end(args);
-    text_ += file_;
-    text_ += ": ";
-    const std::size_t at = text_.size();
-    text_.resize(at + static_cast<std::size_t>(std::max(n, 0)) + 1);
-    std::vsnprintf(text_.data() + at, text_.size() - at, format, again);
-    va_end(again);
-    text_.back() = '\n';
   }
   int count() const { return count_; }
   // The first few problems, and how many more there are.
@@ -64,10 +56,6 @@ class Problems {
   std::string text_;
   int count_ = 0;
 };
-
-const std::uint8_t* Bytes(std::string_view s) {
-  return reinterpret_cast<const std::uint8_t*>(s.data());
-}
 
 // Offsets listed by key: key k's list runs from starts[k] to starts[k + 1].
 struct KeyLists {
@@ -265,7 +253,7 @@ void CheckList(std::string_view file, std::uint32_t begin, std::uint32_t end,
                const char* what, int key, Problems& p, std::size_t* offsets) {
   std::vector<std::uint32_t> got;
   for (std::uint32_t at = begin; at + 3 <= end; at += 3) {
-    std::uint32_t off = base::DecodeFixed24(Bytes(file) + at);
+    std::uint32_t off = base::DecodeFixed24(file, at);
     ++*offsets;
     if (!e.IsPieceStart(off)) {
       p.Add(
@@ -359,7 +347,7 @@ void CheckKanjiRecords(std::string_view f, const Expected& e, Problems& p,
             k, begin, end - begin);
       continue;
     }
-    std::uint32_t lead = base::DecodeFixed24(Bytes(f) + begin);
+    std::uint32_t lead = base::DecodeFixed24(f, begin);
     if (lead != e.leads.lead(k)) {
       p.Add("kanji record %d, byte %u: Lead %u, the dictionary gives %u", k,
             begin, lead, e.leads.lead(k));
@@ -385,8 +373,8 @@ void CheckKanaGroup(std::string_view f, int g, std::uint32_t begin,
             want[i].end);
       continue;
     }
-    std::uint32_t s = base::DecodeFixed24(Bytes(f) + at);
-    std::uint32_t t = base::DecodeFixed24(Bytes(f) + at + 3);
+    std::uint32_t s = base::DecodeFixed24(f, at);
+    std::uint32_t t = base::DecodeFixed24(f, at + 3);
     if (i >= want.size()) {
       p.Add(
           "kana group %d, byte %u: the run from %u to %u is not in the "

@@ -21,8 +21,7 @@ base::Status RewriteTable(base::OutFile& file, const OffsetTable& table) {
 }
 
 std::uint32_t TableEntry(std::string_view file, std::size_t i) {
-  return UnbiasedOffset(base::DecodeFixed32(
-      reinterpret_cast<const std::uint8_t*>(file.data()) + 4 * i));
+  return UnbiasedOffset(base::DecodeFixed32(file, 4 * i));
 }
 
 std::optional<TableFault> TableHeadFault(std::string_view file,

@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
+#include <limits>
 
+#include "base/number.h"
 #include "text/encoding.h"
 
 namespace lookix {
@@ -35,17 +36,10 @@ std::uint32_t Packed(std::string_view kanji) {
 
 // The number that makes up all of `digits`, or 0.
 int Number(std::string_view digits) {
-  int n = 0;
-  const auto [end, ec] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  return ec == std::errc() && end == digits.data() + digits.size() && n > 0 ? n
-                                                                            : 0;
-}
-
-std::string Utf8(std::string_view euc) {
-  std::string out;
-  AppendEucJpAsUtf8(euc, &out);
-  return out;
+  long n = 0;
+  return base::ParseNumber(digits, 1, std::numeric_limits<int>::max(), &n)
+             ? static_cast<int>(n)
+             : 0;
 }
 
 }  // namespace
@@ -63,11 +57,11 @@ void TakeReading(std::string_view field, Readings readings,
   if (kana == std::string_view::npos) return;
   const auto row = static_cast<unsigned char>(field[kana]);
   if (readings == Readings::kNanori) {
-    details->nanori.push_back(Utf8(field));
+    details->nanori.push_back(EucToUtf8(field));
   } else if (readings == Readings::kPlain && row == 0xA5) {
-    details->on.push_back(Utf8(field));
+    details->on.push_back(EucToUtf8(field));
   } else if (readings == Readings::kPlain && row == 0xA4) {
-    details->kun.push_back(Utf8(field));
+    details->kun.push_back(EucToUtf8(field));
   }
 }
 
@@ -108,7 +102,7 @@ bool ParseKanjiLine(std::string_view line, KanjiDetails* details) {
       !IsHex(line[kanji + 3]) || !IsHex(line[kanji + 4]) ||
       (line.size() > kanji + 5 && line[kanji + 5] != ' '))
     return false;
-  details->literal = Utf8(line.substr(0, kanji));
+  details->literal = EucToUtf8(line.substr(0, kanji));
   std::string_view rest = line.substr(kanji + 5);
   Readings readings = Readings::kPlain;
   while (true) {
@@ -117,7 +111,7 @@ bool ParseKanjiLine(std::string_view line, KanjiDetails* details) {
     if (rest.front() == '{') {
       const std::size_t close = rest.find('}');
       if (close == std::string_view::npos) return false;
-      details->meanings.push_back(Utf8(rest.substr(1, close - 1)));
+      details->meanings.push_back(EucToUtf8(rest.substr(1, close - 1)));
       rest.remove_prefix(close + 1);
       continue;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number.h"
 #include "base/status.h"
 #include "base/threads.h"
 #include "base/version.h"
@@ -35,10 +36,7 @@ constexpr char kUsage[] =
     "Usage: LOOKIX [options] QUERY...\n"
     "       LOOKIX check [options]\n"
     "       LOOKIX kanji [-k FILE] CHARS...\n"
-    "       LOOKIX serve [-d DICT] [-e FILE] [-j FILE] [-k FILE] [--port N]\n"
-    "                    [--listen ADDR]\n"
-    "                    [--max-connections N] [--request-timeout S] "
-    "[--idle-timeout S]\n"
+    "       LOOKIX serve [options]   (its options: LOOKIX serve --help)\n"
     "\n"
     "Looks QUERY up through the index files of an EDICT dictionary and prints\n"
     "the dictionary lines found, in UTF-8. A query in Latin letters is\n"
@@ -58,7 +56,7 @@ constexpr char kUsage[] =
     "                 when it holds them all, else from the system index in\n"
     "                 " LOOKIX_SYSTEM_INDEX_DIR
     " (LOOKIX_INDEX_DIR).\n"
-    "  -k FILE        kanji, serve: KANJIDIC (default KANJIDIC when the\n"
+    "  -k FILE        kanji: KANJIDIC (default KANJIDIC when the\n"
     "                 current directory holds it, else "
     "/usr/share/edict/kanjidic)\n"
     "  -c, --contains kanji queries: the headwords that hold the query "
@@ -72,14 +70,6 @@ constexpr char kUsage[] =
     "      --first N  only the first N lines (or offsets) of that order\n"
     "      --no-deinflect  look Japanese queries up as typed only\n"
     "      --split    a Japanese phrase or sentence: look each word up\n"
-    "      --port N   serve: the port (default 8080; 0 picks a free one)\n"
-    "      --listen ADDR  serve: the address (default 127.0.0.1)\n"
-    "      --max-connections N  serve: connections open at once (default "
-    "10000)\n"
-    "      --request-timeout S  serve: seconds a request may take to arrive\n"
-    "                     (default 10)\n"
-    "      --idle-timeout S     serve: seconds a connection may wait between\n"
-    "                     requests (default 30)\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
@@ -160,9 +150,8 @@ int Parse(int argc, char** argv, Options* o) {
       std::printf("LOOKIX %s\n", base::kVersion);
       return 0;
     } else if (a == "--first") {
-      char* end = nullptr;
-      const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
-      if (i + 1 >= argc || *argv[i + 1] == '\0' || *end != '\0' || n < 1)
+      long n = 0;
+      if (i + 1 >= argc || !base::ParseNumber(argv[i + 1], 1, LONG_MAX, &n))
         return UsageError("--first takes a number from 1 up");
       o->first = static_cast<std::size_t>(n);
       ++i;

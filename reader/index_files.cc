@@ -10,15 +10,11 @@ namespace lookix {
 
 namespace {
 
-const std::uint8_t* Bytes(std::string_view s) {
-  return reinterpret_cast<const std::uint8_t*>(s.data());
-}
-
 void Offsets(std::string_view file, std::uint32_t begin, std::uint32_t end,
              std::vector<std::uint32_t>* out) {
   out->clear();
   for (std::uint32_t at = begin; at + 3 <= end; at += 3) {
-    out->push_back(base::DecodeFixed24(Bytes(file) + at));
+    out->push_back(base::DecodeFixed24(file, at));
   }
 }
 
@@ -100,8 +96,8 @@ base::Status JapaneseIndex::Kanji(int key, KanjiRecord* record) const {
         name_,
         base::Format("damaged: kanji record %d is not a Lead and a list", key));
   }
-  record->lead = base::DecodeFixed24(Bytes(bytes_) + begin);
-  record->next_lead = base::DecodeFixed24(Bytes(bytes_) + next_begin);
+  record->lead = base::DecodeFixed24(bytes_, begin);
+  record->next_lead = base::DecodeFixed24(bytes_, next_begin);
   Offsets(bytes_, begin + 3, end, &record->lines);
   return base::Status::Ok();
 }
@@ -121,8 +117,8 @@ base::Status JapaneseIndex::Kana(int group,
         base::Format("damaged: kana group %d is not whole records", group));
   }
   for (std::uint32_t at = begin; at < end; at += format::kKanaRecordBytes) {
-    ranges->push_back({base::DecodeFixed24(Bytes(bytes_) + at),
-                       base::DecodeFixed24(Bytes(bytes_) + at + 3)});
+    ranges->push_back(
+        {base::DecodeFixed24(bytes_, at), base::DecodeFixed24(bytes_, at + 3)});
   }
   return base::Status::Ok();
 }

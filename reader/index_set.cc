@@ -78,10 +78,9 @@ base::Status IndexSet::OpenAll() {
       format::TableEntry(e, format::kEnglishBuckets) != e.size()) {
     return FileFault(english->name(), "its table does not match its size");
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(e.data());
   for (std::size_t at = format::kEnglishDataStart; at + 3 <= e.size();
        at += 3) {
-    const std::uint32_t offset = base::DecodeFixed24(bytes + at);
+    const std::uint32_t offset = base::DecodeFixed24(e, at);
     if (offset >= dict.size()) {
       return FileFault(
           english->name(),
@@ -102,8 +101,7 @@ base::Status IndexSet::OpenAll() {
   }
   const std::uint32_t end_lead = format::TableEntry(j, format::kEndSlot);
   if (end_lead + 3 > j.size() ||
-      base::DecodeFixed24(reinterpret_cast<const std::uint8_t*>(j.data()) +
-                          end_lead) != dict.size()) {
+      base::DecodeFixed24(j, end_lead) != dict.size()) {
     return FileFault(japanese->name(), base::Format("it was not built from %s",
                                                     paths_.dictionary.c_str()));
   }

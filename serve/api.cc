@@ -1,11 +1,11 @@
 #include "serve/api.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "base/number.h"
 #include "format/line_pieces.h"
 #include "query/query.h"
 #include "query/rank.h"
@@ -59,14 +59,6 @@ void Results(const std::vector<std::uint32_t>& offsets, std::string_view dict,
         .EndObject();
   }
   j.EndArray();
-}
-
-// A whole number from `low` to `high` in `text`, or false.
-bool Number(const std::string& text, long low, long high, long* n) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, *n);
-  return !text.empty() && ec == std::errc() && p == end && *n >= low &&
-         *n <= high;
 }
 
 // A search's answer; its keys, as all the answers' keys, in alphabetical
@@ -139,12 +131,13 @@ std::optional<ApiAnswer> ReadAsked(const LookupParams& params, Asked* asked) {
   }
   if (!IsUtf8(*query)) return Bad("the query is not UTF-8");
   long limit = kDefaultLimit;
-  if (params.limit != nullptr && !Number(*params.limit, 1, kMaxLimit, &limit))
+  if (params.limit != nullptr &&
+      !base::ParseNumber(*params.limit, 1, kMaxLimit, &limit))
     return Bad("limit must be a number from 1 to 1000");
   long start = 0;
   if (params.start != nullptr &&
-      !Number(*params.start, 0, std::numeric_limits<std::uint32_t>::max(),
-              &start))
+      !base::ParseNumber(*params.start, 0,
+                         std::numeric_limits<std::uint32_t>::max(), &start))
     return Bad("start must be a number from 0 up");
   const std::string order = params.order == nullptr ? "rank" : *params.order;
   if (order != "rank" && order != "dictionary")

@@ -11,9 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/number.h"
 #include "base/status.h"
-#include "reader/file_choice.h"
 #include "kanjidic/kanjidic.h"
+#include "reader/file_choice.h"
 #include "serve/file_set_cache.h"
 #include "serve/http_server.h"
 #include "serve/routes.h"
@@ -42,25 +43,26 @@ int UsageError(const std::string& what) {
 }
 
 constexpr char kUsage[] =
-    "Usage: LOOKIX serve [-d DICT] [-e FILE] [-j FILE] [-k FILE] [--port N]\n"
-    "                    [--listen ADDR]\n"
-    "                    [--max-connections N] [--request-timeout S] "
-    "[--idle-timeout S]\n"
-    "Serves the look-up page on http://127.0.0.1:8080/ (see LOOKIX --help).\n"
+    "Usage: LOOKIX serve [options]\n"
+    "\n"
+    "Serves the look-up page and its API on http://127.0.0.1:8080/, from the\n"
+    "files LOOKIX reads (see LOOKIX --help), and opens them again when a\n"
+    "build replaces them.\n"
+    "\n"
+    "Options:\n"
+    "  -d DICT              the dictionary (default EDICT)\n"
+    "  -e FILE              the English index (default GLOSIX.DIC)\n"
+    "  -j FILE              the Japanese index (default KANTIX.DIC)\n"
+    "  -k FILE              KANJIDIC (default KANJIDIC when the current\n"
+    "                       directory holds it, else "
+    "/usr/share/edict/kanjidic)\n"
+    "  --port N             the port (default 8080; 0 picks a free one)\n"
+    "  --listen ADDR        the address (default 127.0.0.1)\n"
     "  --max-connections N  connections open at once (default 10000)\n"
-    "  --request-timeout S  seconds a request may take to arrive (default "
-    "10)\n"
+    "  --request-timeout S  seconds a request may take to arrive (default 10)\n"
     "  --idle-timeout S     seconds a connection may wait between requests\n"
-    "                       (default 30)\n";
-
-// A whole number from `low` to `high`, or false.
-bool Number(const std::string& text, long low, long high, long* n) {
-  char* end = nullptr;
-  errno = 0;
-  *n = std::strtol(text.c_str(), &end, 10);
-  return !text.empty() && *end == '\0' && errno == 0 && *n >= low &&
-         *n <= high && text[0] != '+' && text[0] != ' ';
-}
+    "                       (default 30)\n"
+    "  -h, --help           show this help\n";
 
 // Takes option `a` with its `value`; the usage error, or empty.
 std::string TakeOption(std::string_view a, const std::string& value,
@@ -77,15 +79,15 @@ std::string TakeOption(std::string_view a, const std::string& value,
   } else if (a == "--listen") {
     o->address = value;
   } else if (a == "--port") {
-    if (!Number(value, 0, 65535, &n))
+    if (!base::ParseNumber(value, 0, 65535, &n))
       return "--port takes a number from 0 to 65535";
     o->port = static_cast<int>(n);
   } else if (a == "--max-connections") {
-    if (!Number(value, 1, 1000000, &n))
+    if (!base::ParseNumber(value, 1, 1000000, &n))
       return "--max-connections takes a number from 1 to 1000000";
     o->limits.max_connections = static_cast<std::size_t>(n);
   } else if (a == "--request-timeout" || a == "--idle-timeout") {
-    if (!Number(value, 1, 3600, &n))
+    if (!base::ParseNumber(value, 1, 3600, &n))
       return std::string(a) + " takes a number of seconds from 1 to 3600";
     (a == "--idle-timeout" ? o->limits.idle_timeout
                            : o->limits.request_timeout) =

@@ -35,6 +35,14 @@ std::string Decode(std::string_view s, bool plus) {
   return out;
 }
 
+// The parameters of a look-up, by their names in the request.
+constexpr std::pair<const char*, const std::string * LookupParams::*>
+    kLookupParams[] = {{"q", &LookupParams::query},
+                       {"contains", &LookupParams::contains},
+                       {"limit", &LookupParams::limit},
+                       {"order", &LookupParams::order},
+                       {"start", &LookupParams::start}};
+
 Reply Page(std::string_view bytes, const char* type) {
   Reply r;
   r.content_type = type;
@@ -101,9 +109,11 @@ Reply Routes::Lookup(const Target& target) {
   std::shared_ptr<FileSet> set = files_.Current();
   if (set == nullptr) return ErrorReply(503, kRebuilding);
   // An answer is a function of the files and these parameters alone.
+  LookupParams params;
   std::string key;
-  for (const char* name : {"q", "contains", "limit", "order", "start"}) {
+  for (const auto& [name, field] : kLookupParams) {
     const std::string* value = target.Param(name);
+    params.*field = value;
     key += value == nullptr ? std::string("\x01") : *value;
     key += '\0';
   }
@@ -112,10 +122,7 @@ Reply Routes::Lookup(const Target& target) {
     r.body = *kept;
     return r;
   }
-  ApiAnswer answer = AnswerLookup(
-      {target.Param("q"), target.Param("contains"), target.Param("limit"),
-       target.Param("order"), target.Param("start")},
-      deinflector_, set->files);
+  ApiAnswer answer = AnswerLookup(params, deinflector_, set->files);
   if (answer.status == 503) {
     std::fputs(answer.fault.c_str(), log_);
     files_.Invalidate(set);

@@ -5,20 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "text/encoding.h"
+#include "tests/test_files.h"
 
 namespace lookix {
 namespace {
 
+using testing_util::Euc;
+
 // The inflections of `form` that lead to `base` as a word whose line is
 // labelled `codes`, as the chain's names joined: "causative, passive";
 // "(none)" when none does.
-std::string Euc(const std::string& utf8) {
-  std::string euc, bad;
-  EXPECT_TRUE(Utf8ToEucJp(utf8, &euc, &bad)) << utf8;
-  return euc;
-}
-
 std::string Chain(const Deinflector& d, const std::string& form,
                   const std::string& base, const std::string& codes) {
   const std::uint32_t classes = WordClasses(Euc(base + " /(" + codes + ") x/"));

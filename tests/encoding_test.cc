@@ -1,27 +1,14 @@
 #include "text/encoding.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
+#include "tests/test_files.h"
+
 namespace {
 
-// What iconv makes of `in`, or "" when it converts none of it whole.
-std::string Iconv(const std::string& in, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::string out(16, '\0');
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1) || src_left != 0) return "";
-  out.resize(out.size() - dst_left);
-  return out;
-}
+using testing_util::Iconv;
 
 // Every EUC-JP code: the two-byte plane, half-width kana after 0x8E and the
 // supplementary plane after 0x8F, each converted as iconv converts it.

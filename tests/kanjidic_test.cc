@@ -4,18 +4,13 @@
 
 #include <string>
 
-#include "text/encoding.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"
 
 namespace lookix {
 namespace {
 
-std::string Euc(const std::string& utf8) {
-  std::string euc, bad;
-  EXPECT_TRUE(Utf8ToEucJp(utf8, &euc, &bad)) << utf8;
-  return euc;
-}
+using testing_util::Euc;
 
 // KANJIDIC's lines as the file has them (its 本 whole), and some it could.
 const std::string kHon =

@@ -16,22 +16,36 @@ const std::string& Sample() {
   return *sample;
 }
 
+std::string Iconv(const std::string& in, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << from << " to " << to;
+  std::string out(in.size() * 4 + 16, '\0');
+  char* src = const_cast<char*>(in.data());
+  std::size_t src_left = in.size();
+  char* dst = out.data();
+  std::size_t dst_left = out.size();
+  const std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (r == static_cast<std::size_t>(-1) || src_left != 0) return "";
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+std::string Euc(const std::string& utf8) {
+  const std::string euc = Iconv(utf8, "EUC-JP", "UTF-8");
+  EXPECT_TRUE(utf8.empty() || !euc.empty()) << utf8 << " has no EUC-JP form";
+  return euc;
+}
+
+std::string Utf8(const std::string& euc) {
+  const std::string utf8 = Iconv(euc, "UTF-8", "EUC-JP");
+  EXPECT_TRUE(euc.empty() || !utf8.empty()) << "not EUC-JP";
+  return utf8;
+}
+
 std::string Dictionary(const std::vector<std::string>& lines) {
   std::vector<std::string> euc;
-  for (const std::string& line : lines) {
-    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
-    std::string out(line.size() * 2 + 2, '\0');
-    char* src = const_cast<char*>(line.data());
-    std::size_t src_left = line.size();
-    char* dst = out.data();
-    std::size_t dst_left = out.size();
-    EXPECT_NE(iconv(cd, &src, &src_left, &dst, &dst_left),
-              static_cast<std::size_t>(-1))
-        << line;
-    iconv_close(cd);
-    out.resize(out.size() - dst_left);
-    euc.push_back(out + "\n");
-  }
+  for (const std::string& line : lines) euc.push_back(Euc(line) + "\n");
   std::sort(euc.begin(), euc.end());
   std::string dict;
   for (const std::string& line : euc) dict += line;

@@ -14,6 +14,13 @@ inline const std::string kSamplePath =
     std::string(SOURCE_DIR) + "/data/sample.edict";
 const std::string& Sample();
 
+// What iconv makes of `in`, or "" when it cannot convert all of it.
+std::string Iconv(const std::string& in, const char* to, const char* from);
+// UTF-8 in EUC-JP, and back, by iconv: a conversion the programs do not
+// share. A failure fails the test.
+std::string Euc(const std::string& utf8);
+std::string Utf8(const std::string& euc);
+
 // A dictionary of `lines` (UTF-8, one line each), in EUC-JP, in the order
 // of their bytes, as EDICT's lines are.
 std::string Dictionary(const std::vector<std::string>& lines);

@@ -15,22 +15,10 @@
 
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
 
-using testing_util::ListDir;
-using testing_util::ReadFile;
-using testing_util::RunOptions;
-using testing_util::RunProgram;
-using testing_util::WriteFile;
-
-const std::string kGlosix = GLOSIX_BIN;
-const std::string kKantix = KANTIX_BIN;
-std::string Variant(const std::string& program, int budget) {
-  return std::string(TEST_BIN_DIR) + "/" + program + "_" +
-         std::to_string(budget);
-}
-
-class FaultsTest : public testing_util::ProgramTest {
+class FaultsTest : public ProgramTest {
  protected:
   // Runs `program` under a limit of `limit` bytes per file and checks the
   // message, the status and the files left.
@@ -62,7 +50,7 @@ class FaultsTest : public testing_util::ProgramTest {
 };
 
 TEST_F(FaultsTest, IndexFileOnAFullDisk) {
-  const std::string dict = testing_util::Sample();
+  const std::string dict = Sample();
   // An older index in the way, longer than any limit: it is written over,
   // and what is left of it is cut where the writes stopped.
   const auto older = [this](const char* name) {
@@ -111,7 +99,7 @@ TEST_F(FaultsTest, IndexFileOnAFullDisk) {
 }
 
 TEST_F(FaultsTest, RunFileOnAFullDisk) {
-  const std::string dict = testing_util::Sample();
+  const std::string dict = Sample();
   for (long limit : {0L, 100L, 40000L, 40005L}) {
     ExpectDiskFull(Variant("GLOSIX", 30), dict, limit, {"EDICT", "GLOSIX.000"},
                    "GLOSIX run file, limit " + std::to_string(limit));
@@ -145,7 +133,7 @@ TEST_F(FaultsTest, RunFileCutShortBeforeTheJoin) {
     std::string run_file;
     std::string dict;
   };
-  const std::string sample = testing_util::Sample();
+  const std::string sample = Sample();
   const Case cases[] = {
       {Variant("GLOSIX", 30), "GLOSIX.000", sample},
       {Variant("KANTIX", 3), "EDICT.000", sample},
@@ -183,3 +171,4 @@ TEST_F(FaultsTest, RunFileCutShortBeforeTheJoin) {
 }
 
 }  // namespace
+}  // namespace testing_util

@@ -13,18 +13,12 @@
 
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
 
-using testing_util::Exists;
-using testing_util::ListDir;
-using testing_util::ReadFile;
-using testing_util::RunProgram;
-using testing_util::WriteFile;
-
-const std::string kTool = FIT_BIN;
 constexpr std::size_t kLimit = 16777216;
 
-class FitDictionaryTest : public testing_util::ProgramTest {};
+class FitDictionaryTest : public ProgramTest {};
 
 // A dictionary larger than the limit: "(rare)" lines that can go.
 std::string Big() {
@@ -56,7 +50,7 @@ TEST_F(FitDictionaryTest, PrefixCutsAtTheLastLineFeedBelowTheLimit) {
   };
   for (const Case& c : cases) {
     WriteFile(Path("in"), c.in);
-    auto r = RunProgram(kTool, {"--prefix", "in", "EDICT"}, dir_);
+    auto r = RunProgram(kFit, {"--prefix", "in", "EDICT"}, dir_);
     ASSERT_EQ(r.status, 0) << c.name << r.err;
     std::string out = ReadFile(Path("EDICT"));
     EXPECT_LT(out.size(), kLimit) << c.name;
@@ -67,7 +61,7 @@ TEST_F(FitDictionaryTest, PrefixCutsAtTheLastLineFeedBelowTheLimit) {
 TEST_F(FitDictionaryTest, WritesTheFitAndTheLinesLeftOut) {
   const std::string big = Big();
   WriteFile(Path("in"), big);
-  auto r = RunProgram(kTool, {"--dropped", "left", "in", "EDICT"}, dir_);
+  auto r = RunProgram(kFit, {"--dropped", "left", "in", "EDICT"}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   fit::FitPlan plan = fit::PlanFit(big);
   EXPECT_EQ(r.err, fit::Report(plan, "in"));
@@ -77,12 +71,12 @@ TEST_F(FitDictionaryTest, WritesTheFitAndTheLinesLeftOut) {
   EXPECT_TRUE(ReadFile(Path("left")) == fit::DroppedText(big, plan));
   EXPECT_EQ(ListDir(dir_), (std::vector<std::string>{"EDICT", "in", "left"}));
   // What it makes, the builders take.
-  EXPECT_EQ(RunProgram(GLOSIX_BIN, {}, dir_).status, 0);
-  EXPECT_EQ(RunProgram(KANTIX_BIN, {}, dir_).status, 0);
+  EXPECT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+  EXPECT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
 
   // One that fits is copied byte for byte, last line feed or not.
   WriteFile(Path("in"), std::string("ab\0\r\ncd", 7));
-  r = RunProgram(kTool, {"in", "EDICT"}, dir_);
+  r = RunProgram(kFit, {"in", "EDICT"}, dir_);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(Path("EDICT")), std::string("ab\0\r\ncd", 7));
 }
@@ -146,10 +140,10 @@ TEST_F(FitDictionaryTest, LeavesNoFileWhenItCannotWriteOrFit) {
     Fresh();
     WriteFile(Path("in"), c.in);
     c.setup();
-    testing_util::RunOptions options;
+    RunOptions options;
     options.file_size_limit = c.file_size_limit;
     options.file_size_signal = c.file_size_signal;
-    auto r = RunProgram(kTool, {"in", "EDICT"}, dir_, options);
+    auto r = RunProgram(kFit, {"in", "EDICT"}, dir_, options);
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err.rfind(c.err_begins, 0), 0u) << c.name << ": " << r.err;
     EXPECT_EQ(ListDir(dir_), c.files_after) << c.name;
@@ -164,11 +158,11 @@ TEST_F(FitDictionaryTest, BadArguments) {
       {"--bogus", "in", "out"},
       {"in", "out", "--dropped"}};
   for (const auto& args : cases) {
-    auto r = RunProgram(kTool, args, dir_);
+    auto r = RunProgram(kFit, args, dir_);
     EXPECT_EQ(r.status, 2) << args.size();
     EXPECT_NE(r.err.find("Try 'fit-dictionary --help'."), std::string::npos);
   }
-  auto r = RunProgram(kTool, {"--help"}, dir_);
+  auto r = RunProgram(kFit, {"--help"}, dir_);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: fit-dictionary", 0), 0u);
 }
@@ -183,7 +177,7 @@ TEST_F(FitDictionaryTest, RealDictionaryKeepsEveryCommonWordAndFirstCharacter) {
   const std::string full = ReadFile("/usr/share/edict/edict");
   if (full.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
-  const std::string& fitted = testing_util::RealDictionaryFitted();
+  const std::string& fitted = RealDictionaryFitted();
   ASSERT_LT(fitted.size(), kLimit);
 
   // Its lines are the dictionary's lines in their order.
@@ -206,13 +200,14 @@ TEST_F(FitDictionaryTest, RealDictionaryKeepsEveryCommonWordAndFirstCharacter) {
   EXPECT_EQ(firsts_out, firsts_in);
 
   WriteFile(Path("EDICT"), fitted);
-  ASSERT_EQ(RunProgram(GLOSIX_BIN, {}, dir_).status, 0);
-  ASSERT_EQ(RunProgram(KANTIX_BIN, {}, dir_).status, 0);
-  auto r = RunProgram(LOOKIX_BIN, {"check"}, dir_);
+  ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+  ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+  auto r = RunProgram(kLookix, {"check"}, dir_);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  r = RunProgram(LOOKIX_BIN, {"本"}, dir_);
+  r = RunProgram(kLookix, {"本"}, dir_);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("本 [ほん] "), std::string::npos) << r.out;
 }
 
 }  // namespace
+}  // namespace testing_util

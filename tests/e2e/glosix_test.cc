@@ -12,18 +12,8 @@
 #include "tests/e2e/english_model.h"
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
-
-using testing_util::Exists;
-using testing_util::ListDir;
-using testing_util::ReadFile;
-using testing_util::RunProgram;
-using testing_util::WriteFile;
-
-const std::string kGlosix = GLOSIX_BIN;
-std::string Variant(int budget) {
-  return std::string(TEST_BIN_DIR) + "/GLOSIX_" + std::to_string(budget);
-}
 
 const std::string kBanner =
     "GLOSIX: Generating English->Kana/Kanji Index File GLOSIX.DIC for "
@@ -32,7 +22,7 @@ const std::string kBanner =
 // 水 [みず] /water/
 const std::string kWaterLine = "\xbf\xe5 [\xa4\xdf\xa4\xba] /water/\n";
 
-class GlosixTest : public testing_util::ProgramTest {
+class GlosixTest : public ProgramTest {
  protected:
   // Builds `dict` as EDICT with `program`, checked against the model for
   // `budget`; the number of run files written.
@@ -41,7 +31,7 @@ class GlosixTest : public testing_util::ProgramTest {
     WriteFile(Path("EDICT"), dict);
     const english_model::Build want =
         english_model::Expect(dict, budget, "EDICT", "GLOSIX.DIC");
-    return testing_util::ExpectBuildAsModelled(
+    return ExpectBuildAsModelled(
         program, dir_, "GLOSIX.DIC",
         {want.status, want.console, english_model::IndexBytes(want.lists)},
         what);
@@ -54,8 +44,7 @@ TEST_F(GlosixTest, EmptyDictionary) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + "\nMAXLEN=    0\n");
   std::string want;
-  for (int i = 0; i < 10000; ++i)
-    want += testing_util::Le32(0xFFFF0000u + 40000);
+  for (int i = 0; i < 10000; ++i) want += Le32(0xFFFF0000u + 40000);
   EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), want);
 }
 
@@ -65,10 +54,8 @@ TEST_F(GlosixTest, OneLineWithWater) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + "entry=0 line=0 \r\nMAXLEN=    3\n");
   std::string want;
-  for (int i = 0; i <= 818; ++i)
-    want += testing_util::Le32(0xFFFF0000u + 40000);
-  for (int i = 819; i < 10000; ++i)
-    want += testing_util::Le32(0xFFFF0000u + 40003);
+  for (int i = 0; i <= 818; ++i) want += Le32(0xFFFF0000u + 40000);
+  for (int i = 819; i < 10000; ++i) want += Le32(0xFFFF0000u + 40003);
   want += std::string("\0\0\0", 3);
   EXPECT_EQ(ReadFile(Path("GLOSIX.DIC")), want);
 }
@@ -93,19 +80,20 @@ TEST_F(GlosixTest, SmallDictionariesMatchTheModel) {
       {"carriage returns and NULs",
        kanji + " /cat\r\n" + kanji + std::string(" /dog\0water/\n", 13)},
       {"empty lines", "\n\n" + kWaterLine + "\n"},
-      {"the sample dictionary", testing_util::Sample()},
+      {"the sample dictionary", Sample()},
   };
   for (const Case& c : cases) ExpectBuild(kGlosix, 0, c.dict, c.name);
 }
 
 TEST_F(GlosixTest, SpilledBuildsMatchTheModelAndTheOnePassFile) {
-  const std::string dict = testing_util::Sample();
+  const std::string dict = Sample();
   english_model::Build one_pass =
       english_model::Expect(dict, 0, "EDICT", "GLOSIX.DIC");
   for (int budget : {12, 30}) {
-    EXPECT_GE(ExpectBuild(Variant(budget), static_cast<std::size_t>(budget),
-                          dict, "budget " + std::to_string(budget)),
-              2)
+    EXPECT_GE(
+        ExpectBuild(Variant("GLOSIX", budget), static_cast<std::size_t>(budget),
+                    dict, "budget " + std::to_string(budget)),
+        2)
         << budget;
     english_model::Build spilled = english_model::Expect(
         dict, static_cast<std::size_t>(budget), "EDICT", "GLOSIX.DIC");
@@ -141,7 +129,8 @@ TEST_F(GlosixTest, RunCountsOfOneTwoAndMany) {
        30},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ExpectBuild(Variant(6), 6, c.dict, c.name), c.runs) << c.name;
+    EXPECT_EQ(ExpectBuild(Variant("GLOSIX", 6), 6, c.dict, c.name), c.runs)
+        << c.name;
 }
 
 TEST_F(GlosixTest, DuplicateAcrossASpillIsListedTwiceInARow) {
@@ -151,19 +140,18 @@ TEST_F(GlosixTest, DuplicateAcrossASpillIsListedTwiceInARow) {
   const std::string dict =
       kanji + " /dog cat/\n" + kanji + " /cat water cat/\n";
   WriteFile(Path("EDICT"), dict);
-  auto r = RunProgram(Variant(3), {}, dir_);
+  auto r = RunProgram(Variant("GLOSIX", 3), {}, dir_);
   ASSERT_EQ(r.status, 0) << r.out;
   // The bucket of "cat" in the file the program wrote.
   const std::string file = ReadFile(Path("GLOSIX.DIC"));
   ASSERT_GE(file.size(), 40000u);
-  const std::uint32_t begin = testing_util::Entry32(file, 3112) - 0xFFFF0000u;
-  const std::uint32_t end = testing_util::Entry32(file, 3113) - 0xFFFF0000u;
+  const std::uint32_t begin = Entry32(file, 3112) - 0xFFFF0000u;
+  const std::uint32_t end = Entry32(file, 3113) - 0xFFFF0000u;
   ASSERT_LE(end, file.size());
   const std::uint32_t second_line =
       static_cast<std::uint32_t>(dict.find('\n') + 1);
   EXPECT_EQ(file.substr(begin, end - begin),
-            testing_util::Le24(0) + testing_util::Le24(second_line) +
-                testing_util::Le24(second_line));
+            Le24(0) + Le24(second_line) + Le24(second_line));
 }
 
 TEST_F(GlosixTest, TraceLinesForLongBuckets) {
@@ -208,7 +196,7 @@ TEST_F(GlosixTest, TooManyRunFiles) {
   std::string dict;
   for (int i = 0; i < 120; ++i) dict += kanji + " /water/\n";
   WriteFile(Path("EDICT"), dict);
-  auto r = RunProgram(Variant(3), {}, dir_);
+  auto r = RunProgram(Variant("GLOSIX", 3), {}, dir_);
   english_model::Build want =
       english_model::Expect(dict, 3, "EDICT", "GLOSIX.DIC");
   EXPECT_EQ(r.status, 1);
@@ -253,7 +241,7 @@ TEST_F(GlosixTest, Failures) {
        "Writting Error or Disk Full!\n",
        {"EDICT"}},
       {"run file cannot be created",
-       Variant(3),
+       Variant("GLOSIX", 3),
        {},
        [&](const std::string& d) {
          dict(d);
@@ -262,7 +250,7 @@ TEST_F(GlosixTest, Failures) {
        "Can't open file for writting: GLOSIX.000\n",
        {"EDICT", "GLOSIX.000"}},
       {"index cannot be created after a spill",
-       Variant(3),
+       Variant("GLOSIX", 3),
        {},
        [&](const std::string& d) {
          WriteFile(d + "/EDICT", kWaterLine + "\xbf\xe5 /dog/\n");
@@ -271,7 +259,7 @@ TEST_F(GlosixTest, Failures) {
        "GLOSIX: Can't open file GLOSIX.DIC for writting\n",
        {"EDICT", "GLOSIX.000", "GLOSIX.DIC"}},
       {"no room for a single entry",
-       Variant(2),
+       Variant("GLOSIX", 2),
        {},
        dict,
        "Out of memory!\n",
@@ -310,16 +298,16 @@ TEST_F(GlosixTest, SizeLimitOfTheIndex) {
 
 namespace {
 
-class GlosixRealDictionaryTest : public testing_util::ProgramTest {};
+class GlosixRealDictionaryTest : public ProgramTest {};
 
 TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
-  const std::string& dict = testing_util::RealDictionaryPrefix();
+  const std::string& dict = RealDictionaryPrefix();
   if (dict.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   WriteFile(Path("EDICT"), dict);
   auto r = RunProgram(kGlosix, {"EDICT", "one.dic"}, dir_);
   ASSERT_EQ(r.status, 0);
-  r = RunProgram(Variant(400000), {"EDICT", "spilled.dic"}, dir_);
+  r = RunProgram(Variant("GLOSIX", 400000), {"EDICT", "spilled.dic"}, dir_);
   ASSERT_EQ(r.status, 0);
   ASSERT_NE(r.out.find("Now joining "), std::string::npos);
 
@@ -332,8 +320,8 @@ TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
   english_model::Lists lists(9999);
   ASSERT_GE(spilled.size(), 40000u);
   for (std::size_t k = 0; k < 9999; ++k) {
-    std::uint32_t begin = testing_util::Entry32(spilled, k) - 0xFFFF0000u;
-    std::uint32_t end = testing_util::Entry32(spilled, k + 1) - 0xFFFF0000u;
+    std::uint32_t begin = Entry32(spilled, k) - 0xFFFF0000u;
+    std::uint32_t end = Entry32(spilled, k + 1) - 0xFFFF0000u;
     ASSERT_LE(begin, end);
     ASSERT_LE(end, spilled.size());
     ASSERT_EQ((end - begin) % 3, 0u);
@@ -348,3 +336,4 @@ TEST_F(GlosixRealDictionaryTest, OnePassAndSpilledAgreeWithAScan) {
 }
 
 }  // namespace
+}  // namespace testing_util

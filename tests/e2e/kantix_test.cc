@@ -13,20 +13,9 @@
 #include "tests/e2e/japanese_model.h"
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
 
-using testing_util::Entry32;
-using testing_util::Le24;
-using testing_util::Le32;
-using testing_util::ListDir;
-using testing_util::ReadFile;
-using testing_util::RunProgram;
-using testing_util::WriteFile;
-
-const std::string kKantix = KANTIX_BIN;
-std::string Variant(int budget) {
-  return std::string(TEST_BIN_DIR) + "/KANTIX_" + std::to_string(budget);
-}
 const std::string kNotice =
     "KANTIX.DIC - Kanji/Kana index of EDICT - (c) KANTIX developers";
 const std::string kBanner =
@@ -37,7 +26,7 @@ constexpr std::uint32_t kBias = 0xFFFF0000u;
 const std::string kNihon =
     "\xc6\xfc\xcb\xdc [\xa4\xcb\xa4\xdb\xa4\xf3] /Japan/\n";
 
-class KantixTest : public testing_util::ProgramTest {
+class KantixTest : public ProgramTest {
  protected:
   // Builds `dict` as EDICT with `program`, checked against the model for
   // `budget`; the number of run files written.
@@ -46,7 +35,7 @@ class KantixTest : public testing_util::ProgramTest {
     WriteFile(Path("EDICT"), dict);
     const japanese_model::Build want =
         japanese_model::Expect(dict, budget, "EDICT", "KANTIX.DIC");
-    return testing_util::ExpectBuildAsModelled(
+    return ExpectBuildAsModelled(
         program, dir_, "KANTIX.DIC",
         {0, want.console, japanese_model::IndexBytes(want.index)}, what);
   }
@@ -67,7 +56,7 @@ TEST_F(KantixTest, EmptyDictionary) {
 
 TEST_F(KantixTest, TwoLineExample) {
   WriteFile(Path("EDICT"), "a\n" + kNihon);
-  for (const std::string& program : {kKantix, Variant(3)}) {
+  for (const std::string& program : {kKantix, Variant("KANTIX", 3)}) {
     auto r = RunProgram(program, {}, dir_);
     ASSERT_EQ(r.status, 0);
     std::string file = ReadFile(Path("KANTIX.DIC"));
@@ -101,7 +90,7 @@ TEST_F(KantixTest, LastKanjiAndFirstLine) {
   // 熙 [き] at offset 0: its Lead is 0 (a line at offset 0 is kept), found
   // through entries 6397 and 6398.
   const std::string dict = "\xf4\xa6 [\xa4\xad] /bright/\n\xa4\xa2 /a/\n";
-  for (const std::string& program : {kKantix, Variant(3)}) {
+  for (const std::string& program : {kKantix, Variant("KANTIX", 3)}) {
     WriteFile(Path("EDICT"), dict);
     ASSERT_EQ(RunProgram(program, {}, dir_).status, 0);
     std::string file = ReadFile(Path("KANTIX.DIC"));
@@ -142,7 +131,7 @@ TEST_F(KantixTest, SmallDictionariesMatchTheModel) {
       {"two lines of one Lead", kNihon + kNihon},
       {"ASCII and empty lines",
        "\n" + std::string("abc [\xa4\xa2]\n") + kNihon + "\n"},
-      {"the sample dictionary", testing_util::Sample()},
+      {"the sample dictionary", Sample()},
   };
   for (const Case& c : cases) ExpectBuild(kKantix, 0, c.dict, c.name);
 }
@@ -163,12 +152,13 @@ TEST_F(KantixTest, SpilledBuildsMatchTheModel) {
        3, 3},
       {"a repeated add that fits beside its copy", twice, 6, 0},
       {"a repeated add with no room for its copy", twice, 3, 2},
-      {"sample, budget 12", testing_util::Sample(), 12, -1},
-      {"sample, budget 30", testing_util::Sample(), 30, -1},
+      {"sample, budget 12", Sample(), 12, -1},
+      {"sample, budget 30", Sample(), 30, -1},
   };
   for (const Case& c : cases) {
-    const int runs = ExpectBuild(
-        Variant(c.budget), static_cast<std::size_t>(c.budget), c.dict, c.name);
+    const int runs =
+        ExpectBuild(Variant("KANTIX", c.budget),
+                    static_cast<std::size_t>(c.budget), c.dict, c.name);
     if (c.runs >= 0) {
       EXPECT_EQ(runs, c.runs) << c.name;
     } else {
@@ -230,7 +220,7 @@ TEST_F(KantixTest, Failures) {
        "EDICT: Can't open file KANTIX.DIC for writting\n",
        {"EDICT", "EdicKana.010", "KANTIX.DIC"}},
       {"run file cannot be created",
-       Variant(2),
+       Variant("KANTIX", 2),
        {},
        [&](const std::string& d) {
          put(d);
@@ -239,7 +229,7 @@ TEST_F(KantixTest, Failures) {
        "Can't open file for writting: EDICT.000\n",
        {"EDICT", "EDICT.000", "EdicKana.010"}},
       {"no room for a single entry",
-       Variant(2),
+       Variant("KANTIX", 2),
        {},
        put,
        "Out of memory!\n",
@@ -259,15 +249,16 @@ TEST_F(KantixTest, SizeLimitOfTheIndex) {
 }
 
 // The real dictionary, checked against what the layout promises a reader.
-class KantixRealDictionaryTest : public testing_util::ProgramTest {};
+class KantixRealDictionaryTest : public ProgramTest {};
 
 TEST_F(KantixRealDictionaryTest, OnePassAndSpilledAgreeWithTheModel) {
-  const std::string& dict = testing_util::RealDictionaryPrefix();
+  const std::string& dict = RealDictionaryPrefix();
   if (dict.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   WriteFile(Path("EDICT"), dict);
   ASSERT_EQ(RunProgram(kKantix, {"EDICT", "one.dic"}, dir_).status, 0);
-  auto r = RunProgram(Variant(400000), {"EDICT", "spilled.dic"}, dir_);
+  auto r =
+      RunProgram(Variant("KANTIX", 400000), {"EDICT", "spilled.dic"}, dir_);
   ASSERT_EQ(r.status, 0);
   ASSERT_NE(r.out.find("Now joining "), std::string::npos);
   japanese_model::Build want =
@@ -314,3 +305,4 @@ TEST_F(KantixRealDictionaryTest, OnePassAndSpilledAgreeWithTheModel) {
 }
 
 }  // namespace
+}  // namespace testing_util

@@ -14,15 +14,9 @@
 #include "tests/e2e/english_model.h"
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
 
-using testing_util::ReadFile;
-using testing_util::RunProgram;
-using testing_util::WriteFile;
-
-const std::string kGlosix = GLOSIX_BIN;
-const std::string kKantix = KANTIX_BIN;
-const std::string kLookix = LOOKIX_BIN;
 // Where the kanjidic package puts KANJIDIC.
 constexpr char kSystemKanjidicPath[] = "/usr/share/edict/kanjidic";
 
@@ -111,7 +105,7 @@ std::vector<std::uint32_t> ParseOffsets(const std::string& line,
   return out;
 }
 
-class LookixTest : public testing_util::ProgramTest {
+class LookixTest : public ProgramTest {
  protected:
   void Build(const std::string& dict, const std::string& glosix = kGlosix,
              const std::string& kantix = kKantix) {
@@ -119,7 +113,7 @@ class LookixTest : public testing_util::ProgramTest {
     ASSERT_EQ(RunProgram(glosix, {}, dir_).status, 0);
     ASSERT_EQ(RunProgram(kantix, {}, dir_).status, 0);
   }
-  testing_util::RunResult Lookix(const std::vector<std::string>& args) {
+  RunResult Lookix(const std::vector<std::string>& args) {
     return RunProgram(kLookix, args, dir_);
   }
   void ExpectLikeTheScan(const std::string& dict) {
@@ -152,18 +146,18 @@ class LookixTest : public testing_util::ProgramTest {
 };
 
 TEST_F(LookixTest, SampleLookUpsEqualAPlainScan) {
-  Build(testing_util::Sample());
-  ExpectLikeTheScan(testing_util::Sample());
+  Build(Sample());
+  ExpectLikeTheScan(Sample());
 }
 
 TEST_F(LookixTest, SpilledFilesGiveTheSameAnswers) {
-  Build(testing_util::Sample(), std::string(TEST_BIN_DIR) + "/GLOSIX_12",
+  Build(Sample(), std::string(TEST_BIN_DIR) + "/GLOSIX_12",
         std::string(TEST_BIN_DIR) + "/KANTIX_12");
-  ExpectLikeTheScan(testing_util::Sample());
+  ExpectLikeTheScan(Sample());
 }
 
 TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
-  const std::string& dict = testing_util::RealDictionaryFitted();
+  const std::string& dict = RealDictionaryFitted();
   if (dict.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   Build(dict);
@@ -171,7 +165,7 @@ TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
 }
 
 TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
-  Build(testing_util::Sample());
+  Build(Sample());
   struct Case {
     std::string query;
     std::string why;
@@ -194,7 +188,7 @@ TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
 }
 
 TEST_F(LookixTest, OutputForms) {
-  Build(testing_util::Sample());
+  Build(Sample());
   auto r = Lookix({"water"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "水 [みず] /(n) water/\n");
@@ -222,7 +216,7 @@ TEST_F(LookixTest, OutputForms) {
 }
 
 TEST_F(LookixTest, RankedAndFirst) {
-  Build(testing_util::Sample());
+  Build(Sample());
   const std::string kana = "ねこ /(n) cat (kana spelling)/\n";
   const std::string katakana = "ネコ /(n) cat (katakana spelling)/\n";
   const std::string kanji = "猫 [ねこ] /(n) cat/\n";
@@ -264,7 +258,7 @@ TEST_F(LookixTest, RankedAndFirst) {
 }
 
 TEST_F(LookixTest, RankedOnTheRealDictionary) {
-  const std::string& dict = testing_util::RealDictionaryFitted();
+  const std::string& dict = RealDictionaryFitted();
   if (dict.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   Build(dict);
@@ -294,7 +288,7 @@ const std::vector<std::string> kWordsOfASentence = {
 };
 
 TEST_F(LookixTest, InflectedWordsAndSentences) {
-  Build(testing_util::Dictionary(kWordsOfASentence));
+  Build(Dictionary(kWordsOfASentence));
   const std::string eat = "食べる [たべる] /(v1,vt) to eat/(P)/\n";
   struct Case {
     std::vector<std::string> args;
@@ -342,12 +336,12 @@ TEST_F(LookixTest, InflectedWordsAndSentences) {
 }
 
 TEST_F(LookixTest, KanjiDetails) {
-  WriteFile(Path("KANJIDIC"),
-            testing_util::Dictionary(
-                {"本 4B5C U672c B2 G1 S5 F10 J4 ホン もと T1 まと ごう {book} "
-                 "{main} {counter for long things}",
-                 "唖 3022 U5516 B30 S10 S11 ア おし -お.し {mute}"}));
-  WriteFile(Path("other"), testing_util::Dictionary({"唖 3022 S10 {mute}"}));
+  WriteFile(
+      Path("KANJIDIC"),
+      Dictionary({"本 4B5C U672c B2 G1 S5 F10 J4 ホン もと T1 まと ごう {book} "
+                  "{main} {counter for long things}",
+                  "唖 3022 U5516 B30 S10 S11 ア おし -お.し {mute}"}));
+  WriteFile(Path("other"), Dictionary({"唖 3022 S10 {mute}"}));
   const std::string hon =
       "本  5 strokes, grade 1, JLPT 4, frequency 10, radical 2\n"
       "    on: ホン\n    kun: もと\n    nanori: まと, ごう\n"
@@ -396,7 +390,7 @@ TEST_F(LookixTest, KanjiDetails) {
 }
 
 TEST_F(LookixTest, Errors) {
-  Build(testing_util::Sample());
+  Build(Sample());
   WriteFile(Path("short.dic"), std::string(39999, '\0'));
   struct Case {
     std::vector<std::string> args;
@@ -442,10 +436,10 @@ TEST_F(LookixTest, Errors) {
 class LookixCheckTest : public LookixTest {
  protected:
   std::uint32_t Entry(const std::string& f, std::size_t i) {
-    return testing_util::Entry32(f, i) - 0xFFFF0000u;
+    return Entry32(f, i) - 0xFFFF0000u;
   }
   void SetEntry(std::string* f, std::size_t i, std::uint32_t v) {
-    f->replace(4 * i, 4, testing_util::Le32(v + 0xFFFF0000u));
+    f->replace(4 * i, 4, Le32(v + 0xFFFF0000u));
   }
   // Removes the 3 bytes at `at` from a list whose table entries are
   // `first_entry` on, fixing up the entries after it.
@@ -455,8 +449,7 @@ class LookixCheckTest : public LookixTest {
     for (std::size_t i = after_entry; i < entries; ++i)
       SetEntry(f, i, Entry(*f, i) - 3);
   }
-  testing_util::RunResult Check(const std::string& english,
-                                const std::string& japanese) {
+  RunResult Check(const std::string& english, const std::string& japanese) {
     WriteFile(Path("e.dic"), english);
     WriteFile(Path("j.dic"), japanese);
     return Lookix({"check", "-e", "e.dic", "-j", "j.dic"});
@@ -466,7 +459,7 @@ class LookixCheckTest : public LookixTest {
 TEST_F(LookixCheckTest, GoodFilesOfBothWriters) {
   for (int budget : {0, 12}) {
     std::string suffix = budget ? "_" + std::to_string(budget) : "";
-    Build(testing_util::Sample(),
+    Build(Sample(),
           budget ? std::string(TEST_BIN_DIR) + "/GLOSIX" + suffix : kGlosix,
           budget ? std::string(TEST_BIN_DIR) + "/KANTIX" + suffix : kKantix);
     auto r = Lookix({"check"});
@@ -476,7 +469,7 @@ TEST_F(LookixCheckTest, GoodFilesOfBothWriters) {
 }
 
 TEST_F(LookixCheckTest, EveryCorruptionIsReported) {
-  const std::string dict = testing_util::Sample();
+  const std::string dict = Sample();
   Build(dict);
   const std::string e = ReadFile(Path("GLOSIX.DIC"));
   const std::string j = ReadFile(Path("KANTIX.DIC"));
@@ -563,7 +556,7 @@ TEST_F(LookixCheckTest, EveryCorruptionIsReported) {
 }
 
 TEST_F(LookixCheckTest, FilesCutShort) {
-  Build(testing_util::Sample());
+  Build(Sample());
   const std::string e = ReadFile(Path("GLOSIX.DIC"));
   const std::string j = ReadFile(Path("KANTIX.DIC"));
   std::vector<std::size_t> lengths = {0, 1, 2, 3, 4, 5, 7, 8};
@@ -585,7 +578,7 @@ TEST_F(LookixCheckTest, FilesCutShort) {
 }
 
 TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
-  std::string dict = testing_util::Sample();
+  std::string dict = Sample();
   Build(dict);
   // One gloss changed: the same length, another word.
   std::size_t at = dict.find("/(n) water/");
@@ -598,7 +591,7 @@ TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
             std::string::npos)
       << r.out;
   // One line removed: the offsets move.
-  dict = testing_util::Sample();
+  dict = Sample();
   dict.erase(dict.find("\xbf\xe5 ["), dict.find('\n', dict.find("\xbf\xe5 [")) +
                                           1 - dict.find("\xbf\xe5 ["));
   WriteFile(Path("EDICT"), dict);
@@ -613,7 +606,7 @@ TEST_F(LookixCheckTest, DictionaryChangedAfterTheBuild) {
 namespace {
 
 TEST_F(LookixTest, OutputLostIsAnError) {
-  Build(testing_util::Sample());
+  Build(Sample());
   const std::vector<std::string> modes[] = {
       {"check"}, {"--count", "water"}, {"--offsets", "water"},
       {"water"}, {"--raw", "ねこ"},    {"--help"}};
@@ -633,7 +626,7 @@ TEST_F(LookixTest, OutputLostIsAnError) {
 }
 
 TEST_F(LookixTest, NothingIsLoadedToConvert) {
-  Build(testing_util::Sample());
+  Build(Sample());
   // With no converter modules to be found, the characters still come out.
   auto r = RunProgram(
       "/usr/bin/env",
@@ -646,7 +639,7 @@ TEST_F(LookixTest, NothingIsLoadedToConvert) {
 }
 
 TEST_F(LookixTest, RomajiIsLookedUpAsKana) {
-  Build(testing_util::Sample());
+  Build(Sample());
   auto r = Lookix({"--offsets", "-r", "neko", "NIHON", "nihongo"});
   auto kana = Lookix({"--offsets", "ねこ", "にほん", "にほんご"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -661,3 +654,4 @@ TEST_F(LookixTest, RomajiIsLookedUpAsKana) {
 }
 
 }  // namespace
+}  // namespace testing_util

@@ -10,10 +10,8 @@
 
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
-
-using testing_util::ReadFile;
-using testing_util::RunProgram;
 
 const std::string kManDir = MAN_DIR;
 
@@ -30,13 +28,13 @@ std::string PageText(const std::string& page) {
 
 TEST(ManPagesTest, EveryOptionOfTheHelpStandsInThePage) {
   struct Help {
-    const char* program;
+    std::string program;
     std::vector<std::string> args;
     const char* page;
   };
-  const Help programs[] = {{LOOKIX_BIN, {"--help"}, "LOOKIX"},
-                           {LOOKIX_BIN, {"serve", "--help"}, "LOOKIX"},
-                           {FIT_BIN, {"--help"}, "fit-dictionary"}};
+  const Help programs[] = {{kLookix, {"--help"}, "LOOKIX"},
+                           {kLookix, {"serve", "--help"}, "LOOKIX"},
+                           {kFit, {"--help"}, "fit-dictionary"}};
   for (const auto& [program, args, page] : programs) {
     auto help = RunProgram(program, args, "/");
     ASSERT_EQ(help.status, 0) << page;
@@ -69,13 +67,13 @@ TEST(ManPagesTest, GroffFindsNothingToWarnOf) {
   for (const char* page : {"GLOSIX", "KANTIX", "LOOKIX", "fit-dictionary"}) {
     // The device of a terminal, as man renders a page there: the pages
     // show Japanese examples.
-    auto r = RunProgram("/usr/bin/groff",
-                        {"-man", "-ww", "-z", "-Tutf8",
-                         kManDir + "/" + page + ".1"},
-                        "/");
+    auto r = RunProgram(
+        "/usr/bin/groff",
+        {"-man", "-ww", "-z", "-Tutf8", kManDir + "/" + page + ".1"}, "/");
     EXPECT_EQ(r.status, 0) << page;
     EXPECT_EQ(r.err, "") << page;
   }
 }
 
 }  // namespace
+}  // namespace testing_util

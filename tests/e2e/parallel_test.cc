@@ -14,12 +14,8 @@
 
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
-
-using testing_util::ListDir;
-using testing_util::ReadFile;
-using testing_util::RunProgram;
-using testing_util::WriteFile;
 
 // Builders whose slices are at least 16 bytes, so that even a small
 // dictionary is cut into slices of a line or two.
@@ -40,7 +36,7 @@ struct Result {
   std::string groups;  // the kana group files left, name and bytes each
 };
 
-class ParallelScanTest : public testing_util::ProgramTest {
+class ParallelScanTest : public ProgramTest {
  protected:
   // Both builders with INDEX_THREADS=threads on `dict`, in a fresh
   // directory; `setup` fills it first.
@@ -59,7 +55,7 @@ class ParallelScanTest : public testing_util::ProgramTest {
     start.push_back("INDEX_THREADS=" + threads);
     const std::string run =
         limits_.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
-    testing_util::RunOptions options;
+    RunOptions options;
     options.file_size_limit = file_size_limit_;
     std::vector<std::string> args = start;
     args.push_back(glosix);
@@ -96,8 +92,7 @@ class ParallelScanTest : public testing_util::ProgramTest {
   }
 
   // LOOKIX check on the files in the directory, with INDEX_THREADS=threads.
-  testing_util::RunResult Check(const std::string& lookix,
-                                const std::string& threads) {
+  RunResult Check(const std::string& lookix, const std::string& threads) {
     return RunProgram("/usr/bin/env",
                       {"INDEX_THREADS=" + threads, lookix, "check"}, dir_);
   }
@@ -124,7 +119,7 @@ std::vector<Fixture> EdgeFixtures() {
   while (long_line.size() < 3000) long_line += "water flows, cat sleeps ";
   long_line += "/\n";
   return {
-      {"the sample", testing_util::Sample()},
+      {"the sample", Sample()},
       {"empty", ""},
       {"smaller than one slice", kMizu + " /water/\n"},
       {"long lines cut into pieces across slice edges",
@@ -160,16 +155,16 @@ TEST_F(ParallelScanTest, OneThreadAndManyGiveTheSameBytes) {
 }
 
 TEST_F(ParallelScanTest, RealDictionary) {
-  const std::string& dict = testing_util::RealDictionaryPrefix();
+  const std::string& dict = RealDictionaryPrefix();
   if (dict.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
-  const Result one = Build(GLOSIX_BIN, KANTIX_BIN, dict, "1");
+  const Result one = Build(kGlosix, kKantix, dict, "1");
   ASSERT_EQ(one.status, 0);
   for (const char* threads : {"2", "7", "16"})
-    ExpectSame(one, Build(GLOSIX_BIN, KANTIX_BIN, dict, threads), threads);
-  const auto check1 = Check(LOOKIX_BIN, "1");
+    ExpectSame(one, Build(kGlosix, kKantix, dict, threads), threads);
+  const auto check1 = Check(kLookix, "1");
   EXPECT_EQ(check1.status, 0) << check1.out << check1.err;
-  const auto check16 = Check(LOOKIX_BIN, "16");
+  const auto check16 = Check(kLookix, "16");
   EXPECT_EQ(check16.status, 0);
   EXPECT_EQ(check16.out, check1.out);
 }
@@ -199,7 +194,7 @@ TEST_F(ParallelScanTest, TheCheckReportsTheSameOnManyThreads) {
 }
 
 TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
-  const std::string sample = testing_util::Sample();
+  const std::string sample = Sample();
   // The trace.
   Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1",
                      {"EDICT", "GLOSIX.DIC", "trace"});
@@ -250,7 +245,7 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
 // group files stay on disk as the one-thread scan leaves them, though the
 // parallel build removes them while it writes the index.
 TEST_F(ParallelScanTest, AnIndexThatFailsLeavesTheGroupFiles) {
-  const std::string sample = testing_util::Sample();
+  const std::string sample = Sample();
   const std::string glosix = Sliced("GLOSIX"), kantix = Sliced("KANTIX");
   const long size =
       static_cast<long>(Build(glosix, kantix, sample, "1").japanese.size());
@@ -268,7 +263,7 @@ TEST_F(ParallelScanTest, AnIndexThatFailsLeavesTheGroupFiles) {
 // new one ends: whatever lay there, the bytes of a build in an empty
 // directory, on one thread and on many.
 TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
-  const std::string sample = testing_util::Sample();
+  const std::string sample = Sample();
   const std::string other = kMizu + " /water/\n";
   for (const char* threads : {"1", "8"}) {
     const Result fresh =
@@ -309,7 +304,7 @@ TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
 // dictionary), from the piece where they found the budget reached, or all
 // their adds once every slice has scanned.
 TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
-  const std::string sample = testing_util::Sample();
+  const std::string sample = Sample();
   std::vector<Fixture> fixtures = EdgeFixtures();
   fixtures.push_back({"the sample three times", sample + sample + sample});
   const std::string glosix = Sliced("GLOSIX", "_300");
@@ -326,7 +321,7 @@ TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
                  std::string(c.name) + ", " + threads + " threads");
     }
   }
-  const std::string& real = testing_util::RealDictionaryPrefix();
+  const std::string& real = RealDictionaryPrefix();
   if (real.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   const std::string part = real.substr(0, real.rfind('\n', 6 << 20) + 1);
@@ -349,7 +344,7 @@ TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
 // printed: the one-thread scan runs, and fails as it fails, or replaces a
 // file that an earlier run left.
 TEST_F(ParallelScanTest, ARunFileThatFails) {
-  const std::string sample = testing_util::Sample();
+  const std::string sample = Sample();
   const std::string glosix = Sliced("GLOSIX", "_300");
   const std::string kantix = Sliced("KANTIX", "_300");
   struct Case {
@@ -389,7 +384,7 @@ TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
     GTEST_SKIP() << "the limits would bind the wrapper too";
   // Stacks of 1 GiB in 2.5 GiB of address space: two threads start, and
   // the slices left to the first thread run one after the other there.
-  const std::string sample = testing_util::Sample();
+  const std::string sample = Sample();
   Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1");
   limits_ = {"--stack=1073741824", "--as=2684354560"};
   Result many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8");
@@ -398,7 +393,7 @@ TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
 }
 
 TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
-  WriteFile(Path("EDICT"), testing_util::Sample());
+  WriteFile(Path("EDICT"), Sample());
   struct Case {
     std::string value;
     bool good;
@@ -407,13 +402,12 @@ TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
                         {"2x", false}, {" 2", false}, {"", true},
                         {"1", true},   {"99", true}};
   for (const Case& c : cases) {
-    for (const char* program : {GLOSIX_BIN, KANTIX_BIN}) {
+    for (const std::string& program : {kGlosix, kKantix}) {
       Fresh();
-      WriteFile(Path("EDICT"), testing_util::Sample());
+      WriteFile(Path("EDICT"), Sample());
       auto r = RunProgram("/usr/bin/env", {"INDEX_THREADS=" + c.value, program},
                           dir_);
-      const std::string prefix =
-          std::string(program) == GLOSIX_BIN ? "GLOSIX: " : "EDICT: ";
+      const std::string prefix = program == kGlosix ? "GLOSIX: " : "EDICT: ";
       if (c.good) {
         EXPECT_EQ(r.status, 0) << c.value << r.out;
         continue;
@@ -427,7 +421,7 @@ TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
     }
     // The check reads the dictionary on as many threads.
     if (!c.good) {
-      auto r = Check(LOOKIX_BIN, c.value);
+      auto r = Check(kLookix, c.value);
       EXPECT_EQ(r.status, 2) << c.value;
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err,
@@ -439,3 +433,4 @@ TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
 }
 
 }  // namespace
+}  // namespace testing_util

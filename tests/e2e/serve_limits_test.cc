@@ -20,12 +20,8 @@
 #include "tests/e2e/test_server.h"
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
-
-using testing_util::ConnectTo;
-using testing_util::ReadUntilClosed;
-using testing_util::SendAll;
-using testing_util::TestServer;
 
 const std::string kRequest =
     "GET /api/lookup?q=water HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -59,18 +55,18 @@ bool ClosedByPeer(int fd) {
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
 }
 
-class ServeLimitsTest : public testing_util::ProgramTest {
+class ServeLimitsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    testing_util::WriteFile(Path("EDICT"), testing_util::Sample());
-    ASSERT_EQ(testing_util::RunProgram(GLOSIX_BIN, {}, dir_).status, 0);
-    ASSERT_EQ(testing_util::RunProgram(KANTIX_BIN, {}, dir_).status, 0);
+    WriteFile(Path("EDICT"), Sample());
+    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
   }
   // The answer to a look-up on a connection of its own.
   static void ExpectAnswered(int port, const std::string& want,
                              const std::string& what) {
-    testing_util::HttpClient client(port);
+    HttpClient client(port);
     const auto res = client.Get("/api/lookup?q=water");
     ASSERT_TRUE(res) << what;
     EXPECT_EQ(res->status, 200) << what;
@@ -225,7 +221,7 @@ TEST_F(ServeLimitsTest, ManyIdleSlowAndOversizedConnections) {
 
   for (int i = 0; i < 30; ++i)
     ExpectAnswered(server.port(), want, "request " + std::to_string(i));
-  const long kib = testing_util::ResidentKiB(server.pid());
+  const long kib = ResidentKiB(server.pid());
   EXPECT_GT(kib, 0);
   EXPECT_LE(kib, 256 * 1024);
   attacking = false;
@@ -242,3 +238,4 @@ TEST_F(ServeLimitsTest, ManyIdleSlowAndOversizedConnections) {
 }
 
 }  // namespace
+}  // namespace testing_util

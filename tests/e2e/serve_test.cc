@@ -23,24 +23,16 @@
 #include "tests/e2e/test_server.h"
 #include "tests/e2e/test_util.h"
 
+namespace testing_util {
 namespace {
 
 using nlohmann::json;
-using testing_util::ReadFile;
-using testing_util::RunProgram;
-using testing_util::WriteFile;
 
-const std::string kGlosix = GLOSIX_BIN;
-const std::string kKantix = KANTIX_BIN;
-const std::string kLookix = LOOKIX_BIN;
+using Server = TestServer;
 
-using Server = testing_util::TestServer;
+std::string Encode(const std::string& s) { return EncodeQuery(s); }
 
-std::string Encode(const std::string& s) {
-  return testing_util::EncodeQuery(s);
-}
-
-class ServeTest : public testing_util::ProgramTest {
+class ServeTest : public ProgramTest {
  protected:
   void Build(const std::string& dict) {
     WriteFile(Path("EDICT"), dict);
@@ -86,7 +78,7 @@ class ServeTest : public testing_util::ProgramTest {
         {"Japan", false, {"english", "kana"}},
         {"cat", false, {"english"}},
     };
-    testing_util::HttpClient client = server.Client();
+    HttpClient client = server.Client();
     // Ranked (the API's default) as `--ranked` ranks, and in the
     // dictionary's order as the command line prints by default.
     for (const bool ranked : {true, false}) {
@@ -121,7 +113,7 @@ class ServeTest : public testing_util::ProgramTest {
 };
 
 TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
-  Build(testing_util::Sample());
+  Build(Sample());
   Server server(dir_, {"--port", "0"});
   ASSERT_GT(server.port(), 0) << server.first_line();
   EXPECT_EQ(server.first_line(), "LOOKIX: serving EDICT at http://127.0.0.1:" +
@@ -129,7 +121,7 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
   ExpectLikeTheCommandLine(server);
 
   // One answer whole.
-  testing_util::HttpClient client = server.Client();
+  HttpClient client = server.Client();
   auto res = client.Get("/api/lookup?q=" + Encode("水"));
   ASSERT_TRUE(res);
   json want = json::parse(R"({"query": "水", "searches": [{"as": "kanji",
@@ -152,7 +144,7 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
 }
 
 TEST_F(ServeTest, RealDictionary) {
-  const std::string& dict = testing_util::RealDictionaryFitted();
+  const std::string& dict = RealDictionaryFitted();
   if (dict.empty())
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   Build(dict);
@@ -168,9 +160,9 @@ TEST_F(ServeTest, RealDictionary) {
 // Pages of an answer, in both orders: each page the lines of the whole
 // answer from its start on; past the end, none, with the total.
 TEST_F(ServeTest, PagesOfAnAnswer) {
-  Build(testing_util::Sample());
+  Build(Sample());
   Server server(dir_, {"--port", "0"});
-  testing_util::HttpClient client = server.Client();
+  HttpClient client = server.Client();
   for (const std::string order : {"rank", "dictionary"}) {
     const std::string base = "/api/lookup?q=cat&order=" + order;
     const json whole = json::parse(client.Get(base)->body)["searches"][0];
@@ -192,13 +184,13 @@ TEST_F(ServeTest, PagesOfAnAnswer) {
 }
 
 TEST_F(ServeTest, InflectedWordsAndSentences) {
-  Build(testing_util::Dictionary({
+  Build(Dictionary({
       "食べる [たべる] /(v1,vt) to eat/(P)/",
       "猫 [ねこ] /(n) cat/(P)/",
       "が /(prt) subject marker particle/(P)/",
   }));
   Server server(dir_, {"--port", "0"});
-  testing_util::HttpClient client = server.Client();
+  HttpClient client = server.Client();
   json j = json::parse(
       client.Get("/api/lookup?q=" + Encode("食べさせられなかった"))->body);
   ASSERT_EQ(j["searches"].size(), 2u) << j;
@@ -237,10 +229,10 @@ const std::vector<std::string> kKanjidic = {
 };
 
 TEST_F(ServeTest, KanjiDetails) {
-  Build(testing_util::Sample());
-  WriteFile(Path("KANJIDIC"), testing_util::Dictionary(kKanjidic));
+  Build(Sample());
+  WriteFile(Path("KANJIDIC"), Dictionary(kKanjidic));
   Server server(dir_, {"--port", "0"});
-  testing_util::HttpClient client = server.Client();
+  HttpClient client = server.Client();
   const json hon = json::parse(R"({"literal": "本", "strokes": 5, "grade": 1,
       "frequency": 10, "jlpt": 4, "radical": 2, "on": ["ホン"], "kun": ["もと"],
       "nanori": ["まと", "ごう"], "meanings": ["book", "present", "main",
@@ -273,7 +265,7 @@ TEST_F(ServeTest, KanjiDetails) {
     EXPECT_EQ(res->status, 400) << bad;
   }
   // KANJIDIC written again under the server: read again.
-  WriteFile(Path("KANJIDIC"), testing_util::Dictionary({kKanjidic[1]}));
+  WriteFile(Path("KANJIDIC"), Dictionary({kKanjidic[1]}));
   EXPECT_EQ(client.Get("/api/kanji?c=" + Encode("本"))->status, 404);
   // Without it, the rest answers as before.
   ASSERT_EQ(std::remove(Path("KANJIDIC").c_str()), 0);
@@ -286,9 +278,9 @@ TEST_F(ServeTest, KanjiDetails) {
 }
 
 TEST_F(ServeTest, BadRequests) {
-  Build(testing_util::Sample());
+  Build(Sample());
   Server server(dir_, {"--port", "0"});
-  testing_util::HttpClient client = server.Client();
+  HttpClient client = server.Client();
   struct Case {
     std::string path;
     int status;
@@ -331,12 +323,11 @@ TEST_F(ServeTest, BadRequests) {
     EXPECT_EQ(json::parse(res->body)["error"], c.error) << c.path;
     EXPECT_EQ(res->Header("X-Content-Type-Options"), "nosniff");
   }
-  const std::function<std::optional<testing_util::HttpReply>()>
-      other_methods[] = {
-          [&] { return client.Send("POST", "/api/lookup?q=cat", "x"); },
-          [&] { return client.Send("PUT", "/", "x"); },
-          [&] { return client.Send("DELETE", "/"); },
-      };
+  const std::function<std::optional<HttpReply>()> other_methods[] = {
+      [&] { return client.Send("POST", "/api/lookup?q=cat", "x"); },
+      [&] { return client.Send("PUT", "/", "x"); },
+      [&] { return client.Send("DELETE", "/"); },
+  };
   for (const auto& send : other_methods) {
     auto res = send();
     ASSERT_TRUE(res);
@@ -363,13 +354,13 @@ TEST_F(ServeTest, BadRequests) {
 }
 
 TEST_F(ServeTest, ManyClientsAtOnce) {
-  Build(testing_util::Sample());
+  Build(Sample());
   Server server(dir_, {"--port", "0"});
   const std::vector<std::string> queries = {"water", "cat", "ねこ", "日本",
                                             "neko"};
   std::vector<std::string> want;
   {
-    testing_util::HttpClient client = server.Client();
+    HttpClient client = server.Client();
     for (const std::string& q : queries)
       want.push_back(client.Get("/api/lookup?q=" + Encode(q))->body);
   }
@@ -377,7 +368,7 @@ TEST_F(ServeTest, ManyClientsAtOnce) {
   std::vector<std::thread> clients;
   for (int t = 0; t < 16; ++t) {
     clients.emplace_back([&, t] {
-      testing_util::HttpClient client = server.Client();
+      HttpClient client = server.Client();
       for (int i = 0; i < 200; ++i) {
         std::size_t k = static_cast<std::size_t>(t + i) % queries.size();
         auto res = client.Get("/api/lookup?q=" + Encode(queries[k]));
@@ -392,10 +383,10 @@ TEST_F(ServeTest, ManyClientsAtOnce) {
 }
 
 TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
-  const std::string old_dict = testing_util::Sample();
+  const std::string old_dict = Sample();
   Build(old_dict);
   Server server(dir_, {"--port", "0"});
-  testing_util::HttpClient client = server.Client();
+  HttpClient client = server.Client();
   const std::string old_answer =
       client.Get("/api/lookup?q=water&order=dictionary")->body;
 
@@ -407,7 +398,7 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
   std::atomic<int> bad{0}, busy{0};
   std::set<std::string> answers;  // every 200 answered while building
   std::thread hammer([&] {
-    testing_util::HttpClient c = server.Client();
+    HttpClient c = server.Client();
     while (building) {
       auto res = c.Get("/api/lookup?q=water&order=dictionary");
       if (!res) {
@@ -460,7 +451,7 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
 }
 
 TEST_F(ServeTest, RefusesFilesThatDoNotAgreeBeforeItListens) {
-  Build(testing_util::Sample());
+  Build(Sample());
   WriteFile(Path("other"), "\xbf\xe5 /x/\n");
   struct Case {
     std::vector<std::string> args;
@@ -550,3 +541,4 @@ TEST_F(PageTest, HostileLinesShowAsText) {
 }
 
 }  // namespace
+}  // namespace testing_util

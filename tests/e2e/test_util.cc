@@ -21,6 +21,11 @@
 
 namespace testing_util {
 
+std::string Variant(const std::string& program, int budget) {
+  return std::string(TEST_BIN_DIR) + "/" + program + "_" +
+         std::to_string(budget);
+}
+
 namespace {
 
 std::string Drain(int fd) {

@@ -15,6 +15,15 @@
 
 namespace testing_util {
 
+// The programs under test, as the build made them.
+inline const std::string kGlosix = GLOSIX_BIN;
+inline const std::string kKantix = KANTIX_BIN;
+inline const std::string kLookix = LOOKIX_BIN;
+inline const std::string kFit = FIT_BIN;
+// The variant of builder `program` ("GLOSIX" or "KANTIX") whose store
+// holds `budget` bytes, which the build makes for the tests.
+std::string Variant(const std::string& program, int budget);
+
 struct RunResult {
   int status = -1;  // exit status, or -1 when killed by a signal
   std::string out;  // standard output, byte for byte
