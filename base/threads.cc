@@ -100,8 +100,8 @@ void AwaitTrue(const std::atomic<bool>& flag) {
   }
 }
 
-void RunOnThreads(std::size_t n,
-                  const std::function<void(std::size_t, bool)>& f) {
+std::size_t RunOnThreads(std::size_t n,
+                         const std::function<void(std::size_t, bool)>& f) {
   std::vector<ShareThread> threads(n);
   Gate gate;
   std::size_t started = 1;
@@ -120,6 +120,7 @@ void RunOnThreads(std::size_t n,
   for (std::size_t i = started; i < n; ++i) f(i, false);
   for (std::size_t i = 1; i < started; ++i)
     ::pthread_join(threads[i].thread, nullptr);
+  return n == 0 ? 0 : started;
 }
 
 // A side task is left to the scheduler: placed, it would begin on the core

@@ -23,11 +23,12 @@ Status ScanThreads(const char* prefix, int* threads);
 // Runs f(i, together) for i in 0 to n - 1, one thread each, the first on
 // this one; `together` tells whether they run at once. A thread that
 // cannot be started leaves its share to this one, which runs them one
-// after the other. No thread begins before all are started: a thread that
-// has begun maps memory and takes page faults, and each of these holds up
-// the next start. Thread i begins on the i-th core after this one.
-void RunOnThreads(std::size_t n,
-                  const std::function<void(std::size_t i, bool together)>& f);
+// after the other. Returns the number of threads that ran shares. No thread
+// begins before all are started: a thread that has begun maps memory and takes
+// page faults, and each of these holds up the next start. Thread i begins on
+// the i-th core after this one.
+std::size_t RunOnThreads(
+    std::size_t n, const std::function<void(std::size_t i, bool together)>& f);
 
 // Waits until `flag` is true. A thread put to sleep is woken on its
 // waker's core as often as not, and then shares it for milliseconds: it

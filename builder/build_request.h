@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "builder/scan_report.h"
+
 namespace builder {
 
 // The budget and the least slice have no defaults here: each program takes
@@ -20,6 +22,8 @@ struct BuildRequest {
   // least `least_slice` bytes at once, where that gives the same bytes.
   int threads = 1;
   std::size_t least_slice = 0;
+  // Where the build says how it scanned, when given.
+  ScanReport* report = nullptr;
 };
 
 }  // namespace builder

@@ -84,6 +84,7 @@
 #include "builder/logged_spills.h"
 #include "builder/parallel_scan.h"
 #include "builder/run_files.h"
+#include "builder/scan_report.h"
 #include "builder/slice_scan.h"
 #include "format/line_pieces.h"
 #include "format/offset_table.h"
@@ -198,13 +199,24 @@ class Driver {
   base::Status Run() {
     base::Status s = OpenDictionary(reader_, request_.dictionary, B::kTexts);
     if (!s.ok()) return s;
+    if (request_.threads > 1 && !builder_.ScansInParallel())
+      report_.why = "the trace shows the one-thread scan's store";
     if (request_.threads > 1 && builder_.ScansInParallel()) {
-      if (std::optional<base::Status> built = ScanInParallel()) return *built;
+      if (std::optional<base::Status> built = ScanInParallel()) {
+        Report();
+        return *built;
+      }
     }
+    report_.path = ScanReport::Path::kOneThread;
+    Report();
     return ScanOnOneThread();
   }
 
  private:
+  void Report() {
+    if (request_.report != nullptr) *request_.report = report_;
+  }
+
   void PrintStart() {
     console_.Printf(B::kTexts.start, request_.index.c_str(),
                     request_.dictionary.c_str());
@@ -268,27 +280,38 @@ class Driver {
   // was printed or left on disk then.
   std::optional<base::Status> ScanInParallel() {
     base::MappedFile dict;
+    report_.why = "the dictionary is not a regular file";
     if (!MapDictionary(reader_, &dict)) return std::nullopt;
     std::vector<SliceScan> slices =
         MakeSlices(dict.bytes(), request_.threads, request_.least_slice);
+    report_.why = "the dictionary is too small for two slices";
     if (slices.empty()) return std::nullopt;
     JoinedLists lists;
     builder_.BeginSlices(slices, lists, dict);
-    SliceRunner(B::kStore, request_.budget)
-        .Run(
-            slices, dict, lists,
-            [&](SliceScan& s) {
-              ScanSlice(dict.bytes(), s,
-                        static_cast<std::size_t>(&s - slices.data()));
-            },
-            [this](std::size_t i) { builder_.SliceScanned(i); });
+    report_.slices = slices.size();
+    report_.threads =
+        SliceRunner(B::kStore, request_.budget)
+            .Run(
+                slices, dict, lists,
+                [&](SliceScan& s) {
+                  ScanSlice(dict.bytes(), s,
+                            static_cast<std::size_t>(&s - slices.data()));
+                },
+                [this](std::size_t i) { builder_.SliceScanned(i); });
     builder_.EndScan();
     std::optional<base::Status> built;
     if (!dict.damaged() && lists.fits()) {
+      report_.path = ScanReport::Path::kSlices;
+      report_.why = "a kana group file could not be written";
       built = WriteFromSlices(slices, lists, dict);
     } else if (!dict.damaged() && lists.logged()) {
+      report_.path = ScanReport::Path::kLoggedSpills;
+      report_.why = "a spill, a run file or a kana group file would fail";
       built = WriteFromLogs(slices, dict);
     } else {
+      report_.why = dict.damaged()
+                        ? "the dictionary changed while it was read"
+                        : "the slices' lists could not be held or logged";
       builder_.Decide(false);
     }
     builder_.EndParallel(built);
@@ -339,6 +362,7 @@ class Driver {
   const BuildRequest& request_;
   B& builder_;
   base::Console& console_;
+  ScanReport report_;
   LineReader reader_;
   // The one table of the build: of every run file it spills and of the
   // index, in turn.

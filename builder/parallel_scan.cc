@@ -78,9 +78,9 @@ std::vector<SliceScan> MakeSlices(std::string_view dict, int threads,
   return slices;
 }
 
-void SliceRunner::Run(std::vector<SliceScan>& slices, base::MappedFile& dict,
-                      JoinedLists& joined, const Scan& scan,
-                      const Scanned& scanned) {
+std::size_t SliceRunner::Run(std::vector<SliceScan>& slices,
+                             base::MappedFile& dict, JoinedLists& joined,
+                             const Scan& scan, const Scanned& scanned) {
   slices_ = &slices;
   dict_ = &dict;
   joined_ = &joined;
@@ -97,7 +97,7 @@ void SliceRunner::Run(std::vector<SliceScan>& slices, base::MappedFile& dict,
   const std::size_t dict_bytes =
       slices.empty() ? 0 : slices.back().end - slices.front().begin;
   for (SliceScan& s : slices) Prepare(s, dict_bytes);
-  base::RunOnThreads(
+  const std::size_t threads = base::RunOnThreads(
       n, [this](std::size_t i, bool together) { RunSlice(i, together); });
   if (!planned_.load(std::memory_order_acquire)) {
     // Some slices ran one after the other.
@@ -110,6 +110,7 @@ void SliceRunner::Run(std::vector<SliceScan>& slices, base::MappedFile& dict,
     joined.fits_ = false;
     joined.logged_ = false;
   }
+  return threads;
 }
 
 // What a slice needs is mapped before any thread starts: each mapping made

@@ -37,8 +37,10 @@ class SliceRunner {
   SliceRunner(const StoreSettings& settings, std::size_t budget)
       : settings_(settings), budget_(budget) {}
 
-  void Run(std::vector<SliceScan>& slices, base::MappedFile& dict,
-           JoinedLists& joined, const Scan& scan, const Scanned& scanned = {});
+  // Returns the number of threads that scanned.
+  std::size_t Run(std::vector<SliceScan>& slices, base::MappedFile& dict,
+                  JoinedLists& joined, const Scan& scan,
+                  const Scanned& scanned = {});
 
  private:
   // What each slice counted, published once it has scanned: a slice's

@@ -196,7 +196,7 @@ void ExpectFromSlice(std::string_view dict, ExpectSlice* s,
 // The slices are left in *slices: freeing them takes a few milliseconds,
 // best spent while the files are checked.
 void Expect(std::string_view dict, const CheckScan& scan, Expected* e,
-            std::vector<ExpectSlice>* scanned) {
+            std::vector<ExpectSlice>* scanned, CheckRead* read) {
   e->piece_bits.assign(dict.size() / 64 + 1, 0);
   std::vector<ExpectSlice>& slices = *scanned;
   {
@@ -214,7 +214,8 @@ void Expect(std::string_view dict, const CheckScan& scan, Expected* e,
     s.english.Reset(format::kEnglishBuckets, (s.end - s.begin) / 8 + 16);
     s.kanji.Reset(format::kLastListedKey + 1, (s.end - s.begin) / 30 + 16);
   }
-  base::RunOnThreads(slices.size(), [&](std::size_t i, bool) {
+  read->slices = slices.size();
+  read->threads = base::RunOnThreads(slices.size(), [&](std::size_t i, bool) {
     ExpectFromSlice(dict, &slices[i], e->piece_bits);
   });
   PlanKeys(slices, &ExpectSlice::english, &e->english);
@@ -419,7 +420,9 @@ void CheckJapanese(std::string_view f, const Expected& e, Problems& p,
 }  // namespace
 
 int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
-          const CheckScan& scan) {
+          const CheckScan& scan, CheckRead* read) {
+  CheckRead unasked;
+  if (read == nullptr) read = &unasked;
   base::MappedFile dict, english, japanese;
   for (auto [file, path] : {std::pair{&dict, &files.dictionary},
                             std::pair{&english, &files.english},
@@ -439,7 +442,7 @@ int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
   }
   Expected e;
   std::vector<ExpectSlice> slices;
-  Expect(dict.bytes(), scan, &e, &slices);
+  Expect(dict.bytes(), scan, &e, &slices, read);
   std::size_t english_offsets = 0, japanese_offsets = 0, kana_records = 0;
   Problems english_problems(files.english), japanese_problems(files.japanese);
   {

@@ -20,12 +20,20 @@ struct CheckScan {
   std::size_t least_slice = 0;
 };
 
+// How the check read the dictionary: in how many slices, on how many
+// threads. The same is printed either way, so nothing else shows it.
+struct CheckRead {
+  std::size_t slices = 0;
+  std::size_t threads = 0;
+};
+
 // Writes each problem found (up to a limit per file) to `out`, or one line
 // saying what was checked and that all is well. Returns 0 when all is well,
 // 1 when a problem was found, 2 when a file cannot be read (its message goes
 // to `err`).
+// How it read the dictionary goes to *read, when given.
 int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
-          const CheckScan& scan);
+          const CheckScan& scan, CheckRead* read = nullptr);
 
 }  // namespace lookix
 

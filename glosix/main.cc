@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
   // The budget and the least slice are set by the build for this program
   // alone.
-  const builder::ProgramSettings glosix{"GLOSIX: ", format::kEnglishIndexName,
+  const builder::ProgramSettings glosix{"GLOSIX",
+                                        "GLOSIX: ", format::kEnglishIndexName,
                                         STORE_BUDGET, SCAN_CHUNK_BYTES};
   return builder::BuilderMain(
       argc, argv, glosix,

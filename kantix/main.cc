@@ -7,7 +7,8 @@
 int main(int argc, char** argv) {
   // The budget and the least slice are set by the build for this program
   // alone.
-  const builder::ProgramSettings kantix{"EDICT: ", format::kJapaneseIndexName,
+  const builder::ProgramSettings kantix{"KANTIX",
+                                        "EDICT: ", format::kJapaneseIndexName,
                                         STORE_BUDGET, SCAN_CHUNK_BYTES};
   return builder::BuilderMain(argc, argv, kantix, kantix::BuildJapaneseIndex);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -408,7 +409,17 @@ int CheckAll(const Options& o) {
     std::fputs(s.message().c_str(), stderr);
     return 2;
   }
-  return Check(o.files, stdout, stderr, scan);
+  CheckRead read;
+  const int status = Check(o.files, stdout, stderr, scan, &read);
+  // As the builders say how they scanned it.
+  const char* report = std::getenv("INDEX_REPORT");
+  if (report != nullptr && *report != '\0' && read.slices > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "LOOKIX: read the dictionary in %zu %s on %zu %s\n",
+                 read.slices, read.slices == 1 ? "slice" : "slices",
+                 read.threads, read.threads == 1 ? "thread" : "threads");
+  }
+  return status;
 }
 
 int Main(int argc, char** argv) {

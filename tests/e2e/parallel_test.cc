@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -31,10 +32,42 @@ std::string Spilling(const std::string& program) {
 struct Result {
   int status;
   std::string out, err;
+  // How each builder scanned: INDEX_REPORT's lines, GLOSIX's then KANTIX's.
+  std::string glosix_scan, kantix_scan;
   std::vector<std::string> files;
   std::string english, japanese;  // the index files, when there
   std::string groups;  // the kana group files left, name and bytes each
 };
+
+// The line of standard error in which a builder says how it scanned, taken
+// out of *err, from after "scanned " to before its line feed; "(none)" when
+// there is none.
+std::string TakeReport(std::string* err) {
+  const std::string head = ": scanned ";
+  const std::size_t mid = err->find(head);
+  if (mid == std::string::npos) return "(none)";
+  const std::size_t at = err->rfind('\n', mid) + 1;  // npos + 1 is 0
+  const std::size_t end = err->find('\n', mid);
+  std::string report = err->substr(mid + head.size(), end - mid - head.size());
+  err->erase(at, end == std::string::npos ? end : end + 1 - at);
+  return report;
+}
+
+// What a report says of a build that ran in parallel: slices scanned on
+// more than one thread, and then the lists of the slices written, or the
+// spills found again from the logs.
+bool OnThreads(const std::string& scan, const std::string& then) {
+  std::size_t slices = 0, threads = 0;
+  return std::sscanf(scan.c_str(), "in %zu slices on %zu threads", &slices,
+                     &threads) == 2 &&
+         threads > 1 && slices >= threads && scan.ends_with(then);
+}
+bool InSlices(const std::string& scan) {
+  return OnThreads(scan, ", the index written from their lists");
+}
+bool FromLogs(const std::string& scan) {
+  return OnThreads(scan, ", the spills found again from their logged adds");
+}
 
 class ParallelScanTest : public ProgramTest {
  protected:
@@ -53,6 +86,7 @@ class ParallelScanTest : public ProgramTest {
     std::vector<std::string> start = limits_;
     if (!start.empty()) start.insert(start.end(), {"--", "/usr/bin/env"});
     start.push_back("INDEX_THREADS=" + threads);
+    start.push_back("INDEX_REPORT=1");
     const std::string run =
         limits_.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
     RunOptions options;
@@ -66,6 +100,8 @@ class ParallelScanTest : public ProgramTest {
     auto k = RunProgram(run, args, dir_, options);
     res.status = g.status * 10 + k.status;
     res.out = g.out + "\n--\n" + k.out;
+    res.glosix_scan = TakeReport(&g.err);
+    res.kantix_scan = TakeReport(&k.err);
     res.err = g.err + k.err;
     res.files = ListDir(dir_);
     res.english = ReadFile(Path("GLOSIX.DIC"));
@@ -91,10 +127,31 @@ class ParallelScanTest : public ProgramTest {
         << what << ": the group files left differ";
   }
 
-  // LOOKIX check on the files in the directory, with INDEX_THREADS=threads.
+  // Where the one-thread build spilled, the parallel one found its spills
+  // from the logged adds; where it did not, it found there were none, or
+  // wrote the slices' lists.
+  void ExpectPath(const Result& one, const Result& many,
+                  const std::string& what) {
+    const std::size_t cut = one.out.find("\n--\n");
+    const bool glosix_spilled =
+        one.out.substr(0, cut).find("GLOSIX.000") != std::string::npos;
+    const bool kantix_spilled =
+        one.out.substr(cut).find("EDICT.000") != std::string::npos;
+    for (const auto& [spilled, scan] :
+         {std::pair{glosix_spilled, many.glosix_scan},
+          std::pair{kantix_spilled, many.kantix_scan}}) {
+      if (scan.find("too small for two slices") != std::string::npos) continue;
+      EXPECT_TRUE(FromLogs(scan) || (!spilled && InSlices(scan)))
+          << what << ": " << scan;
+    }
+  }
+
+  // LOOKIX check on the files in the directory, with INDEX_THREADS=threads,
+  // saying how it read the dictionary.
   RunResult Check(const std::string& lookix, const std::string& threads) {
-    return RunProgram("/usr/bin/env",
-                      {"INDEX_THREADS=" + threads, lookix, "check"}, dir_);
+    return RunProgram(
+        "/usr/bin/env",
+        {"INDEX_THREADS=" + threads, "INDEX_REPORT=1", lookix, "check"}, dir_);
   }
 
   std::vector<std::string> limits_;  // prlimit's options, when not empty
@@ -111,6 +168,7 @@ const std::string kKo = "\xa4\xb3";    // こ
 struct Fixture {
   const char* name;
   std::string dict;
+  bool sliced = true;  // large enough for two slices of 16 bytes
 };
 
 // Dictionaries whose slices of a line or two meet every edge.
@@ -120,8 +178,8 @@ std::vector<Fixture> EdgeFixtures() {
   long_line += "/\n";
   return {
       {"the sample", Sample()},
-      {"empty", ""},
-      {"smaller than one slice", kMizu + " /water/\n"},
+      {"empty", "", false},
+      {"smaller than one slice", kMizu + " /water/\n", false},
       {"long lines cut into pieces across slice edges",
        kNi + " /sun/\n" + long_line + kHon + " /book/\n" + long_line +
            long_line},
@@ -146,10 +204,21 @@ TEST_F(ParallelScanTest, OneThreadAndManyGiveTheSameBytes) {
   for (const Fixture& c : EdgeFixtures()) {
     const Result one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, "1");
     EXPECT_EQ(one.status, 0) << c.name << one.out;
+    EXPECT_EQ(one.glosix_scan, "on one thread: INDEX_THREADS is 1") << c.name;
     for (const char* threads : {"2", "3", "8", "16"}) {
-      ExpectSame(one,
-                 Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, threads),
-                 std::string(c.name) + ", " + threads + " threads");
+      const std::string what =
+          std::string(c.name) + ", " + threads + " threads";
+      const Result many =
+          Build(Sliced("GLOSIX"), Sliced("KANTIX"), c.dict, threads);
+      ExpectSame(one, many, what);
+      if (c.sliced) {
+        EXPECT_TRUE(InSlices(many.glosix_scan)) << what << many.glosix_scan;
+        EXPECT_TRUE(InSlices(many.kantix_scan)) << what << many.kantix_scan;
+      } else {
+        EXPECT_EQ(many.glosix_scan,
+                  "on one thread: the dictionary is too small for two slices")
+            << what;
+      }
     }
   }
 }
@@ -160,13 +229,23 @@ TEST_F(ParallelScanTest, RealDictionary) {
     GTEST_SKIP() << "no /usr/share/edict/edict: apt-get install edict";
   const Result one = Build(kGlosix, kKantix, dict, "1");
   ASSERT_EQ(one.status, 0);
-  for (const char* threads : {"2", "7", "16"})
-    ExpectSame(one, Build(kGlosix, kKantix, dict, threads), threads);
+  for (const char* threads : {"2", "7", "16"}) {
+    const Result many = Build(kGlosix, kKantix, dict, threads);
+    ExpectSame(one, many, threads);
+    const std::string in = std::string("in ") + threads + " slices on ";
+    EXPECT_TRUE(InSlices(many.glosix_scan) && many.glosix_scan.starts_with(in))
+        << many.glosix_scan;
+    EXPECT_TRUE(InSlices(many.kantix_scan) && many.kantix_scan.starts_with(in))
+        << many.kantix_scan;
+  }
   const auto check1 = Check(kLookix, "1");
   EXPECT_EQ(check1.status, 0) << check1.out << check1.err;
+  EXPECT_EQ(check1.err, "LOOKIX: read the dictionary in 1 slice on 1 thread\n");
   const auto check16 = Check(kLookix, "16");
   EXPECT_EQ(check16.status, 0);
   EXPECT_EQ(check16.out, check1.out);
+  EXPECT_EQ(check16.err,
+            "LOOKIX: read the dictionary in 16 slices on 16 threads\n");
 }
 
 // LOOKIX check reads the dictionary in slices too. Where the files agree
@@ -188,6 +267,15 @@ TEST_F(ParallelScanTest, TheCheckReportsTheSameOnManyThreads) {
         const auto many = Check(check, threads);
         EXPECT_EQ(many.status, one.status) << c.name << ", " << threads;
         EXPECT_EQ(many.out, one.out) << c.name << ", " << threads;
+        // Read in slices indeed, on threads of their own.
+        if (c.sliced) {
+          EXPECT_TRUE(
+              many.err.starts_with("LOOKIX: read the dictionary in ") &&
+              !many.err.starts_with("LOOKIX: read the dictionary in 1 ") &&
+              many.err.ends_with(" threads\n") &&
+              many.err.find("on 1 thread") == std::string::npos)
+              << c.name << ", " << threads << ": " << many.err;
+        }
       }
     }
   }
@@ -201,6 +289,9 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
   Result many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8",
                       {"EDICT", "GLOSIX.DIC", "trace"});
   ExpectSame(one, many, "trace");
+  EXPECT_EQ(many.glosix_scan,
+            "on one thread: the trace shows the one-thread scan's store");
+  EXPECT_TRUE(InSlices(many.kantix_scan)) << many.kantix_scan;
   // What the directory holds before the build. A kana group file that
   // cannot be created: the one-thread scan's message, exit status and
   // files, those made ahead for later groups gone, and group files of an
@@ -215,7 +306,9 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
     std::string what;
     std::function<void()> setup;
     int status;
-    std::string message;
+    std::string message;  // in the console's bytes
+    // How KANTIX scanned on many threads; empty: in slices.
+    std::string kantix_scan;
   };
   const Case cases[] = {
       {"a group file in the way",
@@ -223,14 +316,16 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
          ASSERT_EQ(::mkdir(Path("EdicKana.003").c_str(), 0755), 0);
          earlier_groups();
        },
-       1, "Can not open file: EdicKana.003"},
+       1, "Can not open file: EdicKana.003",
+       "on one thread: a kana group file could not be written"},
       {"an index in the way",
        [&] {
          ASSERT_EQ(::mkdir(Path("GLOSIX.DIC").c_str(), 0755), 0);
          ASSERT_EQ(::mkdir(Path("KANTIX.DIC").c_str(), 0755), 0);
        },
-       11, "Can't open file GLOSIX.DIC for writting"},
-      {"group files of an earlier run", earlier_groups, 0, ""},
+       11, "Can't open file GLOSIX.DIC for writting", ""},
+      {"group files of an earlier run", earlier_groups, 0, "\r\nMAXLEN=   12\n",
+       ""},
   };
   for (const Case& c : cases) {
     one = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "1", {}, c.setup);
@@ -238,6 +333,12 @@ TEST_F(ParallelScanTest, WhereItDoesNotHoldTheOneThreadScanRuns) {
     ExpectSame(one, many, c.what);
     EXPECT_EQ(many.status, c.status) << c.what;
     EXPECT_NE(many.out.find(c.message), std::string::npos) << c.what;
+    EXPECT_TRUE(InSlices(many.glosix_scan)) << c.what << many.glosix_scan;
+    if (c.kantix_scan.empty()) {
+      EXPECT_TRUE(InSlices(many.kantix_scan)) << c.what << many.kantix_scan;
+    } else {
+      EXPECT_EQ(many.kantix_scan, c.kantix_scan) << c.what;
+    }
   }
 }
 
@@ -254,8 +355,10 @@ TEST_F(ParallelScanTest, AnIndexThatFailsLeavesTheGroupFiles) {
     const Result one = Build(glosix, kantix, sample, "1");
     EXPECT_EQ(one.status % 10, 1) << limit;  // KANTIX's
     EXPECT_FALSE(one.groups.empty()) << limit;
-    ExpectSame(one, Build(glosix, kantix, sample, "8"),
-               "limit " + std::to_string(limit));
+    const Result many = Build(glosix, kantix, sample, "8");
+    ExpectSame(one, many, "limit " + std::to_string(limit));
+    // The parallel build failed where it writes the index.
+    EXPECT_TRUE(InSlices(many.kantix_scan)) << limit << many.kantix_scan;
   }
 }
 
@@ -290,10 +393,13 @@ TEST_F(ParallelScanTest, AnOlderIndexIsWrittenOver) {
          }},
     };
     for (const auto& [what, setup] : olders) {
-      ExpectSame(
-          fresh,
-          Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, threads, {}, setup),
-          std::string(what) + ", " + threads + " threads");
+      const Result again =
+          Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, threads, {}, setup);
+      ExpectSame(fresh, again, std::string(what) + ", " + threads + " threads");
+      EXPECT_EQ(InSlices(again.glosix_scan), threads != std::string("1"))
+          << what << again.glosix_scan;
+      EXPECT_EQ(InSlices(again.kantix_scan), threads != std::string("1"))
+          << what << again.kantix_scan;
     }
   }
 }
@@ -317,8 +423,12 @@ TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
       EXPECT_NE(one.out.find("Now joining"), std::string::npos);
     }
     for (const char* threads : {"3", "16"}) {
-      ExpectSame(one, Build(glosix, kantix, c.dict, threads),
-                 std::string(c.name) + ", " + threads + " threads");
+      const std::string what =
+          std::string(c.name) + ", " + threads + " threads";
+      const Result many = Build(glosix, kantix, c.dict, threads);
+      ExpectSame(one, many, what);
+      // Where the one-thread scan spilled, the logs found its spills.
+      ExpectPath(one, many, what);
     }
   }
   const std::string& real = RealDictionaryPrefix();
@@ -330,14 +440,22 @@ TEST_F(ParallelScanTest, SpilledBuildsGiveTheSameBytes) {
         Build(Spilling("GLOSIX"), Spilling("KANTIX"), *dict, "1");
     ASSERT_EQ(one.status, 0);
     ASSERT_NE(one.out.find("Now joining "), std::string::npos);
-    ExpectSame(one, Build(Spilling("GLOSIX"), Spilling("KANTIX"), *dict, "15"),
-               std::to_string(dict->size()) + " bytes of the real dictionary");
+    const Result many =
+        Build(Spilling("GLOSIX"), Spilling("KANTIX"), *dict, "15");
+    const std::string what =
+        std::to_string(dict->size()) + " bytes of the real dictionary";
+    ExpectSame(one, many, what);
+    ExpectPath(one, many, what);
   }
   // So many spills that the one-thread scan stops at the 99th run file.
   const std::string tiny = std::string(TEST_BIN_DIR) + "/GLOSIX_30";
   const Result one = Build(tiny, tiny, part, "1");
   EXPECT_NE(one.out.find("Too many temporary files!"), std::string::npos);
-  ExpectSame(one, Build(tiny, tiny, part, "15"), "too many run files");
+  const Result many = Build(tiny, tiny, part, "15");
+  ExpectSame(one, many, "too many run files");
+  EXPECT_EQ(many.glosix_scan,
+            "on one thread: a spill, a run file or a kana group file would "
+            "fail");
 }
 
 // A run file that fails where the threads write it, before anything is
@@ -372,6 +490,10 @@ TEST_F(ParallelScanTest, ARunFileThatFails) {
       const Result many = Build(glosix, kantix, dict, "8", {}, c.setup);
       ExpectSame(one, many, c.what);
       EXPECT_NE(many.out.find(c.message), std::string::npos) << c.what;
+      EXPECT_EQ(many.glosix_scan,
+                "on one thread: a spill, a run file or a kana group file "
+                "would fail")
+          << c.what;
     }
   }
 }
@@ -390,6 +512,14 @@ TEST_F(ParallelScanTest, ThreadsThatCannotAllStart) {
   Result many = Build(Sliced("GLOSIX"), Sliced("KANTIX"), sample, "8");
   ExpectSame(one, many, "threads that cannot all start");
   EXPECT_EQ(many.status, 0);
+  // More than one thread, but fewer threads than slices.
+  for (const std::string& scan : {many.glosix_scan, many.kantix_scan}) {
+    EXPECT_TRUE(InSlices(scan)) << scan;
+    std::size_t slices = 0, threads = 0;
+    std::sscanf(scan.c_str(), "in %zu slices on %zu threads", &slices,
+                &threads);
+    EXPECT_GT(slices, threads) << scan;
+  }
 }
 
 TEST_F(ParallelScanTest, ThreadCountsThatAreNotNumbers) {
