@@ -15,10 +15,16 @@ std::size_t UpTo(std::string_view s, char a, char b) {
 
 }  // namespace
 
-std::string_view WithoutLineEnd(std::string_view line) {
-  if (line.ends_with('\n')) line.remove_suffix(1);
-  while (line.ends_with('\r')) line.remove_suffix(1);
-  return line;
+LineHead ReadHead(std::string_view line) {
+  LineHead h;
+  std::size_t i = UpTo(line, kHeadwordEnd, '\n');
+  h.headword = line.substr(0, i);
+  if (i == line.size() || line[i] != kHeadwordEnd) return h;
+  while (i < line.size() && line[i] == kHeadwordEnd) ++i;
+  if (i == line.size() || line[i] != kReadingOpen) return h;
+  const std::string_view rest = line.substr(i + 1);
+  h.reading = rest.substr(0, UpTo(rest, kReadingClose, '\n'));
+  return h;
 }
 
 std::string_view Headword(std::string_view line) {
@@ -34,23 +40,7 @@ std::size_t FindReading(std::string_view line) {
 }
 
 std::string_view Reading(std::string_view line) {
-  const std::size_t at = FindReading(line);
-  if (at == kNoReading) return {};
-  const std::string_view rest = line.substr(at);
-  return rest.substr(0, UpTo(rest, kReadingClose, '\n'));
-}
-
-std::string_view GlossFields(std::string_view line) {
-  line = WithoutLineEnd(line);
-  const std::size_t slash = line.find(kGlossSeparator, Headword(line).size());
-  return slash == std::string_view::npos ? std::string_view()
-                                         : line.substr(slash + 1);
-}
-
-std::string_view TrimField(std::string_view field) {
-  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-  return field;
+  return ReadHead(line).reading;
 }
 
 bool IsCommon(std::string_view line) {
@@ -64,16 +54,6 @@ bool IsCommon(std::string_view line) {
   return false;
 }
 
-std::size_t GroupAtStart(std::string_view s) {
-  if (s.empty() || s.front() != '(') return 0;
-  int depth = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
-    if (s[i] == ')' && --depth == 0) return i + 1;
-  }
-  return 0;
-}
-
 std::size_t GroupAtEnd(std::string_view s) {
   if (s.empty() || s.back() != ')') return 0;
   int depth = 0;
@@ -82,17 +62,6 @@ std::size_t GroupAtEnd(std::string_view s) {
     if (s[i] == '(' && --depth == 0) return s.size() - i;
   }
   return 0;
-}
-
-bool IsSenseNumber(std::string_view label, int* n) {
-  if (label.empty() || label.size() > 4) return false;
-  int value = 0;
-  for (const char c : label) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  *n = value;
-  return true;
 }
 
 }  // namespace format

@@ -36,8 +36,13 @@ inline constexpr char kGlossSeparator = '/';
 inline constexpr std::string_view kCommonMark = "(P)";
 inline constexpr std::size_t kNoReading = static_cast<std::size_t>(-1);
 
-// `line` without its line end.
-std::string_view WithoutLineEnd(std::string_view line);
+// The headword and the reading of a line, read in one pass over its first
+// bytes: for the scans that read both of many lines.
+struct LineHead {
+  std::string_view headword;
+  std::string_view reading;  // empty when the line has none
+};
+LineHead ReadHead(std::string_view line);
 
 // The headword: the bytes up to the first blank or line feed.
 std::string_view Headword(std::string_view line);
@@ -47,12 +52,30 @@ std::size_t FindReading(std::string_view line);
 // when the line has none.
 std::string_view Reading(std::string_view line);
 
+// `line` without its line end.
+inline std::string_view WithoutLineEnd(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  while (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
 // The text of the glosses: what follows the first '/' after the headword,
-// up to the line's end; empty when there is none.
-std::string_view GlossFields(std::string_view line);
+// up to the line's end; empty when there is none. Inline, as the ranking
+// asks it of every line it ranks.
+inline std::string_view GlossFields(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] != kHeadwordEnd && line[i] != '\n') ++i;
+  const std::size_t slash = line.find(kGlossSeparator, i);
+  if (slash == std::string_view::npos) return {};
+  return WithoutLineEnd(line.substr(slash + 1));
+}
 
 // A field trimmed of its blanks.
-std::string_view TrimField(std::string_view field);
+inline std::string_view TrimField(std::string_view field) {
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return field;
+}
 
 // Whether a field, as it stands between slashes, is the common mark.
 inline bool IsCommonMark(std::string_view field) {
@@ -76,13 +99,31 @@ inline bool IsCommonMarkAt(std::string_view text, std::size_t paren) {
 }
 
 // The length of the group in parentheses (nested ones within it) that
-// begins `s`, or 0 when `s` does not begin with a whole one.
-std::size_t GroupAtStart(std::string_view s);
+// begins `s`, or 0 when `s` does not begin with a whole one. Inline: the
+// ranking asks it of every gloss of every line it ranks.
+inline std::size_t GroupAtStart(std::string_view s) {
+  if (s.empty() || s.front() != '(') return 0;
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '(') ++depth;
+    if (s[i] == ')' && --depth == 0) return i + 1;
+  }
+  return 0;
+}
 // The same for the group that ends `s`.
 std::size_t GroupAtEnd(std::string_view s);
 
 // Whether the inside of a label is a sense number, and its value in *n.
-bool IsSenseNumber(std::string_view label, int* n);
+inline bool IsSenseNumber(std::string_view label, int* n) {
+  if (label.empty() || label.size() > 4) return false;
+  int value = 0;
+  for (const char c : label) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  *n = value;
+  return true;
+}
 
 // One gloss of a line, as views into the line.
 struct Gloss {
@@ -147,6 +188,17 @@ void ForEachLabel(std::string_view labels, F&& f) {
     f(labels.substr(1, n - 2));
     labels = TrimField(labels.substr(n));
   }
+}
+
+// Whether pred(label) holds for the inside of a label of `labels`, asked
+// of each in turn until it does.
+template <typename Pred>
+bool AnyLabel(std::string_view labels, Pred&& pred) {
+  for (std::size_t n; (n = GroupAtStart(labels)) != 0;) {
+    if (pred(labels.substr(1, n - 2))) return true;
+    labels = TrimField(labels.substr(n));
+  }
+  return false;
 }
 
 // Calls f(code) for each code of a label: "n,vs" gives "n" and "vs".

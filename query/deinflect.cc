@@ -342,33 +342,35 @@ std::uint32_t WordClasses(std::string_view line) {
   return bits;
 }
 
-Deinflector::Deinflector() {
-  std::string_view table = kRules;
-  while (!table.empty()) {
-    const std::size_t lf = table.find('\n');
-    std::string_view line = table.substr(0, lf);
-    table.remove_prefix(lf == std::string_view::npos ? table.size() : lf + 1);
-    if (line.empty() || line.front() == '#') continue;
-    Rule r;
-    const std::string_view whole = line;
-    // The endings in the dictionary's encoding, in which forms are taken
-    // back.
-    std::string bad;
-    bool endings = true;
-    for (std::string* ending : {&r.in, &r.out}) {
-      const std::string_view field = Field(line);
-      if (field != "-") endings = Utf8ToEucJp(field, ending, &bad) && endings;
+void Deinflector::Read() const {
+  std::call_once(read_, [this] {
+    std::string_view table = kRules;
+    while (!table.empty()) {
+      const std::size_t lf = table.find('\n');
+      std::string_view line = table.substr(0, lf);
+      table.remove_prefix(lf == std::string_view::npos ? table.size() : lf + 1);
+      if (line.empty() || line.front() == '#') continue;
+      Rule r;
+      const std::string_view whole = line;
+      // The endings in the dictionary's encoding, in which forms are taken
+      // back.
+      std::string bad;
+      bool endings = true;
+      for (std::string* ending : {&r.in, &r.out}) {
+        const std::string_view field = Field(line);
+        if (field != "-") endings = Utf8ToEucJp(field, ending, &bad) && endings;
+      }
+      r.from = Classes(Field(line));
+      r.to = Classes(Field(line));
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+      r.name = line == "-" ? std::string() : std::string(line);
+      if ((!endings || r.from == 0 || r.to == 0 ||
+           r.name.empty() != (line == "-")) &&
+          fault_.empty())
+        fault_ = std::string(whole);
+      rules_.push_back(std::move(r));
     }
-    r.from = Classes(Field(line));
-    r.to = Classes(Field(line));
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    r.name = line == "-" ? std::string() : std::string(line);
-    if ((!endings || r.from == 0 || r.to == 0 ||
-         r.name.empty() != (line == "-")) &&
-        fault_.empty())
-      fault_ = std::string(whole);
-    rules_.push_back(std::move(r));
-  }
+  });
 }
 
 namespace {
@@ -386,6 +388,7 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 }  // namespace
 
 std::vector<Inflection> Deinflector::Deinflect(std::string_view word) const {
+  Read();
   struct Reached {
     std::string form;
     std::uint32_t classes;

@@ -13,6 +13,7 @@
 #define QUERY_DEINFLECT_H_
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +64,11 @@ struct Inflection {
 
 class Deinflector {
  public:
-  // Reads the rules' table.
-  Deinflector();
+  // The rules' table is read the first time it is needed, once, on any
+  // thread: most look-ups never deinflect.
+  Deinflector() = default;
+  Deinflector(const Deinflector&) = delete;
+  Deinflector& operator=(const Deinflector&) = delete;
 
   // Every form that `word` (EUC-JP: kanji with kana, or kana) can be
   // taken back to by one rule or more, by the shortest chain that reaches it,
@@ -77,16 +81,22 @@ class Deinflector {
 
   // The first line of the table that names a class there is not or lacks
   // a field; empty when the table is sound.
-  const std::string& table_fault() const { return fault_; }
+  const std::string& table_fault() const {
+    Read();
+    return fault_;
+  }
 
  private:
   struct Rule {
-    std::string in, out;
+    std::string in, out;  // EUC-JP
     std::uint32_t from, to;
     std::string name;  // empty: a step not shown
   };
-  std::vector<Rule> rules_;
-  std::string fault_;
+  void Read() const;
+
+  mutable std::once_flag read_;
+  mutable std::vector<Rule> rules_;
+  mutable std::string fault_;
 };
 
 }  // namespace lookix

@@ -262,13 +262,8 @@ constexpr int kOnlyInLabels = 3;
 // only for a gloss that holds the query: most glosses of a search's lines
 // do not.
 bool Restricted(const format::Gloss& gloss) {
-  bool any = false;
-  const auto note = [&](std::string_view label) {
-    any = any || Restricting(label);
-  };
-  format::ForEachLabel(gloss.labels, note);
-  format::ForEachLabel(gloss.sense_labels, note);
-  return any;
+  return format::AnyLabel(gloss.labels, Restricting) ||
+         format::AnyLabel(gloss.sense_labels, Restricting);
 }
 
 // How the English words `query` stand in the glosses of `line`.
@@ -331,8 +326,7 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
     const bool loose = search.match.loose_long_vowels;
     f.match =
         CompareKana(read.headword, folded, loose) == KanaCompare::kEqual ||
-                CompareKana(format::Reading(line), folded, loose) ==
-                    KanaCompare::kEqual
+                CompareKana(read.reading, folded, loose) == KanaCompare::kEqual
             ? 0
             : 1;
   } else {
@@ -449,11 +443,13 @@ void Rank(const Search& search, std::string_view dict,
   for (const std::uint32_t off : *offsets) {
     const std::string_view line = format::LineAt(dict, off);
     Facts read;
-    read.headword = format::Headword(line);
+    const format::LineHead head = format::ReadHead(line);
+    read.headword = head.headword;
+    read.reading = head.reading;
     Facts f = english ? EnglishFacts(line, search.words, words)
                       : JapaneseFacts(line, read, search, folded);
     f.headword = read.headword;
-    f.reading = format::Reading(line);
+    f.reading = read.reading;
     if (f.reading.empty()) f.reading = f.headword;
     f.katakana = AllKatakana(f.headword);
     f.headword_characters = CountCharacters(f.headword);

@@ -156,9 +156,10 @@ base::Status KanaLines(std::string_view query, int group, bool loose,
     const bool reading =
         could_match(std::string_view(h.reading, h.reading_size));
     if (!headword && !reading) continue;
-    const std::string_view piece = format::PieceAt(dict, h.offset);
-    if ((headword && matches(format::Headword(piece))) ||
-        (reading && matches(format::Reading(piece))))
+    const format::LineHead head =
+        format::ReadHead(format::PieceAt(dict, h.offset));
+    if ((headword && matches(head.headword)) ||
+        (reading && matches(head.reading)))
       found->push_back(h.offset);
   }
   return base::Status::Ok();
@@ -182,8 +183,7 @@ base::Status KanaHeads::Group(int group,
           r.end, static_cast<std::uint32_t>(dict_.size()));
       for (std::uint32_t at = r.start; at < until;) {
         const std::string_view piece = format::PieceAt(dict_, at);
-        const std::string_view headword = format::Headword(piece);
-        const std::string_view reading = format::Reading(piece);
+        const auto [headword, reading] = format::ReadHead(piece);
         Head h{};
         h.offset = at;
         h.headword_size = static_cast<std::uint8_t>(

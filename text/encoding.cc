@@ -94,6 +94,15 @@ bool Utf8ToEucJp(std::string_view utf8, std::string* euc, std::string* bad) {
       i += len;
       continue;
     }
+    // Kana, most of what is converted, lie in rows of their own in the
+    // order of their code points: ぁ to ん in row 4, ァ to ヶ in row 5.
+    if ((cp >= 0x3041 && cp <= 0x3093) || (cp >= 0x30A1 && cp <= 0x30F6)) {
+      const bool hiragana = cp <= 0x3093;
+      *euc += static_cast<char>(hiragana ? 0xA4 : 0xA5);
+      *euc += static_cast<char>(0xA1 + cp - (hiragana ? 0x3041 : 0x30A1));
+      i += len;
+      continue;
+    }
     const char32_t* begin = euc_table::kUnicode;
     const char32_t* end = begin + std::size(euc_table::kUnicode);
     const char32_t* at = std::lower_bound(begin, end, cp);
