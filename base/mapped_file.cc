@@ -11,10 +11,13 @@ namespace base {
 
 namespace {
 
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 FileStamp StampOfStat(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size,
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-              st.st_mtim.tv_nsec};
+  return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
+          Nanoseconds(st.st_ctim)};
 }
 
 // Reads what is left of `fd` to its end; false, with errno set, on an

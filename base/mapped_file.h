@@ -23,11 +23,14 @@
 namespace base {
 
 // What tells one version of a file from the next.
+// A file renamed over another is another inode; one written in place
+// changes its times: a rename changes the change time of what it moves.
 struct FileStamp {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = -1;
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
   bool operator==(const FileStamp&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/kana_runs.h"
 #include "format/kanji_keys.h"
 
 namespace format {
@@ -45,6 +46,38 @@ template <typename Sink>
   if (!sink.Kana(ByteAt(line, reading), ByteAt(line, reading + 1), offset))
     return -1;
   return 2;
+}
+
+// The kana groups of the keys of a piece, as TakeJapaneseKeys takes them
+// (kana_runs.h): a run's first line has a key of its group, and no line
+// inside a run has a key of another, for a key of another group ends it.
+struct KanaKeys {
+  int groups[2] = {-1, -1};  // of the headword and of the reading, in turn
+  int n = 0;
+  bool Has(int group) const {
+    for (int i = 0; i < n; ++i)
+      if (groups[i] == group) return true;
+    return false;
+  }
+  bool Other(int group) const {
+    for (int i = 0; i < n; ++i)
+      if (groups[i] >= 0 && groups[i] != group) return true;
+    return false;
+  }
+};
+
+inline KanaKeys KanaKeysOf(std::string_view piece) {
+  struct Sink {
+    KanaKeys keys;
+    void Lead(int, std::uint32_t) {}
+    bool Kanji(int, std::uint32_t) { return true; }
+    bool Kana(unsigned char b1, unsigned char b2, std::uint32_t) {
+      if (keys.n < 2) keys.groups[keys.n++] = KanaGroup(b1, b2);
+      return true;
+    }
+  } sink;
+  TakeJapaneseKeys(piece, 0, sink);
+  return sink.keys;
 }
 
 }  // namespace format

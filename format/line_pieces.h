@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "format/layout.h"
 
@@ -43,6 +44,29 @@ inline std::string_view LineAt(std::string_view dict, std::uint32_t offset) {
   const std::string_view rest = dict.substr(offset);
   const std::size_t lf = rest.find('\n');
   return lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
+}
+
+// Whether a piece of `dict` begins at every offset of `sorted` (ascending):
+// a line begins there, or it lies a whole number of pieces into a longer
+// line. The dictionary is read once at most, however many offsets there
+// are.
+inline bool AllPieceStarts(std::string_view dict,
+                           const std::vector<std::uint32_t>& sorted) {
+  std::size_t line = 0;   // where the line of the last offset begins
+  std::size_t after = 0;  // the dictionary is searched from here on
+  for (const std::uint32_t at : sorted) {
+    if (at >= dict.size()) return false;
+    if (at > after) {
+      const void* lf = ::memrchr(dict.data() + after, '\n', at - after);
+      if (lf != nullptr)
+        line = static_cast<std::size_t>(static_cast<const char*>(lf) -
+                                        dict.data()) +
+               1;
+      after = at;
+    }
+    if ((at - line) % kMaxPieceBytes != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace format

@@ -5,11 +5,33 @@
 #include "base/coding.h"
 #include "format/english_index.h"
 #include "format/japanese_index.h"
+#include "format/kanji_keys.h"
+#include "format/line_keys.h"
+#include "format/line_pieces.h"
 #include "format/offset_table.h"
 
 namespace lookix {
 
 namespace {
+
+// Where the pieces of a dictionary begin, found in one pass.
+class PieceStarts {
+ public:
+  explicit PieceStarts(std::string_view dict)
+      : bits_(dict.size() / 64 + 1, 0), size_(dict.size()) {
+    for (std::size_t at = 0; at < dict.size();) {
+      bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+      at += format::PieceLength(dict.substr(at));
+    }
+  }
+  bool Holds(std::uint32_t at) const {
+    return at < size_ && (bits_[at / 64] >> (at % 64) & 1) != 0;
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  std::size_t size_;
+};
 
 // Entries 0 to entries - 1 ascend and stay inside the file.
 bool TableInside(std::string_view f, std::size_t entries) {
@@ -105,7 +127,62 @@ base::Status IndexSet::OpenAll() {
     return FileFault(japanese->name(), base::Format("it was not built from %s",
                                                     paths_.dictionary.c_str()));
   }
+  s = Agree(dict, *english, *japanese);
+  if (!s.ok()) return s;
   return AfterRead();
+}
+
+base::Status IndexSet::Agree(std::string_view dict, const EnglishIndex& english,
+                             const JapaneseIndex& japanese) const {
+  // A dictionary of the same size but other lines (a copy renamed over it
+  // before its indexes were built again) agrees with the sizes above: the
+  // indexes then point into the middle of its lines, and at lines that do
+  // not begin with their keys.
+  const PieceStarts starts(dict);
+  const auto not_built = [&](std::string_view name, const std::string& why) {
+    return FileFault(name,
+                     why + ": it was not built from " + paths_.dictionary);
+  };
+  const std::string_view e = english.bytes();
+  for (std::size_t at = format::kEnglishDataStart; at + 3 <= e.size();
+       at += 3) {
+    const std::uint32_t offset = base::DecodeFixed24(e, at);
+    if (!starts.Holds(offset))
+      return not_built(
+          english.name(),
+          base::Format("lists offset %u, where no line begins", offset));
+  }
+  KanjiRecord record;
+  for (int k = 0; k < format::kLastListedKey; ++k) {
+    base::Status s = japanese.Kanji(k, &record);
+    if (!s.ok()) return s;
+    if (record.lead == record.next_lead) continue;
+    const std::string_view line = format::PieceAt(dict, record.lead);
+    if (!starts.Holds(record.lead) ||
+        format::KanjiIndex(format::ByteAt(line, 0), format::ByteAt(line, 1)) !=
+            k)
+      return not_built(japanese.name(),
+                       base::Format("the Lead of kanji record %d is no line "
+                                    "of its kanji",
+                                    k));
+  }
+  std::vector<KanaRange> runs;
+  for (int g = 0; g < format::kKanaGroups; ++g) {
+    base::Status s = japanese.Kana(g, &runs);
+    if (!s.ok()) return s;
+    std::uint32_t after = 0;
+    for (const KanaRange& r : runs) {
+      if (r.start < after || r.end <= r.start || !starts.Holds(r.start) ||
+          !format::KanaKeysOf(format::PieceAt(dict, r.start)).Has(g))
+        return not_built(
+            japanese.name(),
+            base::Format("a kana run of group %d begins at %u, where no "
+                         "line of its kana does",
+                         g, r.start));
+      after = r.end;
+    }
+  }
+  return base::Status::Ok();
 }
 
 base::Status IndexSet::AfterRead() const {

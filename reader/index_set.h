@@ -32,9 +32,11 @@ class IndexSet {
   base::Status Heads(const KanaHeads** heads);
 
   // Opens all three and checks that they agree: both tables of their
-  // layout, every English offset inside the dictionary, and the last Lead
-  // of the Japanese index its length. Files that a build is rewriting fail
-  // here.
+  // layout, every English offset inside the dictionary and at the start of
+  // a line, the last Lead of the Japanese index its length, every other
+  // Lead a line of its kanji and every kana run in order, from a line of
+  // its kana. Files that a build is rewriting fail here, and so does a
+  // dictionary replaced by another of the same size.
   base::Status OpenAll();
 
   // After a read: the file that changed under it (cut short under its map,
@@ -48,6 +50,8 @@ class IndexSet {
  private:
   template <typename File>
   static base::Status OpenOnce(File& file, bool& open, const std::string& path);
+  base::Status Agree(std::string_view dict, const EnglishIndex& english,
+                     const JapaneseIndex& japanese) const;
 
   FilePaths paths_;
   base::MappedFile dict_;

@@ -6,6 +6,7 @@
 #include "format/gloss_words.h"
 #include "format/kana_runs.h"
 #include "format/kanji_keys.h"
+#include "format/line_keys.h"
 #include "format/line_pieces.h"
 #include "text/encoding.h"
 #include "text/english_query.h"
@@ -21,6 +22,18 @@ base::Status PastTheEnd(std::string_view index, std::uint32_t offset,
                                        "dictionary (%zu bytes): the index "
                                        "was not built from it",
                                        offset, dict_size));
+}
+
+base::Status Damaged(std::string_view index, const std::string& what) {
+  return FileFault(
+      index, "damaged: " + what + ": it was not built from this dictionary");
+}
+
+// A search that finds more lines than this has read a damaged index: no
+// dictionary an index can address has so many lines of one word.
+base::Status TooManyLines(std::string_view index) {
+  return Damaged(index, base::Format("a search finds more than %zu lines",
+                                     kMaxSearchLines));
 }
 
 void SortUnique(std::vector<std::uint32_t>* v) {
@@ -86,6 +99,11 @@ base::Status LookUpEnglish(std::string_view word, std::string_view dict,
       result->offsets.push_back(offset);
   }
   SortUnique(&result->offsets);
+  // A bucket lists lines in the dictionary's order, where they begin; a
+  // dictionary changed since lists others.
+  if (!std::is_sorted(listed.begin(), listed.end()) ||
+      !format::AllPieceStarts(dict, listed))
+    return Damaged(index.name(), "a bucket lists lines where none begins");
   return base::Status::Ok();
 }
 
@@ -102,17 +120,27 @@ base::Status KanjiLines(std::string_view query, int key, bool contains,
   if (!s.ok()) return s;
   if (record.lead > dict.size())
     return PastTheEnd(index.name(), record.lead, dict.size());
+  // The Lead is the first line that begins with the kanji, whenever the
+  // next record's differs.
+  const std::string_view first = format::PieceAt(dict, record.lead);
+  if (record.lead < record.next_lead &&
+      format::KanjiIndex(format::ByteAt(first, 0), format::ByteAt(first, 1)) !=
+          key)
+    return Damaged(index.name(),
+                   base::Format("the Lead of kanji record %d", key));
   ForEachPiece(dict, record.lead, record.next_lead,
                [&](std::uint32_t at, std::string_view p) {
                  if (HoldsAt(format::Headword(p), query, contains))
                    found->push_back(at);
                });
+  if (found->size() > kMaxSearchLines) return TooManyLines(index.name());
   if (!contains) return base::Status::Ok();
   for (std::uint32_t at : record.lines) {
     if (at >= dict.size()) return PastTheEnd(index.name(), at, dict.size());
     if (HoldsAt(format::Headword(format::PieceAt(dict, at)), query, true))
       found->push_back(at);
   }
+  if (found->size() > kMaxSearchLines) return TooManyLines(index.name());
   return base::Status::Ok();
 }
 
@@ -162,6 +190,8 @@ base::Status KanaLines(std::string_view query, int group, bool loose,
         (reading && matches(head.reading)))
       found->push_back(h.offset);
   }
+  if (found->size() > kMaxSearchLines)
+    return TooManyLines(heads.index().name());
   return base::Status::Ok();
 }
 
@@ -173,16 +203,34 @@ base::Status KanaHeads::Group(int group,
   std::call_once(read.once, [&] {
     std::vector<KanaRange> ranges;
     read.status = index_.Kana(group, &ranges);
+    // The runs are checked as they are read: in order, none over another,
+    // each line of one a line of the group or of no kana at all. A damaged
+    // index cannot make a group more than the dictionary's lines.
+    std::uint32_t after = 0;
     for (std::size_t i = 0; read.status.ok() && i < ranges.size(); ++i) {
       const KanaRange& r = ranges[i];
       if (r.start >= dict_.size()) {
         read.status = PastTheEnd(index_.name(), r.start, dict_.size());
         break;
       }
+      if (r.start < after || r.end <= r.start) {
+        read.status = Damaged(
+            index_.name(), base::Format("kana run %zu of group %d", i, group));
+        break;
+      }
+      after = r.end;
       const std::uint32_t until = std::min<std::uint32_t>(
           r.end, static_cast<std::uint32_t>(dict_.size()));
-      for (std::uint32_t at = r.start; at < until;) {
+      for (std::uint32_t at = r.start; read.status.ok() && at < until;) {
         const std::string_view piece = format::PieceAt(dict_, at);
+        const format::KanaKeys keys = format::KanaKeysOf(piece);
+        const bool last = at + piece.size() >= until;
+        if (at == r.start ? !keys.Has(group) : !last && keys.Other(group)) {
+          read.status = Damaged(index_.name(), base::Format("kana run %zu of "
+                                                            "group %d",
+                                                            i, group));
+          break;
+        }
         const auto [headword, reading] = format::ReadHead(piece);
         Head h{};
         h.offset = at;
@@ -232,6 +280,8 @@ base::Status LookUpJapanese(std::string_view query, const JapaneseMatch& match,
   }
   if (!s.ok()) return s;
   SortUnique(&result->offsets);
+  if (!format::AllPieceStarts(dict, result->offsets))
+    return Damaged(index.name(), "it leads to lines where none begins");
   return base::Status::Ok();
 }
 

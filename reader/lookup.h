@@ -25,6 +25,11 @@
 
 namespace lookix {
 
+// The most lines one search may find: more than any dictionary an index
+// addresses has of one word, so that a damaged index that would lead a
+// search to more fails it instead.
+inline constexpr std::size_t kMaxSearchLines = 1 << 20;
+
 struct LookupResult {
   std::vector<std::uint32_t> offsets;
   // Why nothing can be found, when the query cannot have been indexed.

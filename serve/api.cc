@@ -113,6 +113,18 @@ std::string ErrorJson(std::string_view message) {
 
 namespace {
 
+// A flag's value: 1 or true, 0 or false; false for anything else.
+bool Flag(const std::string& value, bool* on) {
+  if (value == "1" || value == "true") {
+    *on = true;
+  } else if (value == "0" || value == "false") {
+    *on = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // What a look-up request asks, its values checked.
 struct Asked {
   std::size_t start = 0;
@@ -145,7 +157,8 @@ std::optional<ApiAnswer> ReadAsked(const LookupParams& params, Asked* asked) {
   asked->start = static_cast<std::size_t>(start);
   asked->limit = static_cast<std::size_t>(limit);
   asked->ranked = order == "rank";
-  asked->contains = params.contains != nullptr && *params.contains == "1";
+  if (params.contains != nullptr && !Flag(*params.contains, &asked->contains))
+    return Bad("contains must be 1 or 0");
   return std::nullopt;
 }
 
@@ -189,6 +202,9 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   JsonText j;
   j.BeginObject().Key("query").String(query).Key("searches").BeginArray();
   const lookix::Query read = lookix::ReadQuery(query);
+  // Blanks alone are no query, whatever their width.
+  if (read.kind == lookix::Query::Kind::kEmpty)
+    return Bad("the query is empty");
   if (read.kind == lookix::Query::Kind::kNoEucJp) {
     NotInEucJp(read.text, read.bad, asked.start, j);
   } else {

@@ -18,11 +18,11 @@
 // as romaji, a kana search too; any other query is one search. A Japanese
 // query (or romaji that is no English word) is followed by one
 // search per dictionary form it may inflect. A Japanese query of several
-// words that none of those finds is split into its words: a "split" search lists them, a "word" (or
-// "deinflected") search follows for each word found. The results of each
-// are ranked (lookix/rank.h) unless order=dictionary asks for the
-// dictionary's own order; `start` is where in that order they begin, and
-// `total` the count of all the lines found. `offset` is the line's byte
+// words that none of those finds is split into its words: a "split" search
+// lists them, a "word" (or "deinflected") search follows for each word found.
+// The results of each are ranked (lookix/rank.h) unless order=dictionary asks
+// for the dictionary's own order; `start` is where in that order they begin,
+// and `total` the count of all the lines found. `offset` is the line's byte
 // offset in the dictionary, as `LOOKIX --offsets` prints it. The keys of
 // each object come in alphabetical order.
 #ifndef SERVE_API_H_
@@ -31,9 +31,9 @@
 #include <string>
 #include <string_view>
 
+#include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
 #include "reader/index_set.h"
-#include "kanjidic/kanjidic.h"
 
 namespace serve {
 
@@ -42,7 +42,7 @@ inline constexpr int kDefaultLimit = 100;
 inline constexpr int kMaxLimit = 1000;
 
 struct ApiAnswer {
-  int status = 200;   // 400 for a bad request, 503 while files change
+  int status = 200;   // 400 for a bad request, 503 when a file failed
   std::string body;   // JSON, {"error": "..."} unless 200
   std::string fault;  // on a 503, what went wrong, for the server's log
 };
@@ -78,6 +78,8 @@ ApiAnswer AnswerKanji(const std::string* chars,
 std::string ErrorJson(std::string_view message);
 
 inline constexpr char kRebuilding[] = "the index files are being rebuilt";
+inline constexpr char kDamaged[] =
+    "the index files are damaged: build them again with GLOSIX and KANTIX";
 
 }  // namespace serve
 

@@ -3,6 +3,7 @@
 #ifndef SERVE_FILE_SET_CACHE_H_
 #define SERVE_FILE_SET_CACHE_H_
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ struct FileSet {
       : files(paths), answers(answer_bytes) {}
   lookix::IndexSet files;
   AnswerCache answers;
+  // Whether the server's log has been told that a file of the set is
+  // damaged: once is enough.
+  std::atomic<bool> damage_told{false};
 };
 
 // A request takes the set in force; when one of the files on disk is no

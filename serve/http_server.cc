@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,11 @@ class Connections {
   void Closed() { open_.fetch_sub(1, std::memory_order_relaxed); }
   // Closes the connection idle longest, if any; false when none is.
   bool EvictOldest();
+  // Closes every connection that waits for a request.
+  void EvictIdle() {
+    while (EvictOldest()) {
+    }
+  }
   // A session begins and ends waiting for a request.
   Slot Idle(std::weak_ptr<Session> session);
   void Busy(Slot slot);
@@ -79,7 +85,8 @@ struct HttpServer::State {
         loops(MakeLoops(Threads(l))),
         acceptor(*loops[0]),
         accept_pause(*loops[0]),
-        signals(*loops[0], SIGINT, SIGTERM) {}
+        signals(*loops[0], SIGINT, SIGTERM, SIGHUP),
+        stop_timer(*loops[0]) {}
 
   static int Threads(const ServerLimits& l) {
     if (l.threads > 0) return l.threads;
@@ -101,6 +108,11 @@ struct HttpServer::State {
   }
 
   void Accept();
+  void WaitForSignal();
+  // A stop: no more connections, those idle closed, the rest given until
+  // the grace runs out to be answered.
+  void BeginStop();
+  void AwaitLastConnection(std::chrono::steady_clock::time_point until);
 
   Routes& routes;
   const ServerLimits limits;
@@ -112,6 +124,10 @@ struct HttpServer::State {
   tcp::acceptor acceptor;
   net::steady_timer accept_pause;
   net::signal_set signals;
+  net::steady_timer stop_timer;
+  std::function<void()> on_hangup;
+  // Set once a stop begins: every answer then is its connection's last.
+  std::atomic<bool> stopping{false};
 };
 
 namespace {
@@ -186,6 +202,11 @@ class Session : public std::enable_shared_from_this<Session> {
       return Refuse(
           ErrorReply(400, "the request is not one this server understands"));
     const http::request<http::empty_body>& req = parser_->get();
+    // What a body would say is never read: a Transfer-Encoding, of a body
+    // or of nothing, could hide a second request in it.
+    if (req.find(http::field::transfer_encoding) != req.end())
+      return Refuse(ErrorReply(400, "a request here has no body"));
+    if (std::optional<Reply> bad = CheckHostOf(req)) return Refuse(*bad);
     const auto method = req.method_string();
     const auto target = req.target();
     Reply reply =
@@ -196,9 +217,35 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool whole = parser_->is_done();
     if (!whole && reply.status != 405)
       reply = ErrorReply(400, "a request here has no body");
-    const bool keep_alive = whole && reply.status != 405 && req.keep_alive();
+    const bool keep_alive = whole && reply.status != 405 && req.keep_alive() &&
+                            !state_.stopping.load(std::memory_order_relaxed);
     Send(std::move(reply), req.method() == http::verb::head, keep_alive,
          req.version());
+  }
+
+  // The answer to a request whose Host is missing, doubled, no host or one
+  // this server does not answer for; nothing when it is good.
+  std::optional<Reply> CheckHostOf(const http::request<http::empty_body>& req) {
+    const auto [first, end] = req.equal_range(http::field::host);
+    if (first == end) {
+      if (req.version() < 11) return std::nullopt;
+      return ErrorReply(400, "a request of HTTP/1.1 names its host (Host)");
+    }
+    if (std::next(first) != end)
+      return ErrorReply(400, "a request names its host once (Host)");
+    const auto value = first->value();
+    switch (CheckHost(std::string_view(value.data(), value.size()),
+                      state_.limits.host)) {
+      case HostVerdict::kGood:
+        return std::nullopt;
+      case HostVerdict::kMalformed:
+        return ErrorReply(400, "the request's Host is no host name");
+      case HostVerdict::kNotHere:
+        break;
+    }
+    return ErrorReply(421,
+                      "this server answers for localhost only; start it "
+                      "with --allow-host NAME to answer for NAME");
   }
 
   // An answer to a request that cannot go on: then the connection closes.
@@ -212,7 +259,9 @@ class Session : public std::enable_shared_from_this<Session> {
     if (reply.no_cache) res_.set(http::field::cache_control, "no-cache");
     if (reply.allow) res_.set(http::field::allow, "GET, HEAD");
     res_.set("X-Content-Type-Options", "nosniff");
-    res_.set("Content-Security-Policy", "default-src 'self'");
+    res_.set("Content-Security-Policy",
+             "default-src 'self'; frame-ancestors 'none'");
+    res_.set("X-Frame-Options", "DENY");
     res_.set("Referrer-Policy", "no-referrer");
     res_.keep_alive(keep_alive);
     res_.body() = std::move(reply.body);
@@ -390,11 +439,44 @@ base::Status HttpServer::Listen(const std::string& address, int port,
   return base::Status::Ok();
 }
 
-void HttpServer::Run() {
+void HttpServer::State::WaitForSignal() {
+  signals.async_wait([this](beast::error_code ec, int signal) {
+    if (ec) return;
+    if (signal != SIGHUP) return BeginStop();
+    if (on_hangup) on_hangup();
+    WaitForSignal();
+  });
+}
+
+void HttpServer::State::BeginStop() {
+  stopping.store(true, std::memory_order_relaxed);
+  beast::error_code ec;
+  acceptor.close(ec);
+  accept_pause.cancel();
+  connections.EvictIdle();
+  AwaitLastConnection(std::chrono::steady_clock::now() + limits.stop_grace);
+}
+
+// Polled rather than told: a session ends on the thread of its own loop.
+void HttpServer::State::AwaitLastConnection(
+    std::chrono::steady_clock::time_point until) {
+  if (connections.open() == 0 || std::chrono::steady_clock::now() >= until)
+    return Stop();
+  // A connection whose request began before the stop may fall idle after
+  // its answer only to be closed then: close those that did.
+  connections.EvictIdle();
+  stop_timer.expires_after(std::chrono::milliseconds(10));
+  stop_timer.async_wait([this, until](beast::error_code ec) {
+    if (!ec) AwaitLastConnection(until);
+  });
+}
+
+void HttpServer::Run(std::function<void()> on_hangup) {
   State& s = *state_;
-  // Stopping the loop is all: the connections and the listener close as
-  // they go, once the threads are joined.
-  s.signals.async_wait([&s](beast::error_code, int) { s.Stop(); });
+  s.on_hangup = std::move(on_hangup);
+  // Once the loops are stopped, the connections left and the listener
+  // close as they go, when the threads are joined.
+  s.WaitForSignal();
   s.Accept();
   // Every loop runs until it is stopped, even with nothing to do.
   std::vector<net::executor_work_guard<net::io_context::executor_type>> work;

@@ -2,6 +2,11 @@
 // or a slow connection. Every socket waits in the event loop; a handful of
 // threads, about as many as the cores, run the loop and the look-ups.
 //
+// A request must name its host (host_check.h): HTTP/1.1 without a Host, two
+// of them or one that is no host gets 400; a host that a loopback server
+// does not answer for, 421. A request with a Transfer-Encoding is refused
+// as one with a body is: it would be read as it was not sent.
+//
 // A client gets a clear answer or a close, never a stalled server:
 //   - a request line and headers of more than 8 KiB: 431, then close;
 //   - a request that is not whole `request_timeout` after its first byte,
@@ -15,10 +20,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/status.h"
+#include "serve/host_check.h"
 #include "serve/routes.h"
 
 namespace serve {
@@ -30,6 +37,9 @@ struct ServerLimits {
   std::chrono::milliseconds idle_timeout{30000};
   std::size_t max_connections = 10000;
   int threads = 0;  // 0: as many as the cores, at most 16
+  HostRule host;    // the hosts a request may name
+  // How long a stop waits for the requests under way.
+  std::chrono::milliseconds stop_grace{1000};
 };
 
 class HttpServer {
@@ -45,9 +55,12 @@ class HttpServer {
   base::Status Listen(const std::string& address, int port, int* bound);
   // The connection limit in force, once Listen() has set it.
   std::size_t max_connections() const;
-  // Serves until SIGINT or SIGTERM, and returns once every connection is
-  // closed and every thread joined.
-  void Run();
+  // Serves until SIGINT or SIGTERM, then stops accepting, closes the
+  // connections that wait for a request, lets the requests under way be
+  // answered (for at most `stop_grace`), and returns once every connection
+  // is closed and every thread joined. SIGHUP calls `on_hangup`, when
+  // given, on the first event loop's thread, and is otherwise ignored.
+  void Run(std::function<void()> on_hangup = {});
 
   // Its insides, in http_server.cc.
   struct State;

@@ -58,6 +58,10 @@ constexpr char kUsage[] =
     "/usr/share/edict/kanjidic)\n"
     "  --port N             the port (default 8080; 0 picks a free one)\n"
     "  --listen ADDR        the address (default 127.0.0.1)\n"
+    "  --allow-host NAME    on loopback, answer requests for NAME too (a\n"
+    "                       name of this machine; requests for others are\n"
+    "                       refused, so that no other site's page can read\n"
+    "                       answers through the browser)\n"
     "  --max-connections N  connections open at once (default 10000)\n"
     "  --request-timeout S  seconds a request may take to arrive (default 10)\n"
     "  --idle-timeout S     seconds a connection may wait between requests\n"
@@ -78,6 +82,8 @@ std::string TakeOption(std::string_view a, const std::string& value,
     o->kanjidic = value;
   } else if (a == "--listen") {
     o->address = value;
+  } else if (a == "--allow-host") {
+    o->limits.host.allowed.push_back(value);
   } else if (a == "--port") {
     if (!base::ParseNumber(value, 0, 65535, &n))
       return "--port takes a number from 0 to 65535";
@@ -119,14 +125,10 @@ int Parse(int argc, char** argv, ServeOptions* o) {
   return -1;
 }
 
-bool IsLoopback(const std::string& address) {
-  return address.rfind("127.", 0) == 0 || address == "::1" ||
-         address == "localhost";
-}
-
 int Main(int argc, char** argv) {
   ServeOptions o;
   if (int status = Parse(argc, argv, &o); status >= 0) return status;
+  o.limits.host.loopback_only = IsLoopbackAddress(o.address);
   FileSetCache files(o.files, stderr);
   base::Status s = files.Open();
   if (!s.ok()) {
@@ -144,7 +146,7 @@ int Main(int argc, char** argv) {
     std::fputs(s.message().c_str(), stderr);
     return 2;
   }
-  if (!IsLoopback(o.address)) {
+  if (!o.limits.host.loopback_only) {
     std::fprintf(stderr,
                  "LOOKIX: warning: listening on %s: the page is reachable "
                  "from other machines\n",

@@ -1,5 +1,7 @@
 #include "serve/routes.h"
 
+#include <new>
+
 #include "serve/api.h"
 #include "serve/page_files.h"
 
@@ -14,25 +16,25 @@ int HexValue(char c) {
   return -1;
 }
 
-// `s` with its %-escapes decoded, and '+' as a blank with `plus`; an
-// escape that is not two hex digits stays as it stands.
-std::string Decode(std::string_view s, bool plus) {
-  std::string out;
-  out.reserve(s.size());
+// `s` with its %-escapes decoded, and '+' as a blank with `plus`; false
+// when a '%' is not followed by two hex digits, which is no address at
+// all (RFC 3986, section 2.1).
+bool Decode(std::string_view s, bool plus, std::string* out) {
+  out->clear();
+  out->reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (c == '%' && i + 2 < s.size()) {
-      const int hi = HexValue(s[i + 1]);
-      const int lo = HexValue(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
+    if (c == '%') {
+      const int hi = i + 2 < s.size() ? HexValue(s[i + 1]) : -1;
+      const int lo = i + 2 < s.size() ? HexValue(s[i + 2]) : -1;
+      if (hi < 0 || lo < 0) return false;
+      *out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+      continue;
     }
-    out += plus && c == '+' ? ' ' : c;
+    *out += plus && c == '+' ? ' ' : c;
   }
-  return out;
+  return true;
 }
 
 // The parameters of a look-up, by their names in the request.
@@ -60,26 +62,27 @@ const std::string* Target::Param(std::string_view name) const {
   return nullptr;
 }
 
-Target ParseTarget(std::string_view target) {
-  Target t;
+bool ParseTarget(std::string_view target, Target* t) {
   const std::size_t q = target.find('?');
-  t.path = Decode(target.substr(0, q), false);
-  if (q == std::string_view::npos) return t;
+  if (!Decode(target.substr(0, q), false, &t->path)) return false;
+  if (q == std::string_view::npos) return true;
   std::string_view query = target.substr(q + 1);
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
     if (!pair.empty()) {
       const std::size_t eq = pair.find('=');
-      t.params.emplace_back(Decode(pair.substr(0, eq), true),
-                            eq == std::string_view::npos
-                                ? std::string()
-                                : Decode(pair.substr(eq + 1), true));
+      std::string name, value;
+      if (!Decode(pair.substr(0, eq), true, &name) ||
+          (eq != std::string_view::npos &&
+           !Decode(pair.substr(eq + 1), true, &value)))
+        return false;
+      t->params.emplace_back(std::move(name), std::move(value));
     }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
   }
-  return t;
+  return true;
 }
 
 Reply ErrorReply(int status, std::string_view message) {
@@ -90,12 +93,25 @@ Reply ErrorReply(int status, std::string_view message) {
 }
 
 Reply Routes::Answer(std::string_view method, std::string_view target) {
+  // A request that asks more memory than there is fails alone.
+  try {
+    return AnswerRequest(method, target);
+  } catch (const std::bad_alloc&) {
+    return ErrorReply(503, "the server is short of memory: try again later");
+  }
+}
+
+Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
   if (method != "GET" && method != "HEAD") {
     Reply r = ErrorReply(405, "only GET and HEAD are served");
     r.allow = true;
     return r;
   }
-  const Target t = ParseTarget(target);
+  Target t;
+  if (!ParseTarget(target, &t))
+    return ErrorReply(400,
+                      "the address holds a % that is not followed by two "
+                      "hex digits");
   if (t.path == "/") return Page(kIndexHtml, "text/html; charset=utf-8");
   if (t.path == "/page.css") return Page(kPageCss, "text/css; charset=utf-8");
   if (t.path == "/page.js")
@@ -124,8 +140,18 @@ Reply Routes::Lookup(const Target& target) {
   }
   ApiAnswer answer = AnswerLookup(params, deinflector_, set->files);
   if (answer.status == 503) {
-    std::fputs(answer.fault.c_str(), log_);
-    files_.Invalidate(set);
+    if (set->files.Outdated()) {
+      // A build replaced the files under the look-up: open them again.
+      std::fputs(answer.fault.c_str(), log_);
+      files_.Invalidate(set);
+    } else {
+      // The files are as they were opened, and one of them is damaged:
+      // opening them again would find them so again.
+      if (!set->damage_told.exchange(true))
+        std::fputs(answer.fault.c_str(), log_);
+      answer.status = 500;
+      answer.body = ErrorJson(kDamaged);
+    }
   }
   if (answer.status == 200) set->answers.Keep(key, answer.body);
   r.status = answer.status;

@@ -30,14 +30,15 @@ struct Reply {
 };
 
 // The path of a request target and its query parameters, %-escapes and
-// '+' decoded. Duplicate names are kept in order; the first counts.
+// '+' decoded. Duplicate names are kept in order; the first counts. False
+// for a target with a '%' that is not an escape.
 struct Target {
   std::string path;
   std::vector<std::pair<std::string, std::string>> params;
   // The first value of `name`, or null.
   const std::string* Param(std::string_view name) const;
 };
-Target ParseTarget(std::string_view target);
+bool ParseTarget(std::string_view target, Target* t);
 
 class Routes {
  public:
@@ -51,6 +52,7 @@ class Routes {
   Reply Answer(std::string_view method, std::string_view target);
 
  private:
+  Reply AnswerRequest(std::string_view method, std::string_view target);
   Reply Lookup(const Target& target);
   Reply Kanji(const Target& target);
 

@@ -44,8 +44,16 @@ std::string Utf8(const std::string& euc) {
 }
 
 std::string Dictionary(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  // One conversion of them all, line feeds included.
+  const std::string converted = Euc(all);
   std::vector<std::string> euc;
-  for (const std::string& line : lines) euc.push_back(Euc(line) + "\n");
+  for (std::size_t at = 0; at < converted.size();) {
+    const std::size_t lf = converted.find('\n', at);
+    euc.push_back(converted.substr(at, lf + 1 - at));
+    at = lf + 1;
+  }
   std::sort(euc.begin(), euc.end());
   std::string dict;
   for (const std::string& line : euc) dict += line;

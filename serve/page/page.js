@@ -543,7 +543,7 @@ function fromAddress() {
   clearTimeout(typingTimer);
   clearTimeout(readTimer);
   const params = new URLSearchParams(location.search);
-  const q = params.get("q") || "";
+  const q = (params.get("q") || "").trim();
   const c = params.get("c") === "1";
   box.value = q;
   containsBox.checked = c;

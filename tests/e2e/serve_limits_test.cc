@@ -119,7 +119,7 @@ TEST_F(ServeLimitsTest, EachLimitAnAnswerOrAClose) {
     fd = ConnectTo(server.port());
     ASSERT_GE(fd, 0);
     SendAll(fd, std::string(method) +
-                    " /api/lookup?q=water HTTP/1.1\r\nHost: x\r\n"
+                    " /api/lookup?q=water HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                     "Content-Length: 5\r\n\r\nhello");
     got = ReadUntilClosed(fd, 10000, &closed);
     ::close(fd);

@@ -340,7 +340,9 @@ TEST_F(ServeTest, BadRequests) {
   EXPECT_EQ(head->body, "");
   auto page = client.Get("/");
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->Header("Content-Security-Policy"), "default-src 'self'");
+  EXPECT_EQ(page->Header("Content-Security-Policy"),
+            "default-src 'self'; frame-ancestors 'none'");
+  EXPECT_EQ(page->Header("X-Frame-Options"), "DENY");
   EXPECT_EQ(page->Header("X-Content-Type-Options"), "nosniff");
   EXPECT_NE(page->body.find("<script src=\"/page.js\">"), std::string::npos);
   // A character that EUC-JP lacks is found nowhere, and said so.

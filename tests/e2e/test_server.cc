@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,8 @@
 namespace testing_util {
 
 TestServer::TestServer(const std::string& dir,
-                       const std::vector<std::string>& args) {
+                       const std::vector<std::string>& args,
+                       long address_space) {
   int out[2], err[2];
   EXPECT_EQ(::pipe(out), 0);
   EXPECT_EQ(::pipe(err), 0);
@@ -30,6 +32,11 @@ TestServer::TestServer(const std::string& dir,
     ::dup2(err[1], 2);
     for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (address_space > 0) {
+      const rlimit limit{static_cast<rlim_t>(address_space),
+                         static_cast<rlim_t>(address_space)};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     std::vector<std::string> words = {LOOKIX_BIN, "serve"};
     words.insert(words.end(), args.begin(), args.end());
     ExecProgram(std::move(words));

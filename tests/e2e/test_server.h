@@ -14,8 +14,10 @@ namespace testing_util {
 
 class TestServer {
  public:
-  // `LOOKIX serve` with `args`, in `dir`, once it says where it listens.
-  TestServer(const std::string& dir, const std::vector<std::string>& args);
+  // `LOOKIX serve` with `args`, in `dir`, once it says where it listens;
+  // with at most `address_space` bytes of address space when it is set.
+  TestServer(const std::string& dir, const std::vector<std::string>& args,
+             long address_space = -1);
   ~TestServer() { Stop(); }
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
