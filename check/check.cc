@@ -473,4 +473,32 @@ int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
   return 0;
 }
 
+int CheckSet(const SetPaths& set, std::FILE* out, std::FILE* err,
+             const CheckScan& scan, CheckRead* read) {
+  int worst = 0;
+  for (const DictionaryPaths& d : set.dictionaries) {
+    std::string first;  // the first line of its first part
+    for (std::size_t i = 0; i < d.parts.size(); ++i) {
+      const FilePaths& files = d.parts[i].files;
+      const int status = Check(files, out, err, scan, read);
+      worst = std::max(worst, status);
+      if (status == 2 || d.parts.size() == 1) continue;
+      base::MappedFile dict;
+      if (!dict.Open(files.dictionary, "LOOKIX: ").ok()) continue;
+      const std::string line(format::LineAt(dict.bytes(), 0));
+      if (i == 0) {
+        first = line;
+      } else if (line != first) {
+        std::fprintf(out,
+                     "%s: its first line is not its dictionary's first line, "
+                     "the first line of %s\n",
+                     files.dictionary.c_str(),
+                     d.parts[0].files.dictionary.c_str());
+        worst = std::max(worst, 1);
+      }
+    }
+  }
+  return worst;
+}
+
 }  // namespace lookix

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "reader/file_choice.h"
+#include "reader/dictionary_set.h"
 
 namespace lookix {
 
@@ -34,6 +34,13 @@ struct CheckRead {
 // How it read the dictionary goes to *read, when given.
 int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
           const CheckScan& scan, CheckRead* read = nullptr);
+
+// Check() of every part of `set`, one after the other, each part's report
+// naming its files; and, for a dictionary of several parts, that each
+// begins with its first part's first line. Returns the worst status of
+// them: 2 when a file cannot be read, else 1 when a problem was found.
+int CheckSet(const SetPaths& set, std::FILE* out, std::FILE* err,
+             const CheckScan& scan, CheckRead* read = nullptr);
 
 }  // namespace lookix
 

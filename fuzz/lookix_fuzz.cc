@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     options.deinflector = &deinflector;
     options.deinflect = lookix::Extra::kAlways;
     options.split = lookix::Extra::kAlways;
-    lookix::IndexSet files({"EDICT", "E.DIC", "J.DIC"});
+    lookix::DictionarySet files(
+        lookix::LoneDictionary({"EDICT", "E.DIC", "J.DIC"}));
     for (const char* q :
          {"食べさせられなかった", "私は猫が好きです", "tabeta", "きた", "猫"}) {
       std::vector<lookix::Search> searches;

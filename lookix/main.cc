@@ -53,6 +53,9 @@ constexpr char kUsage[] =
     "  -d DICT        the dictionary (default EDICT)\n"
     "  -e FILE        the English index (default GLOSIX.DIC)\n"
     "  -j FILE        the Japanese index (default KANTIX.DIC)\n"
+    "      --set DIR  the set of dictionaries in DIR (its SET file)\n"
+    "  -D, --dictionaries KINDS  the dictionaries of the set searched,\n"
+    "                 between commas: words, names, computing (default all)\n"
     "                 Files no option names come from the current directory\n"
     "                 when it holds them all, else from the system index in\n"
     "                 " LOOKIX_SYSTEM_INDEX_DIR
@@ -91,7 +94,8 @@ struct Options {
   bool deinflect = true;
   bool split = false;
   NamedFiles named;
-  FilePaths files;  // as chosen once the options are read
+  std::optional<std::string> kinds;  // -D: the dictionaries searched
+  SetPaths files;                    // as chosen once the options are read
   std::vector<std::string> queries;
 };
 
@@ -159,6 +163,15 @@ int Parse(int argc, char** argv, Options* o) {
     } else if (a == "-k") {
       if (i + 1 >= argc) return UsageError("option -k needs a file name");
       o->kanjidic = argv[++i];
+    } else if (a == "--set") {
+      if (i + 1 >= argc) return UsageError("option --set needs a folder");
+      o->named.set = argv[++i];
+    } else if (a == "-D" || a == "--dictionaries") {
+      if (i + 1 >= argc)
+        return UsageError(
+            "option -D needs dictionaries: words, names or "
+            "computing");
+      o->kinds = argv[++i];
     } else if (a == "-d" || a == "-e" || a == "-j") {
       if (i + 1 >= argc)
         return UsageError("option " + std::string(a) + " needs a file name");
@@ -174,7 +187,12 @@ int Parse(int argc, char** argv, Options* o) {
     return UsageError("check takes no query");
   if (o->kanji && o->queries.empty()) return UsageError("no kanji given");
   if (!o->check && o->queries.empty()) return UsageError("no query given");
-  o->files = ChooseFiles(o->named, SystemIndexDir());
+  base::Status s = ChooseSet(o->named, SystemIndexDir(), &o->files);
+  if (s.ok() && o->kinds) s = SelectKinds(*o->kinds, &o->files);
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return 2;
+  }
   return -1;
 }
 
@@ -221,32 +239,55 @@ const std::string& TextOf(const std::vector<Search>& searches,
 
 class Printer {
  public:
-  Printer(const Options& o, IndexSet& files) : o_(o), files_(files) {}
+  Printer(const Options& o, DictionarySet& files) : o_(o), files_(files) {}
 
   // Prints the lines (offsets, count) of `search` under `name`; with
-  // `header`, under a line "==> name <==" (lines only).
+  // `header`, under a line "==> name <==" (lines only). In a set of
+  // several dictionaries, the lines of each stand under a line "==> names
+  // <==" (on standard error with --raw, whose output is lines alone).
   base::Status Print(Search& search, const std::string& name, bool header) {
-    std::vector<std::uint32_t>& offsets = search.result.offsets;
+    std::vector<LineRef>& lines = search.lines;
     if (o_.output == Output::kCount) {
-      std::printf("%s: %zu\n", name.c_str(), offsets.size());
+      std::printf("%s: %zu\n", name.c_str(), lines.size());
       return base::Status::Ok();
     }
-    std::string_view dict;
-    (void)files_.Dictionary(&dict);
     if (o_.ranked)
-      Rank(search, dict, &offsets, o_.first > 0 ? o_.first : offsets.size());
-    if (o_.first > 0 && offsets.size() > o_.first) offsets.resize(o_.first);
+      Rank(search, files_, &lines, o_.first > 0 ? o_.first : lines.size());
+    if (o_.first > 0 && lines.size() > o_.first) lines.resize(o_.first);
     if (o_.output == Output::kOffsets) {
       std::printf("%s:", name.c_str());
-      for (std::uint32_t off : offsets) std::printf(" %u", off);
+      for (const LineRef at : lines) {
+        if (files_.lone()) {
+          std::printf(" %u", at.offset);
+        } else {
+          std::printf(" %s:%u", files_.part(at.part).name.c_str(), at.offset);
+        }
+      }
       std::putchar('\n');
       return base::Status::Ok();
     }
     if (header) std::printf("==> %s <==\n", name.c_str());
     text_.clear();
-    for (std::uint32_t off : offsets) {
-      std::string_view line = format::LineAt(dict, off);
-      if (o_.output == Output::kRaw) {
+    const bool raw = o_.output == Output::kRaw;
+    const bool several = files_.paths().dictionaries.size() > 1;
+    int kind = -1;
+    for (const LineRef at : lines) {
+      const int of = static_cast<int>(files_.part(at.part).kind);
+      if (several && of != kind) {
+        kind = of;
+        const std::string heading = std::string("==> ") +
+                                    KindName(files_.part(at.part).kind) +
+                                    " <==\n";
+        if (raw) {
+          Flush();
+          std::fflush(stdout);
+          std::fputs(heading.c_str(), stderr);
+        } else {
+          text_ += heading;
+        }
+      }
+      const std::string_view line = files_.Line(at);
+      if (raw) {
         text_.append(line);
       } else {
         AppendEucJpAsUtf8(line, &text_);
@@ -254,8 +295,20 @@ class Printer {
       if (text_.empty() || text_.back() != '\n') text_ += '\n';
     }
     base::Status s = files_.AfterRead();
-    if (s.ok()) std::fwrite(text_.data(), 1, text_.size(), stdout);
+    if (s.ok()) Flush();
     return s;
+  }
+
+  // Says once which parts of the set could not be read.
+  void SayMissing() {
+    for (; missing_told_ < files_.missing().size(); ++missing_told_) {
+      const MissingPart& m = files_.missing()[missing_told_];
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "LOOKIX: the part %s of the set is missing, and its lines "
+                   "are not searched: %s\n",
+                   m.name.c_str(), m.why.c_str());
+    }
   }
 
   // Says on standard error, after what was printed before.
@@ -265,13 +318,19 @@ class Printer {
   }
 
  private:
+  void Flush() {
+    std::fwrite(text_.data(), 1, text_.size(), stdout);
+    text_.clear();
+  }
+
   const Options& o_;
-  IndexSet& files_;
+  DictionarySet& files_;
   std::string text_;
+  std::size_t missing_told_ = 0;
 };
 
 int LookUpAll(const Options& o) {
-  IndexSet files(o.files);
+  DictionarySet files(o.files);
   const Deinflector deinflector;
   QueryOptions q;
   q.contains = o.contains;
@@ -292,18 +351,18 @@ int LookUpAll(const Options& o) {
       return 2;
     };
     if (!s.ok()) return fail(s);
+    printer.SayMissing();
     Search& search = searches.front();
-    LookupResult& result = search.result;
-    if (!result.not_indexed.empty()) {
+    if (!search.not_indexed.empty()) {
       std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n", query.c_str(),
-                   result.not_indexed.c_str());
+                   search.not_indexed.c_str());
     } else {
       for (const LeftOut& l : search.left_out)
         std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n",
                      l.word.c_str(), l.why.c_str());
     }
     for (const Search& found : searches)
-      found_any = found_any || !found.result.offsets.empty();
+      found_any = found_any || !found.lines.empty();
     s = printer.Print(search, query, o.queries.size() > 1 && lines);
     for (std::size_t i = 1; s.ok() && i < searches.size(); ++i) {
       Search& extra = searches[i];
@@ -410,7 +469,7 @@ int CheckAll(const Options& o) {
     return 2;
   }
   CheckRead read;
-  const int status = Check(o.files, stdout, stderr, scan, &read);
+  const int status = CheckSet(o.files, stdout, stderr, scan, &read);
   // As the builders say how they scanned it.
   const char* report = std::getenv("INDEX_REPORT");
   if (report != nullptr && *report != '\0' && read.slices > 0) {

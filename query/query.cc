@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "format/edict_line.h"
@@ -16,12 +17,37 @@ namespace lookix {
 
 namespace {
 
+// The lines `search` finds in each part of `set` of the `kinds` asked for
+// that can be read, as `find(files, &offsets)` finds them in one: in the
+// set's order.
+template <typename Find>
+base::Status InEveryPart(DictionarySet& set, std::uint32_t kinds,
+                         Search* search, Find&& find) {
+  base::Status s = base::Status::Ok();
+  LookupResult one;
+  for (std::size_t i = 0; s.ok() && i < set.size(); ++i) {
+    if ((KindBit(set.part(i).kind) & kinds) == 0 ||
+        !set.Use(i, &s, [&](IndexSet& files) { return find(files, &one); }))
+      continue;
+    for (const std::uint32_t at : one.offsets) {
+      const LineRef ref{static_cast<std::uint32_t>(i), at};
+      if (set.Counts(ref)) search->lines.push_back(ref);
+    }
+    if (search->not_indexed.empty()) search->not_indexed = one.not_indexed;
+  }
+  return s;
+}
+
 base::Status Japanese(std::string_view utf8, std::string_view euc,
-                      const JapaneseMatch& match, IndexSet& files,
-                      Search* search) {
-  const KanaHeads* heads;
-  base::Status s = files.Heads(&heads);
-  if (s.ok()) s = LookUpJapanese(euc, match, *heads, &search->result);
+                      const JapaneseMatch& match, DictionarySet& set,
+                      std::uint32_t kinds, Search* search) {
+  base::Status s = InEveryPart(
+      set, kinds, search, [&](IndexSet& files, LookupResult* found) {
+        const KanaHeads* heads;
+        base::Status s = files.Heads(&heads);
+        if (s.ok()) s = LookUpJapanese(euc, match, *heads, found);
+        return s;
+      });
   const auto b1 = static_cast<unsigned char>(euc[0]);
   const auto b2 = euc.size() > 1 ? static_cast<unsigned char>(euc[1]) : 0;
   search->as =
@@ -33,25 +59,26 @@ base::Status Japanese(std::string_view utf8, std::string_view euc,
 }
 
 // The query read as romaji, looked up as kana.
-base::Status Kana(const Query& query, IndexSet& files,
+base::Status Kana(const Query& query, DictionarySet& set, std::uint32_t kinds,
                   std::vector<Search>* searches) {
   Search search;
   search.as = SearchKind::kKana;
   if (query.kana_euc.empty()) {
-    search.result.not_indexed = "it does not read as romaji";
+    search.not_indexed = "it does not read as romaji";
     searches->push_back(std::move(search));
     return base::Status::Ok();
   }
   JapaneseMatch match;
   match.loose_long_vowels = true;
-  base::Status s = Japanese(query.kana, query.kana_euc, match, files, &search);
+  base::Status s =
+      Japanese(query.kana, query.kana_euc, match, set, kinds, &search);
   searches->push_back(std::move(search));
   return s;
 }
 
 // The lines that hold every indexed word of the query.
-base::Status English(std::string_view query, IndexSet& files,
-                     std::vector<Search>* searches) {
+base::Status English(std::string_view query, DictionarySet& set,
+                     std::uint32_t kinds, std::vector<Search>* searches) {
   EnglishWords words = ParseEnglishWords(query);
   Search search;
   search.as = SearchKind::kEnglish;
@@ -60,28 +87,32 @@ base::Status English(std::string_view query, IndexSet& files,
   search.left_out = std::move(words.left_out);
   base::Status s = base::Status::Ok();
   if (words.indexed.empty()) {
-    search.result.not_indexed =
-        search.left_out.size() == 1 && search.words.size() == 1
-            ? search.left_out.front().why
-        : search.words.empty() ? "only words of the letters a to z are "
-                                 "indexed"
-                               : "none of its words is indexed";
+    search.not_indexed = search.left_out.size() == 1 && search.words.size() == 1
+                             ? search.left_out.front().why
+                         : search.words.empty()
+                             ? "only words of the letters a to z are "
+                               "indexed"
+                             : "none of its words is indexed";
   } else {
-    std::string_view dict;
-    const EnglishIndex* index;
-    s = files.Dictionary(&dict);
-    if (s.ok()) s = files.English(&index);
-    LookupResult one;
-    for (std::size_t i = 0; s.ok() && i < words.indexed.size(); ++i) {
-      s = LookUpEnglish(words.indexed[i], dict, *index,
-                        i == 0 ? &search.result : &one);
-      if (!s.ok() || i == 0) continue;
-      std::vector<std::uint32_t> both;
-      std::set_intersection(search.result.offsets.begin(),
-                            search.result.offsets.end(), one.offsets.begin(),
-                            one.offsets.end(), std::back_inserter(both));
-      search.result.offsets = std::move(both);
-    }
+    s = InEveryPart(
+        set, kinds, &search, [&](IndexSet& files, LookupResult* found) {
+          std::string_view dict;
+          const EnglishIndex* index;
+          base::Status s = files.Dictionary(&dict);
+          if (s.ok()) s = files.English(&index);
+          LookupResult one;
+          for (std::size_t i = 0; s.ok() && i < words.indexed.size(); ++i) {
+            s = LookUpEnglish(words.indexed[i], dict, *index,
+                              i == 0 ? found : &one);
+            if (!s.ok() || i == 0) continue;
+            std::vector<std::uint32_t> both;
+            std::set_intersection(found->offsets.begin(), found->offsets.end(),
+                                  one.offsets.begin(), one.offsets.end(),
+                                  std::back_inserter(both));
+            found->offsets = std::move(both);
+          }
+          return s;
+        });
   }
   searches->push_back(std::move(search));
   return s;
@@ -89,30 +120,29 @@ base::Status English(std::string_view query, IndexSet& files,
 
 bool FoundNothing(const std::vector<Search>& searches) {
   return std::all_of(searches.begin(), searches.end(),
-                     [](const Search& s) { return s.result.offsets.empty(); });
+                     [](const Search& s) { return s.lines.empty(); });
 }
 
-bool AnyCommon(const std::vector<std::uint32_t>& lines, std::string_view dict) {
-  return std::any_of(lines.begin(), lines.end(), [&](std::uint32_t at) {
-    return format::IsCommon(format::LineAt(dict, at));
+bool AnyCommon(const std::vector<LineRef>& lines, const DictionarySet& set) {
+  return std::any_of(lines.begin(), lines.end(), [&](LineRef at) {
+    return format::IsCommon(set.Line(at));
   });
 }
 
 // One search per dictionary form of `word` (EUC-JP), of a class its lines
 // allow: the shortest chains first, then those with a common line.
 base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
-                         WordLines& words, std::string_view dict,
-                         std::vector<Search>* searches) {
+                         KindWordLines& words, std::vector<Search>* searches) {
   std::vector<Search> found;
   std::vector<bool> common;
-  std::vector<std::uint32_t> lines;
+  std::vector<LineRef> lines;
   for (const Inflection& inflection : deinflector.Deinflect(word)) {
     if (found.size() == kMostForms) break;
     if (std::any_of(found.begin(), found.end(),
                     [&](const Search& f) { return f.euc == inflection.form; }))
       continue;
     base::Status s = base::Status::Ok();
-    if (FirstWord({inflection}, words, dict, &lines, &s) < 0) {
+    if (FirstWord({inflection}, words, &lines, &s) < 0) {
       if (!s.ok()) return s;
       continue;
     }
@@ -120,9 +150,9 @@ base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
     search.as = SearchKind::kDeinflected;
     search.key = EucToUtf8(inflection.form);
     search.euc = inflection.form;
-    search.result.offsets = lines;
+    search.lines = lines;
     search.via = inflection.via;
-    common.push_back(AnyCommon(lines, dict));
+    common.push_back(AnyCommon(lines, words.set()));
     found.push_back(std::move(search));
   }
   std::vector<std::size_t> order(found.size());
@@ -139,12 +169,12 @@ base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
 // The words of `text` (UTF-8, `euc` in EUC-JP), then a search per word
 // found, each once.
 base::Status Split(std::string_view text, std::string_view euc,
-                   const Deinflector& deinflector, WordLines& words,
-                   std::string_view dict, std::vector<Search>* searches) {
+                   const Deinflector& deinflector, KindWordLines& words,
+                   KindWordLines* names, std::vector<Search>* searches) {
   Search split;
   split.as = SearchKind::kSplit;
   split.key = std::string(text);
-  base::Status s = SplitText(euc, deinflector, words, dict, &split.split);
+  base::Status s = SplitText(euc, deinflector, words, names, &split.split);
   if (!s.ok()) return s;
   std::vector<Search> found;
   for (const TextWord& w : split.split) {
@@ -156,7 +186,7 @@ base::Status Split(std::string_view text, std::string_view euc,
     search.as = w.via.empty() ? SearchKind::kWord : SearchKind::kDeinflected;
     search.key = w.key;
     search.euc = w.euc;
-    search.result.offsets = w.lines;
+    search.lines = w.lines;
     search.via = w.via;
     found.push_back(std::move(search));
   }
@@ -168,18 +198,20 @@ base::Status Split(std::string_view text, std::string_view euc,
 }
 
 // The deinflected and split searches that `options` asks for after those
-// of the Japanese `text` (UTF-8, `euc` in EUC-JP) as typed.
+// of the Japanese `text` (UTF-8, `euc` in EUC-JP) as typed. Inflections
+// and sentences are read with the dictionary of words; a sentence's names
+// with the dictionary of names too.
 base::Status Extras(std::string_view text, std::string_view euc,
-                    const QueryOptions& options, IndexSet& files,
+                    const QueryOptions& options, DictionarySet& set,
                     std::vector<Search>* searches) {
-  if (options.deinflector == nullptr) return base::Status::Ok();
+  if (options.deinflector == nullptr ||
+      (options.kinds & KindBit(DictionaryKind::kWords)) == 0)
+    return base::Status::Ok();
   if (options.deinflect == Extra::kNever && options.split == Extra::kNever)
     return base::Status::Ok();
-  const KanaHeads* heads;
-  base::Status s = files.Heads(&heads);
-  if (!s.ok()) return s;
-  const std::string_view dict = heads->dict();
-  WordLines few(*heads, WordLines::Words::kFew);
+  KindWordLines few(set, DictionaryKind::kWords, WordLines::Words::kFew);
+  base::Status s = few.status();
+  if (!s.ok() || few.empty()) return s;
   const auto wanted = [&](Extra e) {
     switch (e) {
       case Extra::kNever:
@@ -187,7 +219,7 @@ base::Status Extras(std::string_view text, std::string_view euc,
       case Extra::kAlways:
         return true;
       case Extra::kIfNoWord: {
-        std::vector<std::uint32_t> lines;
+        std::vector<LineRef> lines;
         s = few.Lines(euc, &lines);
         return s.ok() && lines.empty();
       }
@@ -198,13 +230,21 @@ base::Status Extras(std::string_view text, std::string_view euc,
   };
   const bool deinflect = wanted(options.deinflect);
   if (!s.ok()) return s;
-  if (deinflect)
-    s = Deinflected(euc, *options.deinflector, few, dict, searches);
+  if (deinflect) s = Deinflected(euc, *options.deinflector, few, searches);
   // A single character is a word or nothing.
   if (s.ok() && wanted(options.split) && !euc.empty() &&
       EucCharLength(static_cast<unsigned char>(euc[0])) < euc.size()) {
-    WordLines many(*heads, WordLines::Words::kMany);
-    s = Split(text, euc, *options.deinflector, many, dict, searches);
+    KindWordLines many(set, DictionaryKind::kWords, WordLines::Words::kMany);
+    s = many.status();
+    std::optional<KindWordLines> names;
+    if (s.ok() && set.Has(DictionaryKind::kNames) &&
+        (options.kinds & KindBit(DictionaryKind::kNames)) != 0) {
+      names.emplace(set, DictionaryKind::kNames, WordLines::Words::kMany);
+      s = names->status();
+    }
+    if (s.ok())
+      s = Split(text, euc, *options.deinflector, many,
+                names && !names->empty() ? &*names : nullptr, searches);
   }
   return s;
 }
@@ -254,7 +294,7 @@ Query ReadQuery(std::string_view typed) {
 }
 
 base::Status LookUpQuery(const Query& query, const QueryOptions& options,
-                         IndexSet& files, std::vector<Search>* searches) {
+                         DictionarySet& files, std::vector<Search>* searches) {
   searches->clear();
   const std::string& typed = query.typed;
   base::Status s = base::Status::Ok();
@@ -274,17 +314,17 @@ base::Status LookUpQuery(const Query& query, const QueryOptions& options,
     case Query::Kind::kLatin: {
       const bool kana = options.romaji != Romaji::kNever && query.romaji;
       if (options.romaji == Romaji::kOnly) {
-        s = Kana(query, files, searches);
+        s = Kana(query, files, options.kinds, searches);
       } else {
-        s = English(query.text, files, searches);
-        if (s.ok() && kana) s = Kana(query, files, searches);
+        s = English(query.text, files, options.kinds, searches);
+        if (s.ok() && kana) s = Kana(query, files, options.kinds, searches);
       }
       // A word in Latin letters is read as an inflection of romaji only
       // when it is no English word ("tabeta", not "name"), and split only
       // when nothing finds it.
       QueryOptions latin = options;
-      const bool english = options.romaji != Romaji::kOnly &&
-                           !searches->front().result.offsets.empty();
+      const bool english =
+          options.romaji != Romaji::kOnly && !searches->front().lines.empty();
       if (english) latin.deinflect = Extra::kNever;
       if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
       if (s.ok() && kana && !query.kana_euc.empty())
@@ -295,7 +335,8 @@ base::Status LookUpQuery(const Query& query, const QueryOptions& options,
       JapaneseMatch match;
       match.contains = options.contains;
       searches->push_back({});
-      s = Japanese(query.text, query.euc, match, files, &searches->back());
+      s = Japanese(query.text, query.euc, match, files, options.kinds,
+                   &searches->back());
       if (s.ok()) s = Extras(query.text, query.euc, options, files, searches);
       break;
     }

@@ -24,6 +24,7 @@
 #include "base/status.h"
 #include "query/deinflect.h"
 #include "query/split.h"
+#include "reader/dictionary_set.h"
 #include "reader/index_set.h"
 #include "reader/lookup.h"
 #include "text/english_query.h"
@@ -44,8 +45,10 @@ const char* SearchKindName(SearchKind kind);
 
 struct Search {
   SearchKind as;
-  std::string key;  // UTF-8: the words, the kanji text or the kana
-  LookupResult result;
+  std::string key;             // UTF-8: the words, the kanji text or the kana
+  std::vector<LineRef> lines;  // the lines found, in the set's order
+  // Why nothing can be found, when the query cannot have been indexed.
+  std::string not_indexed;
   // English: the words of the query, and those that no index holds.
   std::vector<std::string> words;
   std::vector<LeftOut> left_out;
@@ -73,6 +76,8 @@ enum class Extra {
 };
 
 struct QueryOptions {
+  // The kinds of dictionary searched, a bit each (KindBit): all of them.
+  std::uint32_t kinds = kAllKinds;
   bool contains = false;  // kanji: headwords that hold the query anywhere
   Romaji romaji = Romaji::kNever;
   // The dictionary forms of an inflected Japanese query, by `deinflector`
@@ -110,7 +115,7 @@ Query ReadQuery(std::string_view typed);
 // Fails on a query that is empty, not UTF-8 or that EUC-JP cannot hold,
 // and on files that cannot be read or changed while they were read.
 base::Status LookUpQuery(const Query& query, const QueryOptions& options,
-                         IndexSet& files, std::vector<Search>* searches);
+                         DictionarySet& files, std::vector<Search>* searches);
 
 }  // namespace lookix
 

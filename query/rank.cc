@@ -195,6 +195,9 @@ struct Facts {
   int headword_characters = 0;
   int glosses = 0;
   std::uint32_t offset = 0;
+  std::uint32_t part = 0;
+  // The place of its dictionary among those of the lines found.
+  int kind_place = 0;
   std::string_view headword;
   std::string_view reading;  // the headword when the line has none
 };
@@ -208,7 +211,10 @@ struct Order {
   bool operator<(const Order& o) const {
     return high != o.high ? high < o.high : low < o.low;
   }
-  std::uint32_t offset() const { return static_cast<std::uint32_t>(low); }
+  LineRef ref() const {
+    return {static_cast<std::uint32_t>(low >> 32 & 0xFF),
+            static_cast<std::uint32_t>(low)};
+  }
 };
 
 class Packer {
@@ -227,9 +233,16 @@ class Packer {
   std::uint64_t n_ = 0;
 };
 
+// The line's place in the set, its part's (at most 255 of them) then its
+// own: the order of the dictionary, last to break ties.
+std::uint64_t SetOrder(const Facts& f) {
+  return std::uint64_t{f.part & 0xFF} << 32 | f.offset;
+}
+
 Order EnglishOrder(const Facts& f) {
   Order o;
   o.high = Packer()
+               .Add(f.kind_place, 2)
                .Add(f.match, 2)
                .Add(f.uncommon, 1)
                .Add(f.restricted, 1)
@@ -240,19 +253,20 @@ Order EnglishOrder(const Facts& f) {
                .Add(f.senses, 8, true)
                .Add(f.headword_characters, 8)
                .value();
-  o.low = Packer().Add(f.glosses, 16).value() << 32 | f.offset;
+  o.low = Packer().Add(f.glosses, 16).value() << 40 | SetOrder(f);
   return o;
 }
 
 Order JapaneseOrder(const Facts& f) {
   Order o;
   o.high = Packer()
+               .Add(f.kind_place, 2)
                .Add(f.match, 2)
                .Add(f.uncommon, 1)
                .Add(f.senses, 8, true)
                .Add(f.headword_characters, 8)
                .value();
-  o.low = f.offset;
+  o.low = SetOrder(f);
   return o;
 }
 
@@ -430,18 +444,18 @@ void CountCompounds(std::vector<Facts>& lines) {
 
 }  // namespace
 
-void Rank(const Search& search, std::string_view dict,
-          std::vector<std::uint32_t>* offsets, std::size_t first) {
+void Rank(const Search& search, const DictionarySet& set,
+          std::vector<LineRef>* refs, std::size_t first) {
   const bool english = search.as == SearchKind::kEnglish;
   std::vector<Facts> lines;
-  lines.reserve(offsets->size());
+  lines.reserve(refs->size());
   std::vector<std::string_view> words;
   const std::string folded = english ? std::string()
                              : search.match.loose_long_vowels
                                  ? LooseKana(search.euc)
                                  : FoldKana(search.euc);
-  for (const std::uint32_t off : *offsets) {
-    const std::string_view line = format::LineAt(dict, off);
+  for (const LineRef ref : *refs) {
+    const std::string_view line = set.Line(ref);
     Facts read;
     const format::LineHead head = format::ReadHead(line);
     read.headword = head.headword;
@@ -453,14 +467,41 @@ void Rank(const Search& search, std::string_view dict,
     if (f.reading.empty()) f.reading = f.headword;
     f.katakana = AllKatakana(f.headword);
     f.headword_characters = CountCharacters(f.headword);
-    f.offset = off;
+    f.offset = ref.offset;
+    f.part = ref.part;
     lines.push_back(f);
   }
-  if (english) CountCompounds(lines);
+  // Each dictionary by its own rule: the lines of one kind, its parts one
+  // after the other, stand together in the set's order.
+  bool exact[kKinds] = {};
+  for (std::size_t begin = 0; begin < lines.size();) {
+    const DictionaryKind kind = set.part(lines[begin].part).kind;
+    std::size_t end = begin;
+    while (end < lines.size() && set.part(lines[end].part).kind == kind) {
+      exact[static_cast<int>(kind)] |= lines[end].match == 0;
+      ++end;
+    }
+    if (english) {
+      std::vector<Facts> of_kind(lines.begin() + begin, lines.begin() + end);
+      CountCompounds(of_kind);
+      std::copy(of_kind.begin(), of_kind.end(), lines.begin() + begin);
+    }
+    begin = end;
+  }
+  // The dictionaries that hold the query itself first, then the others,
+  // each in the order of its kind.
+  int place[kKinds];
+  int next = 0;
+  for (const bool first_exact : {true, false}) {
+    for (int k = 0; k < kKinds; ++k)
+      if (exact[k] == first_exact) place[k] = next++;
+  }
   std::vector<Order> order;
   order.reserve(lines.size());
-  for (const Facts& f : lines)
+  for (Facts& f : lines) {
+    f.kind_place = place[static_cast<int>(set.part(f.part).kind)];
     order.push_back(english ? EnglishOrder(f) : JapaneseOrder(f));
+  }
   // Only the first lines asked for need their place among all.
   if (first < order.size()) {
     std::nth_element(order.begin(), order.begin() + first, order.end());
@@ -468,8 +509,7 @@ void Rank(const Search& search, std::string_view dict,
   } else {
     std::sort(order.begin(), order.end());
   }
-  for (std::size_t i = 0; i < order.size(); ++i)
-    (*offsets)[i] = order[i].offset();
+  for (std::size_t i = 0; i < order.size(); ++i) (*refs)[i] = order[i].ref();
 }
 
 }  // namespace lookix

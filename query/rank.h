@@ -25,6 +25,12 @@
 // query (katakana and hiragana alike) above lines that only begin with it,
 // or with contains only hold it; common first; more senses; shorter
 // headwords first; dictionary order last.
+//
+// In a set, each dictionary's lines are ranked by these rules among
+// themselves (the compounds of a word counted among its own dictionary's
+// lines), and the dictionaries follow each other: those with a line that
+// is the query itself (a whole gloss, or a headword or reading equal to
+// it) first, then words, names and computing terms in that order.
 #ifndef QUERY_RANK_H_
 #define QUERY_RANK_H_
 
@@ -37,10 +43,11 @@
 
 namespace lookix {
 
-// Puts `offsets`, lines of the search `search` in `dict`, in ranked order:
-// the first `first` of them, the rest after them in no order to rely on.
-void Rank(const Search& search, std::string_view dict,
-          std::vector<std::uint32_t>* offsets,
+// Puts `lines`, lines of the search `search` in `set` (in the set's
+// order), in ranked order: the first `first` of them, the rest after them
+// in no order to rely on.
+void Rank(const Search& search, const DictionarySet& set,
+          std::vector<LineRef>* lines,
           std::size_t first = std::numeric_limits<std::size_t>::max());
 
 }  // namespace lookix

@@ -1,6 +1,5 @@
 #include "query/split.h"
 
-#include "format/line_pieces.h"
 #include "text/encoding.h"
 
 namespace lookix {
@@ -10,13 +9,12 @@ namespace {
 // The lines of `word` (EUC-JP) whose classes meet `classes`; all its lines
 // when `classes` is 0.
 base::Status LinesOf(std::string_view word, std::uint32_t classes,
-                     WordLines& words, std::string_view dict,
-                     std::vector<std::uint32_t>* lines) {
+                     KindWordLines& words, std::vector<LineRef>* lines) {
   lines->clear();
   base::Status s = words.Lines(word, lines);
   if (!s.ok() || classes == 0) return s;
-  std::erase_if(*lines, [&](std::uint32_t at) {
-    return (WordClasses(format::LineAt(dict, at)) & classes) == 0;
+  std::erase_if(*lines, [&](LineRef at) {
+    return (WordClasses(words.set().Line(at)) & classes) == 0;
   });
   return s;
 }
@@ -30,19 +28,18 @@ bool EndsInHiragana(std::string_view text) {
 }
 
 TextWord Word(std::string_view text, std::string_view euc,
-              std::vector<std::string> via, std::vector<std::uint32_t> lines) {
+              std::vector<std::string> via, std::vector<LineRef> lines) {
   return {EucToUtf8(text), EucToUtf8(euc), std::string(euc), std::move(via),
           std::move(lines)};
 }
 
 }  // namespace
 
-int FirstWord(const std::vector<Inflection>& inflections, WordLines& words,
-              std::string_view dict, std::vector<std::uint32_t>* lines,
-              base::Status* status) {
+int FirstWord(const std::vector<Inflection>& inflections, KindWordLines& words,
+              std::vector<LineRef>* lines, base::Status* status) {
   for (std::size_t i = 0; i < inflections.size(); ++i) {
     const Inflection& inflection = inflections[i];
-    *status = LinesOf(inflection.form, inflection.classes, words, dict, lines);
+    *status = LinesOf(inflection.form, inflection.classes, words, lines);
     if (!status->ok()) return -1;
     if (!lines->empty()) return static_cast<int>(i);
   }
@@ -50,7 +47,7 @@ int FirstWord(const std::vector<Inflection>& inflections, WordLines& words,
 }
 
 base::Status SplitText(std::string_view text, const Deinflector& deinflector,
-                       WordLines& words, std::string_view dict,
+                       KindWordLines& words, KindWordLines* names,
                        std::vector<TextWord>* split) {
   split->clear();
   // Where each character begins, and the end.
@@ -61,14 +58,14 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
   }
   starts.push_back(text.size());
   const std::size_t characters = starts.size() - 1;
-  std::vector<std::uint32_t> lines;
+  std::vector<LineRef> lines;
   for (std::size_t at = 0; at < characters;) {
     TextWord word;
     std::size_t end = std::min(characters, at + kLongestWord);
     for (; end > at; --end) {
       const std::string_view piece =
           text.substr(starts[at], starts[end] - starts[at]);
-      base::Status s = LinesOf(piece, 0, words, dict, &lines);
+      base::Status s = LinesOf(piece, 0, words, &lines);
       if (!s.ok()) return s;
       if (!lines.empty()) {
         word = Word(piece, piece, {}, lines);
@@ -76,13 +73,26 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
       }
       if (!EndsInHiragana(piece)) continue;
       const std::vector<Inflection> inflections = deinflector.Deinflect(piece);
-      const int first = FirstWord(inflections, words, dict, &lines, &s);
+      const int first = FirstWord(inflections, words, &lines, &s);
       if (!s.ok()) return s;
       if (first >= 0) {
         const Inflection& inflection = inflections[first];
         word = Word(piece, inflection.form, inflection.via, lines);
         break;
       }
+    }
+    // A name of two characters or more that is longer than the word.
+    for (std::size_t name_end = std::min(characters, at + kLongestWord);
+         names != nullptr && name_end > std::max(end, at + 1); --name_end) {
+      const std::string_view piece =
+          text.substr(starts[at], starts[name_end] - starts[at]);
+      base::Status s = LinesOf(piece, 0, *names, &lines);
+      if (!s.ok()) return s;
+      if (lines.empty()) continue;
+      word = Word(piece, piece, {}, lines);
+      word.name = true;
+      end = name_end;
+      break;
     }
     if (end == at) {
       end = at + 1;

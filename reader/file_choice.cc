@@ -42,4 +42,22 @@ FilePaths ChooseFiles(const NamedFiles& named, const std::string& system_dir) {
           named.japanese.value_or(dir + format::kJapaneseIndexName)};
 }
 
+base::Status ChooseSet(const NamedFiles& named, const std::string& system_dir,
+                       SetPaths* set) {
+  if (named.set.has_value()) return ReadSet(*named.set, set);
+  const bool any_named = named.dictionary || named.english || named.japanese;
+  const auto has_set = [](const std::string& dir) {
+    return ::access((dir + kSetFileName).c_str(), R_OK) == 0;
+  };
+  if (!any_named && !HoldsTheRest(named, "")) {
+    const std::string sys = system_dir.empty() || system_dir.back() == '/'
+                                ? system_dir
+                                : system_dir + "/";
+    if (has_set("./")) return ReadSet("./", set);
+    if (!sys.empty() && has_set(sys)) return ReadSet(sys, set);
+  }
+  *set = LoneDictionary(ChooseFiles(named, system_dir));
+  return base::Status::Ok();
+}
+
 }  // namespace lookix

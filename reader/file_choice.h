@@ -1,27 +1,27 @@
 // Which files a look-up reads when its options do not name them all.
 //
-// A file an option names is that file. The others are taken from the
+// A set an option names (--set) is that set. A file an option names is
+// that file, of a lone dictionary, and the others are taken from the
 // current directory when it holds every one of them (EDICT, GLOSIX.DIC,
 // KANTIX.DIC), else from the system index when it holds every one, else
 // from the current directory all the same, so that the message names the
-// file that is missing there.
+// file that is missing there. When no option names any, the current
+// directory's three files are read when it holds them all, else its set
+// (SET), else the system index's set, else its three files.
 #ifndef READER_FILE_CHOICE_H_
 #define READER_FILE_CHOICE_H_
 
 #include <optional>
 #include <string>
 
-namespace lookix {
+#include "base/status.h"
+#include "reader/dictionary_set.h"
 
-// The three files of a look-up or a check.
-struct FilePaths {
-  std::string dictionary;
-  std::string english;
-  std::string japanese;
-};
+namespace lookix {
 
 struct NamedFiles {
   std::optional<std::string> dictionary, english, japanese;
+  std::optional<std::string> set;  // the folder of a set
 };
 
 // The directory of the system index: LOOKIX_INDEX_DIR when set, else the
@@ -29,6 +29,10 @@ struct NamedFiles {
 std::string SystemIndexDir();
 
 FilePaths ChooseFiles(const NamedFiles& named, const std::string& system_dir);
+
+// The set a look-up reads, as above: fails as ReadSet() fails.
+base::Status ChooseSet(const NamedFiles& named, const std::string& system_dir,
+                       SetPaths* set);
 
 }  // namespace lookix
 

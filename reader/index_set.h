@@ -9,11 +9,17 @@
 
 #include "base/mapped_file.h"
 #include "base/status.h"
-#include "reader/file_choice.h"
 #include "reader/index_files.h"
 #include "reader/lookup.h"
 
 namespace lookix {
+
+// The three files of a look-up or a check.
+struct FilePaths {
+  std::string dictionary;
+  std::string english;
+  std::string japanese;
+};
 
 class IndexSet {
  public:
@@ -46,6 +52,8 @@ class IndexSet {
   bool Outdated() const;
 
   const FilePaths& paths() const { return paths_; }
+  // The dictionary's bytes once Dictionary() has opened it; empty before.
+  std::string_view dictionary_bytes() const { return dict_.bytes(); }
 
  private:
   template <typename File>

@@ -84,4 +84,31 @@ base::Status WordLines::Lines(std::string_view word,
   return base::Status::Ok();
 }
 
+KindWordLines::KindWordLines(DictionarySet& set, DictionaryKind kind,
+                             WordLines::Words words)
+    : set_(set) {
+  for (std::size_t i = 0; i < set.size() && status_.ok(); ++i) {
+    if (set.part(i).kind != kind) continue;
+    const KanaHeads* heads = nullptr;
+    if (set.Use(i, &status_,
+                [&](IndexSet& files) { return files.Heads(&heads); }))
+      parts_.emplace_back(static_cast<std::uint32_t>(i),
+                          WordLines(*heads, words));
+  }
+}
+
+base::Status KindWordLines::Lines(std::string_view word,
+                                  std::vector<LineRef>* lines) {
+  lines->clear();
+  for (auto& [part, words] : parts_) {
+    base::Status s = words.Lines(word, &one_);
+    if (!s.ok()) return s;
+    for (const std::uint32_t at : one_) {
+      const LineRef ref{part, at};
+      if (set_.Counts(ref)) lines->push_back(ref);
+    }
+  }
+  return base::Status::Ok();
+}
+
 }  // namespace lookix

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "reader/dictionary_set.h"
 #include "reader/lookup.h"
 
 namespace lookix {
@@ -41,6 +42,30 @@ class WordLines {
   const std::string_view dict_;
   const Words words_;
   std::map<std::string, Lead, std::less<>> leads_;
+};
+
+// The lines of a word in every part of a set's dictionary of one kind, as
+// WordLines finds them in one. A part that cannot be read is left out, and
+// the set says it is missing.
+class KindWordLines {
+ public:
+  KindWordLines(DictionarySet& set, DictionaryKind kind,
+                WordLines::Words words);
+
+  // The lines of `word` (EUC-JP) in the set's order; fails as a look-up
+  // fails.
+  base::Status Lines(std::string_view word, std::vector<LineRef>* lines);
+  // Whether the kind has a part that can be read.
+  bool empty() const { return parts_.empty(); }
+  // A fault met while the parts were opened.
+  const base::Status& status() const { return status_; }
+  DictionarySet& set() { return set_; }
+
+ private:
+  DictionarySet& set_;
+  std::vector<std::pair<std::uint32_t, WordLines>> parts_;
+  std::vector<std::uint32_t> one_;
+  base::Status status_ = base::Status::Ok();
 };
 
 }  // namespace lookix

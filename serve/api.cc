@@ -16,10 +16,12 @@
 namespace serve {
 
 using lookix::AppendEucJpAsUtf8;
+using lookix::DictionarySet;
 using lookix::Entry;
 using lookix::IndexSet;
 using lookix::IsUtf8;
 using lookix::LeftOut;
+using lookix::LineRef;
 using lookix::LookUpQuery;
 using lookix::LookupResult;
 using lookix::ParseEntry;
@@ -35,38 +37,44 @@ namespace {
 
 ApiAnswer Bad(std::string_view why) { return {400, ErrorJson(why), {}}; }
 
-// The results [start, start + limit) of `offsets`, lines of `dict`.
-void Results(const std::vector<std::uint32_t>& offsets, std::string_view dict,
+// The results [start, start + limit) of `lines`, lines of `set`.
+void Results(const std::vector<LineRef>& lines, const DictionarySet& set,
              std::size_t start, std::size_t limit, JsonText& j) {
   j.BeginArray();
   std::string utf8;
   Entry e;
-  for (std::size_t i = start; i < offsets.size() && i - start < limit; ++i) {
-    const std::uint32_t off = offsets[i];
+  for (std::size_t i = start; i < lines.size() && i - start < limit; ++i) {
+    const LineRef ref = lines[i];
+    const DictionarySet::Part& part = set.part(ref.part);
     utf8.clear();
-    AppendEucJpAsUtf8(format::LineAt(dict, off), &utf8);
+    AppendEucJpAsUtf8(set.Line(ref), &utf8);
     ParseEntry(utf8, &e);
-    j.BeginObject().Key("common").Bool(e.common).Key("glosses").BeginArray();
+    j.BeginObject()
+        .Key("common")
+        .Bool(e.common)
+        .Key("dictionary")
+        .String(lookix::KindName(part.kind))
+        .Key("glosses")
+        .BeginArray();
     // The conversion gives UTF-8 whatever the line holds.
     for (const std::string_view gloss : e.glosses) j.Utf8String(gloss);
     j.EndArray()
         .Key("headword")
         .Utf8String(e.headword)
         .Key("offset")
-        .Number(off)
-        .Key("reading")
-        .Utf8String(e.reading)
-        .EndObject();
+        .Number(ref.offset);
+    if (!set.lone()) j.Key("part").String(part.name);
+    j.Key("reading").Utf8String(e.reading).EndObject();
   }
   j.EndArray();
 }
 
 // A search's answer; its keys, as all the answers' keys, in alphabetical
 // order.
-void SearchJson(const Search& search, std::string_view dict, bool ranked,
+void SearchJson(const Search& search, const DictionarySet& set, bool ranked,
                 std::size_t start, std::size_t limit, JsonText& j) {
-  std::vector<std::uint32_t> offsets = search.result.offsets;
-  if (ranked) Rank(search, dict, &offsets, start + limit);
+  std::vector<LineRef> lines = search.lines;
+  if (ranked) Rank(search, set, &lines, start + limit);
   const bool english = search.as == SearchKind::kEnglish;
   j.BeginObject().Key("as").String(SearchKindName(search.as));
   j.Key("key").String(search.key);
@@ -93,11 +101,11 @@ void SearchJson(const Search& search, std::string_view dict, bool ranked,
           .EndObject();
     j.EndArray();
   }
-  if (!search.result.not_indexed.empty())
-    j.Key("not_indexed").String(search.result.not_indexed);
+  if (!search.not_indexed.empty())
+    j.Key("not_indexed").String(search.not_indexed);
   j.Key("results");
-  Results(offsets, dict, start, limit, j);
-  j.Key("start").Number(start).Key("total").Number(offsets.size());
+  Results(lines, set, start, limit, j);
+  j.Key("start").Number(start).Key("total").Number(lines.size());
   if (!search.via.empty()) j.Key("via").Strings(search.via);
   if (english) j.Key("words").Strings(search.words);
   j.EndObject();
@@ -131,6 +139,7 @@ struct Asked {
   std::size_t limit = kDefaultLimit;
   bool ranked = true;
   bool contains = false;
+  std::uint32_t kinds = lookix::kAllKinds;
 };
 
 // Reads the request's values into *asked; the answer to a bad one, or
@@ -159,6 +168,19 @@ std::optional<ApiAnswer> ReadAsked(const LookupParams& params, Asked* asked) {
   asked->ranked = order == "rank";
   if (params.contains != nullptr && !Flag(*params.contains, &asked->contains))
     return Bad("contains must be 1 or 0");
+  if (params.dict != nullptr) {
+    asked->kinds = 0;
+    std::string_view names = *params.dict;
+    while (true) {
+      const std::size_t comma = names.find(',');
+      lookix::DictionaryKind kind;
+      if (!lookix::ParseKind(names.substr(0, comma), &kind))
+        return Bad("dict must name dictionaries: words, names or computing");
+      asked->kinds |= lookix::KindBit(kind);
+      if (comma == std::string_view::npos) break;
+      names.remove_prefix(comma + 1);
+    }
+  }
   return std::nullopt;
 }
 
@@ -188,10 +210,17 @@ void NotInEucJp(const std::string& query, const std::string& bad,
 
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
-                       IndexSet& files) {
+                       DictionarySet& files) {
   Asked asked;
   if (std::optional<ApiAnswer> bad = ReadAsked(params, &asked)) return *bad;
+  for (int k = 0; k < lookix::kKinds && params.dict != nullptr; ++k) {
+    const auto kind = static_cast<lookix::DictionaryKind>(k);
+    if ((asked.kinds & lookix::KindBit(kind)) != 0 && !files.Has(kind))
+      return Bad(std::string("there is no dictionary of ") +
+                 lookix::KindName(kind) + " here");
+  }
   QueryOptions options;
+  options.kinds = asked.kinds;
   options.contains = asked.contains;
   options.romaji = Romaji::kAlso;
   options.deinflector = &deinflector;
@@ -199,24 +228,37 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   options.split = lookix::Extra::kIfNothingFound;
 
   const std::string& query = *params.query;
-  JsonText j;
-  j.BeginObject().Key("query").String(query).Key("searches").BeginArray();
   const lookix::Query read = lookix::ReadQuery(query);
   // Blanks alone are no query, whatever their width.
   if (read.kind == lookix::Query::Kind::kEmpty)
     return Bad("the query is empty");
+  std::vector<Search> found;
+  if (read.kind != lookix::Query::Kind::kNoEucJp) {
+    base::Status s = LookUpQuery(read, options, files, &found);
+    if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
+  }
+  JsonText j;
+  j.BeginObject();
+  // The parts that could not be read, whose lines are not in the answer.
+  if (!files.missing().empty()) {
+    j.Key("missing").BeginArray();
+    for (const lookix::MissingPart& m : files.missing())
+      j.BeginObject()
+          .Key("part")
+          .String(m.name)
+          .Key("why")
+          .String(m.why)
+          .EndObject();
+    j.EndArray();
+  }
+  j.Key("query").String(query).Key("searches").BeginArray();
   if (read.kind == lookix::Query::Kind::kNoEucJp) {
     NotInEucJp(read.text, read.bad, asked.start, j);
   } else {
-    std::vector<Search> found;
-    base::Status s = LookUpQuery(read, options, files, &found);
-    if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
-    std::string_view dict;
-    (void)files.Dictionary(&dict);
     for (const Search& search : found)
-      SearchJson(search, dict, asked.ranked, asked.start, asked.limit, j);
+      SearchJson(search, files, asked.ranked, asked.start, asked.limit, j);
     // The lines were read after the look-up: they too must be whole.
-    s = files.AfterRead();
+    base::Status s = files.AfterRead();
     if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
   }
   j.EndArray().EndObject();

@@ -33,7 +33,7 @@
 
 #include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
-#include "reader/index_set.h"
+#include "reader/dictionary_set.h"
 
 namespace serve {
 
@@ -55,11 +55,12 @@ struct LookupParams {
   const std::string* limit = nullptr;
   const std::string* order = nullptr;
   const std::string* start = nullptr;
+  const std::string* dict = nullptr;
 };
 
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
-                       lookix::IndexSet& files);
+                       lookix::DictionarySet& files);
 
 //   GET /api/kanji?c=CHARS
 //   {"kanji": [{"literal": "本", "strokes": 5, "grade": 1, "frequency": 10,

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/status.h"
+#include "reader/dictionary_set.h"
 #include "reader/file_choice.h"
-#include "reader/index_set.h"
 #include "serve/answer_cache.h"
 
 namespace serve {
@@ -20,9 +20,9 @@ namespace serve {
 // is a function of the files and the request alone, so the answers of a
 // set are kept, up to a number of bytes, and go with it.
 struct FileSet {
-  FileSet(const lookix::FilePaths& paths, std::size_t answer_bytes)
+  FileSet(const lookix::SetPaths& paths, std::size_t answer_bytes)
       : files(paths), answers(answer_bytes) {}
-  lookix::IndexSet files;
+  lookix::DictionarySet files;
   AnswerCache answers;
   // Whether the server's log has been told that a file of the set is
   // damaged: once is enough.
@@ -37,7 +37,7 @@ class FileSetCache {
  public:
   // Faults met when the files are opened again go to `log`, each once.
   // Each set keeps answers of up to `answer_bytes`.
-  FileSetCache(const lookix::FilePaths& paths, std::FILE* log,
+  FileSetCache(const lookix::SetPaths& paths, std::FILE* log,
                std::size_t answer_bytes = kAnswerBytes)
       : paths_(paths), log_(log), answer_bytes_(answer_bytes) {}
 
@@ -54,7 +54,7 @@ class FileSetCache {
   void Invalidate(const std::shared_ptr<FileSet>& set);
 
  private:
-  const lookix::FilePaths paths_;
+  const lookix::SetPaths paths_;
   std::FILE* const log_;
   const std::size_t answer_bytes_;
   std::mutex mutex_;

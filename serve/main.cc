@@ -22,15 +22,15 @@
 namespace serve {
 namespace {
 
-using lookix::ChooseFiles;
-using lookix::FilePaths;
+using lookix::ChooseSet;
 using lookix::NamedFiles;
+using lookix::SetPaths;
 using lookix::SystemIndexDir;
 
 struct ServeOptions {
   NamedFiles named;
   std::optional<std::string> kanjidic;  // -k
-  FilePaths files;                      // as chosen once the options are read
+  SetPaths files;                       // as chosen once the options are read
   std::string address = "127.0.0.1";
   int port = 8080;
   ServerLimits limits;
@@ -53,6 +53,7 @@ constexpr char kUsage[] =
     "  -d DICT              the dictionary (default EDICT)\n"
     "  -e FILE              the English index (default GLOSIX.DIC)\n"
     "  -j FILE              the Japanese index (default KANTIX.DIC)\n"
+    "  --set DIR            the set of dictionaries in DIR (its SET)\n"
     "  -k FILE              KANJIDIC (default KANJIDIC when the current\n"
     "                       directory holds it, else "
     "/usr/share/edict/kanjidic)\n"
@@ -80,6 +81,8 @@ std::string TakeOption(std::string_view a, const std::string& value,
     o->named.japanese = value;
   } else if (a == "-k") {
     o->kanjidic = value;
+  } else if (a == "--set") {
+    o->named.set = value;
   } else if (a == "--listen") {
     o->address = value;
   } else if (a == "--allow-host") {
@@ -121,7 +124,11 @@ int Parse(int argc, char** argv, ServeOptions* o) {
     const std::string error = TakeOption(a, argv[++i], o);
     if (!error.empty()) return UsageError(error);
   }
-  o->files = ChooseFiles(o->named, SystemIndexDir());
+  base::Status s = ChooseSet(o->named, SystemIndexDir(), &o->files);
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return 2;
+  }
   return -1;
 }
 
@@ -159,9 +166,11 @@ int Main(int argc, char** argv) {
                  server.max_connections());
   }
   const bool v6 = o.address.find(':') != std::string::npos;
-  std::printf("LOOKIX: serving %s at http://%s%s%s:%d/\n",
-              o.files.dictionary.c_str(), v6 ? "[" : "", o.address.c_str(),
-              v6 ? "]" : "", port);
+  const std::string what =
+      o.files.lone() ? o.files.dictionaries[0].parts[0].files.dictionary
+                     : o.files.folder + lookix::kSetFileName;
+  std::printf("LOOKIX: serving %s at http://%s%s%s:%d/\n", what.c_str(),
+              v6 ? "[" : "", o.address.c_str(), v6 ? "]" : "", port);
   if (std::fflush(stdout) != 0) return 2;
   server.Run();
   return 0;

@@ -39,11 +39,10 @@ bool Decode(std::string_view s, bool plus, std::string* out) {
 
 // The parameters of a look-up, by their names in the request.
 constexpr std::pair<const char*, const std::string * LookupParams::*>
-    kLookupParams[] = {{"q", &LookupParams::query},
-                       {"contains", &LookupParams::contains},
-                       {"limit", &LookupParams::limit},
-                       {"order", &LookupParams::order},
-                       {"start", &LookupParams::start}};
+    kLookupParams[] = {
+        {"q", &LookupParams::query},     {"contains", &LookupParams::contains},
+        {"limit", &LookupParams::limit}, {"order", &LookupParams::order},
+        {"start", &LookupParams::start}, {"dict", &LookupParams::dict}};
 
 Reply Page(std::string_view bytes, const char* type) {
   Reply r;

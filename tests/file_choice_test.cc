@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,17 +50,17 @@ TEST_F(FileChoiceTest, OptionsThenTheCurrentDirectoryThenTheSystemIndex) {
        {"GLOSIX.DIC", "KANTIX.DIC"},
        {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}},
       {"options name all",
-       {"my.edict", "e.dic", "j.dic"},
+       {"my.edict", "e.dic", "j.dic", {}},
        all,
        all,
        {"my.edict", "e.dic", "j.dic"}},
       {"an option names the dictionary, the rest here",
-       {"my.edict", {}, {}},
+       {"my.edict", {}, {}, {}},
        {"GLOSIX.DIC", "KANTIX.DIC"},
        all,
        {"my.edict", "GLOSIX.DIC", "KANTIX.DIC"}},
       {"an option names the dictionary, the rest from the system",
-       {"my.edict", {}, {}},
+       {"my.edict", {}, {}, {}},
        {},
        {"GLOSIX.DIC", "KANTIX.DIC"},
        {"my.edict", "sys/GLOSIX.DIC", "sys/KANTIX.DIC"}},
@@ -74,6 +75,61 @@ TEST_F(FileChoiceTest, OptionsThenTheCurrentDirectoryThenTheSystemIndex) {
     EXPECT_EQ(got.dictionary, c.want.dictionary) << c.name;
     EXPECT_EQ(got.english, c.want.english) << c.name;
     EXPECT_EQ(got.japanese, c.want.japanese) << c.name;
+  }
+}
+
+// A set is read where no file is named and no three files stand here: the
+// one here, then the system's; a set named is that set.
+TEST_F(FileChoiceTest, SetsAfterTheFilesHere) {
+  const std::vector<std::string> all = {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"};
+  struct Case {
+    const char* name;
+    lookix::NamedFiles named;
+    std::vector<std::string> here;    // files here; "SET" a set
+    std::vector<std::string> system;  // files in the system index
+    std::string want;                 // the set's folder, or a lone EDICT
+  };
+  const Case cases[] = {
+      {"three files here before a set here",
+       {},
+       {"EDICT", "GLOSIX.DIC", "KANTIX.DIC", "SET"},
+       {"SET"},
+       "EDICT"},
+      {"a set here", {}, {"SET"}, {"SET"}, "./"},
+      {"a set here before the system's files", {}, {"SET"}, all, "./"},
+      {"the system's set",
+       {},
+       {"EDICT"},
+       {"SET", "EDICT", "GLOSIX.DIC", "KANTIX.DIC"},
+       "sys/"},
+      {"the system's files", {}, {}, all, "sys/EDICT"},
+      {"a file named: a lone dictionary",
+       {"my.edict", {}, {}, {}},
+       {"SET"},
+       {"SET"},
+       "my.edict"},
+      {"a set named", {{}, {}, {}, "sys"}, all, {"SET"}, "sys/"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("sys");
+    for (const std::string& f : all) std::remove(f.c_str());
+    std::remove("SET");
+    ASSERT_EQ(::mkdir("sys", 0755), 0);
+    for (const std::string& dir : {std::string(""), std::string("sys/")}) {
+      for (const std::string& f : dir.empty() ? c.here : c.system) {
+        if (f == "SET") {
+          testing_util::WriteFile(dir + f, "words EDICT words/1\n");
+        } else {
+          Touch(dir + f);
+        }
+      }
+    }
+    lookix::SetPaths set;
+    ASSERT_TRUE(lookix::ChooseSet(c.named, "sys", &set).ok()) << c.name;
+    EXPECT_EQ(
+        set.lone() ? set.dictionaries[0].parts[0].files.dictionary : set.folder,
+        c.want)
+        << c.name;
   }
 }
 

@@ -45,7 +45,7 @@ class FileSetCacheTest : public InScratchDirTest {
 
 TEST_F(FileSetCacheTest, OneSetWhileTheFilesStayAndAnotherOnceTheyChange) {
   Build(testing_util::Sample());
-  FileSetCache cache(paths_, log_);
+  FileSetCache cache(lookix::LoneDictionary(paths_), log_);
   ASSERT_TRUE(cache.Open().ok());
   const std::shared_ptr<FileSet> first = cache.Current();
   ASSERT_NE(first, nullptr);
@@ -73,9 +73,7 @@ TEST_F(FileSetCacheTest, OneSetWhileTheFilesStayAndAnotherOnceTheyChange) {
   EXPECT_EQ(second->answers.Find("q"), nullptr)
       << "answers go with their files";
   // A set in use stays whole for whoever holds it.
-  std::string_view dict;
-  ASSERT_TRUE(first->files.Dictionary(&dict).ok());
-  EXPECT_EQ(dict.size(), testing_util::Sample().size());
+  EXPECT_EQ(first->files.DictionaryOf(0).size(), testing_util::Sample().size());
 
   // A look-up that found a file changed under it: opened again.
   cache.Invalidate(second);
@@ -87,14 +85,15 @@ TEST_F(FileSetCacheTest, OneSetWhileTheFilesStayAndAnotherOnceTheyChange) {
 TEST_F(FileSetCacheTest, FilesThatDoNotAgreeAreRefusedAtFirst) {
   Build(testing_util::Sample());
   testing_util::WriteFile("EDICT", "\xbf\xe5 /x/\n");
-  FileSetCache cache(paths_, log_);
+  FileSetCache cache(lookix::LoneDictionary(paths_), log_);
   const base::Status s = cache.Open();
   EXPECT_EQ(s.message().rfind("LOOKIX: GLOSIX.DIC: lists offset", 0), 0u)
       << s.message();
   lookix::FilePaths missing = paths_;
   missing.english = "nothere";
-  EXPECT_EQ(FileSetCache(missing, log_).Open().message(),
-            "LOOKIX: nothere: No such file or directory\n");
+  EXPECT_EQ(
+      FileSetCache(lookix::LoneDictionary(missing), log_).Open().message(),
+      "LOOKIX: nothere: No such file or directory\n");
 }
 
 }  // namespace

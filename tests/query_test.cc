@@ -61,7 +61,7 @@ class SmallDictionaryTest : public InScratchDirTest {
   std::vector<std::string> Searches(const std::string& query,
                                     const QueryOptions& options,
                                     bool readings = false) {
-    IndexSet files({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"});
+    DictionarySet files(LoneDictionary({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}));
     EXPECT_TRUE(files.OpenAll().ok());
     std::vector<Search> searches;
     base::Status s = LookUpQuery(ReadQuery(query), options, files, &searches);
@@ -78,8 +78,8 @@ class SmallDictionaryTest : public InScratchDirTest {
         text += " " + w.text +
                 (w.key.empty() || w.key == w.text ? "" : "(" + w.key + ")");
       text += " =";
-      for (std::uint32_t off : search.result.offsets) {
-        const std::string_view line = format::LineAt(dict_, off);
+      for (const LineRef at : search.lines) {
+        const std::string_view line = format::LineAt(dict_, at.offset);
         std::string utf8;
         AppendEucJpAsUtf8(format::Headword(line), &utf8);
         if (readings && !format::Reading(line).empty()) {
@@ -89,8 +89,7 @@ class SmallDictionaryTest : public InScratchDirTest {
         }
         text += " " + utf8;
       }
-      if (!search.result.not_indexed.empty())
-        text += " (" + search.result.not_indexed + ")";
+      if (!search.not_indexed.empty()) text += " (" + search.not_indexed + ")";
       out.push_back(text);
     }
     return out;

@@ -4,37 +4,86 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "format/edict_line.h"
 #include "format/line_pieces.h"
+#include "reader/dictionary_set.h"
 #include "reader/index_files.h"
+#include "tests/test_files.h"
 #include "text/encoding.h"
 
 namespace lookix {
 namespace {
 
-// The headwords of `lines` (UTF-8, in dictionary order), all found by
-// `search`, in ranked order.
-std::vector<std::string> Ranked(const Search& search,
-                                const std::vector<std::string>& lines) {
-  std::string dict, bad;
-  std::vector<std::uint32_t> offsets;
-  for (const std::string& line : lines) {
-    std::string euc;
-    EXPECT_TRUE(Utf8ToEucJp(line, &euc, &bad)) << line;
-    offsets.push_back(static_cast<std::uint32_t>(dict.size()));
-    dict += euc + "\n";
+// A set of dictionaries of the given kinds, each of one part of `lines`
+// (UTF-8, in the order given), in a folder of its own; every line of it,
+// in the set's order.
+class LineSet {
+ public:
+  explicit LineSet(
+      const std::vector<std::pair<std::string, std::vector<std::string>>>&
+          dictionaries) {
+    std::string set;
+    for (const auto& [kind, lines] : dictionaries) {
+      std::string dict, bad;
+      std::vector<std::uint32_t> offsets;
+      for (const std::string& line : lines) {
+        std::string euc;
+        EXPECT_TRUE(Utf8ToEucJp(line, &euc, &bad)) << line;
+        offsets.push_back(static_cast<std::uint32_t>(dict.size()));
+        dict += euc + "\n";
+      }
+      std::filesystem::create_directories(dir_.path() + "/" + kind + "/1");
+      testing_util::WriteFile(dir_.path() + "/" + kind + "/1/EDICT", dict);
+      set += kind + " source " + kind + "/1\n";
+      offsets_.push_back(offsets);
+    }
+    testing_util::WriteFile(dir_.path() + "/SET", set);
+    SetPaths paths;
+    EXPECT_TRUE(ReadSet(dir_.path(), &paths).ok());
+    set_ = std::make_unique<DictionarySet>(paths);
+    for (std::size_t i = 0; i < set_->size(); ++i) {
+      std::string_view dict;
+      EXPECT_TRUE(set_->part(i).files->Dictionary(&dict).ok());
+      for (const std::uint32_t at : offsets_[i])
+        lines_.push_back({static_cast<std::uint32_t>(i), at});
+    }
   }
-  Rank(search, dict, &offsets);
+  const DictionarySet& set() const { return *set_; }
+  const std::vector<LineRef>& lines() const { return lines_; }
+
+ private:
+  testing_util::TempDir dir_;
+  std::unique_ptr<DictionarySet> set_;
+  std::vector<std::vector<std::uint32_t>> offsets_;
+  std::vector<LineRef> lines_;
+};
+
+// The headwords of the lines of `set`, all found by `search`, in ranked
+// order: with the kind of their dictionary before them but for words.
+std::vector<std::string> Ranked(const Search& search, const LineSet& lines) {
+  std::vector<LineRef> refs = lines.lines();
+  Rank(search, lines.set(), &refs);
   std::vector<std::string> out;
-  for (std::uint32_t off : offsets) {
-    std::string utf8;
-    AppendEucJpAsUtf8(format::Headword(format::LineAt(dict, off)), &utf8);
+  for (const LineRef at : refs) {
+    const DictionaryKind kind = lines.set().part(at.part).kind;
+    std::string utf8 = kind == DictionaryKind::kWords
+                           ? ""
+                           : std::string(KindName(kind)) + ": ";
+    AppendEucJpAsUtf8(format::Headword(lines.set().Line(at)), &utf8);
     out.push_back(utf8);
   }
   return out;
+}
+
+// The same for one dictionary of words of `lines`.
+std::vector<std::string> Ranked(const Search& search,
+                                const std::vector<std::string>& lines) {
+  return Ranked(search, LineSet({{"words", lines}}));
 }
 
 Search English(std::vector<std::string> words) {
@@ -165,22 +214,16 @@ TEST(RankTest, TheFirstLinesAskedForAreThoseOfTheWholeOrder) {
     line += i % 5 == 0 ? "/(P)/" : "/";
     lines.push_back(line);
   }
-  std::string dict, bad;
-  std::vector<std::uint32_t> all;
-  for (const std::string& line : lines) {
-    std::string euc;
-    ASSERT_TRUE(Utf8ToEucJp(line, &euc, &bad));
-    all.push_back(static_cast<std::uint32_t>(dict.size()));
-    dict += euc + "\n";
-  }
-  std::vector<std::uint32_t> whole = all;
-  Rank(English({"cat"}), dict, &whole);
+  const LineSet set({{"words", lines}});
+  const std::vector<LineRef>& all = set.lines();
+  std::vector<LineRef> whole = all;
+  Rank(English({"cat"}), set.set(), &whole);
   for (std::size_t first : {0, 1, 7, 39, 40, 41}) {
-    std::vector<std::uint32_t> some = all;
-    Rank(English({"cat"}), dict, &some, first);
+    std::vector<LineRef> some = all;
+    Rank(English({"cat"}), set.set(), &some, first);
     const std::size_t n = std::min(first, whole.size());
-    EXPECT_EQ(std::vector<std::uint32_t>(some.begin(), some.begin() + n),
-              std::vector<std::uint32_t>(whole.begin(), whole.begin() + n))
+    EXPECT_EQ(std::vector<LineRef>(some.begin(), some.begin() + n),
+              std::vector<LineRef>(whole.begin(), whole.begin() + n))
         << first;
     std::sort(some.begin(), some.end());
     EXPECT_EQ(some, all) << "every line stays, once";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,18 @@ std::string Dictionary(const std::vector<std::string>& lines) {
   std::string dict;
   for (const std::string& line : euc) dict += line;
   return dict;
+}
+
+TempDir::TempDir() {
+  std::string name =
+      (std::filesystem::temp_directory_path() / "lookix-test.XXXXXX").string();
+  EXPECT_NE(::mkdtemp(name.data()), nullptr);
+  path_ = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 std::string ReadFile(const std::string& path) {

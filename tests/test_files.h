@@ -25,6 +25,20 @@ std::string Utf8(const std::string& euc);
 // of their bytes, as EDICT's lines are.
 std::string Dictionary(const std::vector<std::string>& lines);
 
+// A folder of its own under the system's temporary folder, removed with
+// all it holds when it goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // The bytes of the file at `path`, or empty.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

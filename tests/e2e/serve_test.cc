@@ -127,9 +127,10 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
   json want = json::parse(R"({"query": "水", "searches": [{"as": "kanji",
       "key": "水", "total": 2, "start": 0, "results": [
       {"offset": 1365, "headword": "水", "reading": "みず",
-       "glosses": ["(n) water"], "common": false},
+       "glosses": ["(n) water"], "common": false, "dictionary": "words"},
       {"offset": 1387, "headword": "水曜日", "reading": "すいようび",
-       "glosses": ["(n-adv,n-t) Wednesday"], "common": false}]}]})");
+       "glosses": ["(n-adv,n-t) Wednesday"], "common": false,
+       "dictionary": "words"}]}]})");
   EXPECT_EQ(json::parse(res->body), want) << res->body;
   // The limit, and why nothing is found.
   res = client.Get("/api/lookup?q=cat&limit=2");
