@@ -17,11 +17,16 @@
 #include "base/version.h"
 #include "base/write_all.h"
 #include "fit/fit_dictionary.h"
+#include "fit/parts.h"
+#include "fit/write_whole.h"
 
 namespace {
 
+constexpr char kPrefix[] = "fit-dictionary: ";
+
 constexpr char kUsage[] =
     "Usage: fit-dictionary [options] IN OUT\n"
+    "       fit-dictionary --parts DIR [--fit] IN\n"
     "\n"
     "Writes to OUT the EDICT dictionary IN, cut to at most 16777215 bytes,\n"
     "the most the index files can address. Whole lines are left out, the\n"
@@ -34,11 +39,21 @@ constexpr char kUsage[] =
     "      --dropped FILE  write the lines left out to FILE, in their order\n"
     "      --prefix        keep the longest prefix that ends at a line feed\n"
     "                      instead (for dictionaries without EDICT's markers)\n"
+    "      --parts DIR     cut IN into parts that each fit, every line in one\n"
+    "                      of them, in order, each beginning with IN's first\n"
+    "                      line, in DIR/1/EDICT, DIR/2/EDICT, ...: as few as\n"
+    "                      hold IN, of about one size. DIR is new, and made\n"
+    "                      whole or not at all\n"
+    "      --fit           with --parts: part 1 is IN fitted, as OUT would "
+    "be,\n"
+    "                      and the parts after it the lines it leaves out\n"
     "  -h, --help          show this help\n"
     "      --version       show the version\n"
     "\n"
-    "Exit status: 0 when OUT was written, 1 when it was not, 2 on bad\n"
-    "arguments.\n";
+    "Exit status: 0 when OUT (or DIR) was written, 1 when it was not, 2 on "
+    "bad\n"
+    "arguments or, with --parts, an IN that is no EDICT dictionary in "
+    "EUC-JP.\n";
 
 int UsageError(const std::string& what) {
   std::fprintf(stderr, "fit-dictionary: %s\nTry 'fit-dictionary --help'.\n",
@@ -46,67 +61,38 @@ int UsageError(const std::string& what) {
   return 2;
 }
 
-// Writes all of `pieces` to `fd`; 0 or the error number.
-int WriteAll(int fd, const std::vector<std::string_view>& pieces) {
-  return base::WriteAll(fd, pieces) ? 0 : errno;
-}
-
-base::Status CantWrite(const std::string& path, int err) {
-  return base::Status::Error(
-      base::Format("fit-dictionary: can't write %s: %s\n", path.c_str(),
-                   std::strerror(err)));
-}
-
-// Writes `pieces` to a new file beside `path` and renames it to `path`, so
-// that `path` is either its old self or all of the pieces; on a failure the
-// new file is removed. A device or a pipe (/dev/stdout, say) is written
-// straight, as there is nothing to rename over it.
-base::Status WriteWhole(const std::string& path,
-                        const std::vector<std::string_view>& pieces) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 &&
-      (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return CantWrite(path, errno);
-    int err = WriteAll(fd, pieces);
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err == 0 ? base::Status::Ok() : CantWrite(path, err);
+// fit-dictionary --parts DIR [--fit] IN.
+int CutIntoParts(const std::string& dir, bool after_fit,
+                 const std::string& in) {
+  base::MappedFile input;
+  base::Status s =
+      input.Open(in, "fit-dictionary: ", base::MappedFile::Kind::kReadOthers);
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return 1;
   }
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    return base::Status::Error(
-        base::Format("fit-dictionary: can't create a file beside %s: %s\n",
-                     path.c_str(), std::strerror(errno)));
+  std::string why;
+  std::vector<fit::Part> parts;
+  if (!fit::LooksLikeEdict(input.bytes(), &why) ||
+      !fit::CutParts(input.bytes(), after_fit, &parts, &why)) {
+    std::fprintf(stderr, "fit-dictionary: %s: %s; no part is written\n",
+                 in.c_str(), why.c_str());
+    return 2;
   }
-  int err = 0;
-  // mkstemp makes the file private; a dictionary is for every user, as a
-  // file made by any other program would be.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) err = errno;
-#ifdef __linux__
-  // The file's blocks taken at once, not as its pages are written back: the
-  // rename over an older file then need not push this one out first, which
-  // costs more than writing it. Only a hint: the writes say what fails.
-  std::size_t total = 0;
-  for (std::string_view piece : pieces) total += piece.size();
-  if (err == 0 && total > 0)
-    (void)::fallocate(fd, 0, 0, static_cast<off_t>(total));
-#endif
-  if (err == 0) err = WriteAll(fd, pieces);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return CantWrite(path, err);
+  s = fit::WriteParts(dir, parts, kPrefix);
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return 1;
   }
-  return base::Status::Ok();
+  std::fprintf(stderr, "fit-dictionary: %s: %zu bytes in %zu %s in %s\n",
+               in.c_str(), input.size(), parts.size(),
+               parts.size() == 1 ? "part" : "parts", dir.c_str());
+  return 0;
 }
 
 int Main(int argc, char** argv) {
-  bool prefix = false;
-  std::string dropped_path;
+  bool prefix = false, after_fit = false;
+  std::string dropped_path, parts_dir;
   std::string names[2];
   int positional = 0;
   bool options_end = false;
@@ -125,6 +111,11 @@ int Main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : 2;
     } else if (a == "--prefix") {
       prefix = true;
+    } else if (a == "--fit") {
+      after_fit = true;
+    } else if (a == "--parts") {
+      if (i + 1 >= argc) return UsageError("option --parts needs a folder");
+      parts_dir = argv[++i];
     } else if (a == "--dropped") {
       if (i + 1 >= argc)
         return UsageError("option --dropped needs a file name");
@@ -133,6 +124,14 @@ int Main(int argc, char** argv) {
       return UsageError("unknown option " + std::string(a));
     }
   }
+  if (!parts_dir.empty()) {
+    if (positional != 1) return UsageError("--parts takes IN alone");
+    if (prefix || !dropped_path.empty())
+      return UsageError("--parts cuts with --fit or in order alone");
+    ::signal(SIGXFSZ, SIG_IGN);
+    return CutIntoParts(parts_dir, after_fit, names[0]);
+  }
+  if (after_fit) return UsageError("--fit goes with --parts");
   if (positional < 2) return UsageError("IN and OUT are both needed");
   // Past a file-size limit a write fails rather than ending the program,
   // which would leave the temporary file behind.
@@ -148,10 +147,10 @@ int Main(int argc, char** argv) {
     if (!plan.fits) s = base::Status::Error(fit::Report(plan, names[0]));
   }
   if (s.ok()) {
-    s = WriteWhole(names[1], fit::Pieces(dict, plan, false));
+    s = fit::WriteWhole(names[1], fit::Pieces(dict, plan, false), kPrefix);
   }
   if (s.ok() && !dropped_path.empty()) {
-    s = WriteWhole(dropped_path, fit::Pieces(dict, plan, true));
+    s = fit::WriteWhole(dropped_path, fit::Pieces(dict, plan, true), kPrefix);
   }
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);

@@ -1,0 +1,392 @@
+// build-dictionary-set [--words FILE] [--names FILE] [--computing FILE] DIR:
+// builds in DIR the set of the dictionaries given (by default those Debian
+// installs), every line of each searchable: each dictionary cut into parts
+// that the index files address, both indexes of every part built at once,
+// the set's SET written and all of it checked. DIR keeps the set it holds
+// until the new one is whole, and is then replaced by it in one step.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/mapped_file.h"
+#include "base/status.h"
+#include "base/version.h"
+#include "fit/parts.h"
+#include "fit/write_whole.h"
+
+namespace {
+
+constexpr char kPrefix[] = "build-dictionary-set: ";
+
+constexpr char kUsage[] =
+    "Usage: build-dictionary-set [options] DIR\n"
+    "\n"
+    "Builds in DIR the set of dictionaries that LOOKIX searches together,\n"
+    "every line of each: a dictionary larger than the 16777215 bytes the\n"
+    "index files address is cut into parts, each an EDICT of its own that\n"
+    "begins with the dictionary's first line, with its GLOSIX.DIC and\n"
+    "KANTIX.DIC, in DIR/KIND/1, DIR/KIND/2, ...; the words are fitted first,\n"
+    "as fit-dictionary fits them, and the lines the fit leaves out follow in\n"
+    "parts of their own. DIR/SET describes the set, and DIR/EDICT,\n"
+    "GLOSIX.DIC and KANTIX.DIC are the fitted words, for MOJIKA. Every part\n"
+    "is built at once and checked; DIR keeps the set it holds until the new\n"
+    "one is whole, and is replaced by it in one step.\n"
+    "\n"
+    "Options:\n"
+    "      --words FILE      the dictionary of words (default\n"
+    "                        /usr/share/edict/edict, package edict)\n"
+    "      --names FILE      the dictionary of names (default\n"
+    "                        /usr/share/edict/enamdict, package enamdict)\n"
+    "      --computing FILE  the dictionary of computing terms (default\n"
+    "                        /usr/share/edict/compdic, package edict)\n"
+    "  -h, --help            show this help\n"
+    "      --version         show the version\n"
+    "A dictionary that no option names is left out when it is not\n"
+    "installed; one named must be there.\n"
+    "\n"
+    "Exit status: 0 when the set was built, 1 when a build failed (DIR is as\n"
+    "it was), 2 on bad arguments or a dictionary that is no EDICT in\n"
+    "EUC-JP.\n";
+
+struct Source {
+  const char* kind;
+  std::string path;
+  bool named = false;
+  bool after_fit = false;  // the words: what MOJIKA reads first
+};
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "%s%s\nTry 'build-dictionary-set --help'.\n", kPrefix,
+               what.c_str());
+  return 2;
+}
+
+// The folder this program was started from, where the builders are.
+std::string BinDir() {
+  std::string self(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+  if (n <= 0) return "";
+  self.resize(static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1);
+}
+
+// A program run in `dir` with `args` and INDEX_THREADS=threads, its output
+// in `log`: its process. Everything the child needs is made before the
+// fork, as the other threads' locks may be held in the child.
+pid_t Start(const std::string& program, const std::vector<std::string>& args,
+            const std::string& dir, const std::string& log, int threads) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"INDEX_THREADS=" + std::to_string(threads)};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "INDEX_THREADS=", 14) != 0) env.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  // Spawned, not forked: a fork would copy the maps of the dictionaries
+  // being cut, and a spawn shares them until the program runs.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                    envp.data()) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Waits for `pid`: whether it ended with status 0.
+bool Ended(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The last lines of `log`, to tell why a build failed.
+std::string Tail(const std::string& log) {
+  base::MappedFile file;
+  if (!file.Open(log, "").ok()) return "";
+  std::string text(file.bytes());
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  // The last few hundred bytes, from a line's start.
+  if (text.size() > 400) {
+    const std::size_t lf = text.find('\n', text.size() - 400);
+    text.erase(0, lf == std::string::npos ? text.size() - 400 : lf + 1);
+  }
+  return text;
+}
+
+// Runs `program` with `args` in `dir` and waits for it; its fault, if it
+// fails, with the end of what it printed.
+base::Status Run(const std::string& program,
+                 const std::vector<std::string>& args, const std::string& dir,
+                 int threads) {
+  const std::string log =
+      dir + "/" + program.substr(program.rfind('/') + 1) + ".log";
+  const pid_t pid = Start(program, args, dir, log, threads);
+  if (pid > 0 && Ended(pid)) {
+    ::unlink(log.c_str());
+    return base::Status::Ok();
+  }
+  return base::Status::Error(base::Format("%s%s in %s failed:\n%s", kPrefix,
+                                          program.c_str(), dir.c_str(),
+                                          Tail(log).c_str()));
+}
+
+// Writes DIR/SET.
+base::Status WriteSet(const std::string& work,
+                      const std::vector<Source>& sources,
+                      const std::vector<std::size_t>& parts) {
+  std::string text =
+      "# The dictionaries of this set, one a line: its kind, the file it was\n"
+      "# cut from, and the folders of its parts, each with EDICT, GLOSIX.DIC\n"
+      "# and KANTIX.DIC. Made by build-dictionary-set.\n";
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    text += std::string(sources[i].kind) + " " + sources[i].path;
+    for (std::size_t p = 1; p <= parts[i]; ++p)
+      text += " " + std::string(sources[i].kind) + "/" + std::to_string(p);
+    text += "\n";
+  }
+  return fit::WriteWhole(work + "/SET", {text}, kPrefix);
+}
+
+// One dictionary of the set: cut into parts, and each part's indexes built
+// and checked, each part's builders at once.
+struct DictionaryBuild {
+  const Source* source;
+  std::size_t parts = 0;
+  int status = 0;  // as the program's
+  base::Status fault = base::Status::Ok();
+};
+
+void BuildDictionary(const std::string& work, const std::string& bin, int cores,
+                     std::size_t all_bytes, DictionaryBuild* d) {
+  const Source& src = *d->source;
+  base::MappedFile input;
+  d->fault = input.Open(src.path, kPrefix, base::MappedFile::Kind::kReadOthers);
+  if (!d->fault.ok()) {
+    d->status = 1;
+    return;
+  }
+  std::string why;
+  std::vector<fit::Part> cut;
+  if (!fit::LooksLikeEdict(input.bytes(), &why) ||
+      !fit::CutParts(input.bytes(), src.after_fit, &cut, &why)) {
+    d->fault = base::Status::Error(
+        base::Format("%s%s: %s; the set is not built\n", kPrefix,
+                     src.path.c_str(), why.c_str()));
+    d->status = 2;
+    return;
+  }
+  d->parts = cut.size();
+  d->fault = fit::WriteParts(work + "/" + src.kind, cut, kPrefix);
+  if (!d->fault.ok()) {
+    d->status = 1;
+    return;
+  }
+  // Each part's share of the cores, by its size among all the set's.
+  std::vector<std::thread> builds;
+  std::vector<base::Status> faults(cut.size(), base::Status::Ok());
+  for (std::size_t p = 0; p < cut.size(); ++p) {
+    std::size_t bytes = 0;
+    for (std::string_view piece : cut[p]) bytes += piece.size();
+    const int threads = std::max(
+        1, static_cast<int>(static_cast<double>(cores) * bytes / all_bytes));
+    const std::string folder =
+        work + "/" + src.kind + "/" + std::to_string(p + 1);
+    builds.emplace_back([&, p, threads, folder] {
+      base::Status s = base::Status::Ok();
+      std::thread kantix([&] { s = Run(bin + "KANTIX", {}, folder, threads); });
+      base::Status g = Run(bin + "GLOSIX", {}, folder, threads);
+      kantix.join();
+      if (g.ok()) g = s;
+      // The part as LOOKIX reads it, all of it checked.
+      if (g.ok())
+        g = Run(
+            bin + "LOOKIX",
+            {"check", "-d", "EDICT", "-e", "GLOSIX.DIC", "-j", "KANTIX.DIC"},
+            folder, threads);
+      faults[p] = g;
+    });
+  }
+  for (std::thread& t : builds) t.join();
+  for (const base::Status& f : faults) {
+    if (!f.ok()) {
+      d->fault = f;
+      d->status = 1;
+      return;
+    }
+  }
+}
+
+// Builds the set in `work`: 2 when a dictionary is no EDICT, 1 when a
+// build fails.
+int Build(const std::string& work, const std::vector<Source>& sources,
+          base::Status* status) {
+  const std::string bin = BinDir();
+  const int cores = static_cast<int>(
+      std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+  std::size_t all_bytes = 0;
+  for (const Source& s : sources) {
+    struct stat st;
+    if (::stat(s.path.c_str(), &st) == 0)
+      all_bytes += static_cast<std::size_t>(st.st_size);
+  }
+  all_bytes = std::max<std::size_t>(all_bytes, 1);
+  std::vector<DictionaryBuild> builds(sources.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    builds[i].source = &sources[i];
+    threads.emplace_back(BuildDictionary, std::cref(work), std::cref(bin),
+                         cores, all_bytes, &builds[i]);
+  }
+  for (std::thread& t : threads) t.join();
+  int worst = 0;
+  std::vector<std::size_t> parts;
+  for (const DictionaryBuild& d : builds) {
+    if (d.status > worst) {
+      worst = d.status;
+      *status = d.fault;
+    }
+    parts.push_back(d.parts);
+  }
+  if (worst != 0) return worst;
+  *status = WriteSet(work, sources, parts);
+  if (!status->ok()) return 1;
+  // The fitted words, where MOJIKA and LOOKIX look for the three files.
+  if (sources[0].after_fit) {
+    for (const char* name : {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}) {
+      if (::symlink((std::string("words/1/") + name).c_str(),
+                    (work + "/" + name).c_str()) != 0) {
+        *status = base::Status::Error(base::Format("%scan't make %s/%s: %s\n",
+                                                   kPrefix, work.c_str(), name,
+                                                   std::strerror(errno)));
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<Source> sources = {
+      {"words", "/usr/share/edict/edict", false, true},
+      {"names", "/usr/share/edict/enamdict"},
+      {"computing", "/usr/share/edict/compdic"},
+  };
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    if (a == "--version") {
+      std::printf("build-dictionary-set %s\n", base::kVersion);
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    bool taken = false;
+    for (Source& s : sources) {
+      if (a == std::string("--") + s.kind) {
+        if (i + 1 >= argc)
+          return UsageError("option " + std::string(a) + " needs a file name");
+        s.path = argv[++i];
+        s.named = true;
+        taken = true;
+      }
+    }
+    if (taken) continue;
+    if (a.starts_with("-") && a != "-")
+      return UsageError("unknown option " + std::string(a));
+    if (!dir.empty()) return UsageError("one DIR only");
+    dir = std::string(a);
+  }
+  if (dir.empty()) return UsageError("DIR is needed");
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::vector<Source> present;
+  for (const Source& s : sources) {
+    if (::access(s.path.c_str(), R_OK) == 0) {
+      present.push_back(s);
+    } else if (s.named) {
+      std::fprintf(stderr, "%s%s: %s\n", kPrefix, s.path.c_str(),
+                   std::strerror(errno));
+      return 2;
+    } else {
+      std::fprintf(stderr, "%sno %s: the set has no dictionary of %s\n",
+                   kPrefix, s.path.c_str(), s.kind);
+    }
+  }
+  if (present.empty()) {
+    std::fprintf(stderr,
+                 "%sno dictionary to build (apt-get install edict enamdict)\n",
+                 kPrefix);
+    return 1;
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+  // Its builders run in the parts' folders: every path from the root.
+  std::error_code ec;
+  const std::string where = dir;
+  dir = std::filesystem::absolute(dir, ec).lexically_normal().string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path(),
+                                      ec);
+  std::string work = dir + ".new.XXXXXX";
+  if (::mkdtemp(work.data()) == nullptr) {
+    std::fprintf(stderr, "%scan't create a folder beside %s: %s\n", kPrefix,
+                 dir.c_str(), std::strerror(errno));
+    return 1;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(work.c_str(), 0777 & ~mask);
+  base::Status s = base::Status::Ok();
+  int status = Build(work, present, &s);
+  // The new set in DIR's place at once, the old one where the new was;
+  // or DIR made, when there was none.
+  if (status == 0 &&
+      ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, dir.c_str(),
+                  RENAME_EXCHANGE) != 0 &&
+      (errno != ENOENT || ::rename(work.c_str(), dir.c_str()) != 0)) {
+    s = base::Status::Error(base::Format("%scan't put the set in %s: %s\n",
+                                         kPrefix, dir.c_str(),
+                                         std::strerror(errno)));
+    status = 1;
+  }
+  std::filesystem::remove_all(work, ec);
+  if (!s.ok()) {
+    std::fputs(s.message().c_str(), stderr);
+    return status;
+  }
+  std::printf("%sbuilt the set of", kPrefix);
+  for (std::size_t i = 0; i < present.size(); ++i)
+    std::printf("%s %s", i == 0 ? "" : ",", present[i].path.c_str());
+  std::printf(" in %s\n", where.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Main(argc, argv); }
