@@ -142,6 +142,12 @@ int Main(int argc, char** argv) {
     std::fputs(s.message().c_str(), stderr);
     return 2;
   }
+  for (const lookix::MissingPart& m : files.Current()->files.missing()) {
+    std::fprintf(stderr,
+                 "LOOKIX: warning: the part %s of the set is missing, and its "
+                 "lines are not searched: %s\n",
+                 m.name.c_str(), m.why.c_str());
+  }
 
   ::signal(SIGPIPE, SIG_IGN);
   KanjidicCache kanjidic(lookix::ChooseKanjidic(o.kanjidic));

@@ -346,6 +346,12 @@ function show(answer) {
   } else {
     say(plural(total, "entry", "entries") + " found.");
   }
+  if (answer.missing && answer.missing.length > 0) {
+    const parts = answer.missing.map((m) => m.part).join(", ");
+    results.prepend(el("p", "missing-parts",
+      "Part of the dictionaries could not be read, and its entries are not shown (" +
+      parts + "): build the set again with build-dictionary-set."));
+  }
 }
 
 // --- kanji -------------------------------------------------------------------
