@@ -10,8 +10,9 @@
 //   is no gloss.
 // - A gloss may begin with labels, groups in parentheses: "(n) (1) (uk)
 //   cat". A group of one to four digits is a sense number, and opens a new
-//   sense, which runs to the next; the other groups are the gloss's labels,
-//   and those of a sense's first gloss are the sense's own.
+//   sense, which runs to the next; a group of EDICT's codes (edict_codes.h)
+//   is a label of the gloss, and those of a sense's first gloss are the
+//   sense's own. Any other group is the gloss's own text: "(not) very".
 // - A field that is "(P)" alone, the common mark, makes the line a common
 //   word; it is no gloss.
 // - The line's end is its line feed, and any carriage returns before it.
@@ -26,6 +27,8 @@
 
 #include <cstddef>
 #include <string_view>
+
+#include "format/edict_codes.h"
 
 namespace format {
 
@@ -161,8 +164,10 @@ Glosses ForEachGloss(std::string_view line, F&& f) {
     gloss.field = field;
     gloss.text = field;
     for (std::size_t n; (n = GroupAtStart(gloss.text)) != 0;) {
+      const std::string_view inside = gloss.text.substr(1, n - 2);
+      if (!IsLabel(inside)) break;
       int number;
-      if (IsSenseNumber(gloss.text.substr(1, n - 2), &number)) {
+      if (IsSenseNumber(inside, &number)) {
         gloss.sense = number;
         gloss.in_sense = 0;
       }

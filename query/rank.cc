@@ -182,6 +182,19 @@ bool AllKatakana(std::string_view euc) {
   return true;
 }
 
+// How an English query stands in a line, best first.
+enum Match : int {
+  kWhole,          // a whole gloss: "station"
+  kWholeWithNote,  // a whole gloss a note narrows: "station (sheep or cattle)"
+  kHead,           // the head of a gloss of one word more: "railway station"
+  kWithin,         // among the words of a longer gloss: "station master"
+  kEveryWord,      // several words, each in some gloss
+  kOnlyInLabels,   // no gloss text holds it
+};
+
+// Whether a match is the query itself, or all but: a word's own meaning.
+bool Whole(int match) { return match <= kWholeWithNote; }
+
 // What the ranking reads of a line.
 struct Facts {
   int match = 0;
@@ -239,18 +252,25 @@ std::uint64_t SetOrder(const Facts& f) {
   return std::uint64_t{f.part & 0xFF} << 32 | f.offset;
 }
 
+// A gloss that is the query, or the head of a gloss of two words, is a
+// meaning of the word: such lines rank by how near the front it stands,
+// and only then by how close it is.
+int Tier(int match) { return match <= kHead ? 0 : match - kHead; }
+
 Order EnglishOrder(const Facts& f) {
   Order o;
   o.high = Packer()
                .Add(f.kind_place, 2)
-               .Add(f.match, 2)
+               .Add(Tier(f.match), 2)
                .Add(f.uncommon, 1)
                .Add(f.restricted, 1)
                .Add(f.sense, 8)
-               .Add(f.gloss_in_sense, 8)
+               .Add(f.gloss_in_sense + (f.match == kHead), 8)
+               .Add(f.match == kHead, 1)
                .Add(f.katakana, 1)
                .Add(f.compounds, 16, true)
                .Add(f.senses, 8, true)
+               .Add(f.match, 3)
                .Add(f.headword_characters, 8)
                .value();
   o.low = Packer().Add(f.glosses, 16).value() << 40 | SetOrder(f);
@@ -270,7 +290,22 @@ Order JapaneseOrder(const Facts& f) {
   return o;
 }
 
-constexpr int kOnlyInLabels = 3;
+// Whether the words of `text` are one word, then `query`: the phrase as
+// the head of a compound noun ("railway station", "train station").
+bool IsHead(std::string_view text, const std::vector<std::string>& query) {
+  Words words(text);
+  std::string_view w;
+  std::size_t count = 0;
+  while (words.Next(&w)) ++count;
+  if (count != query.size() + 1) return false;
+  Words again(text);
+  again.Next(&w);
+  if (Is(w, "to")) return false;
+  for (const std::string& q : query) {
+    if (!again.Next(&w) || !Is(w, q)) return false;
+  }
+  return true;
+}
 
 // Whether a gloss's labels, or those of its sense, restrict it. Worked out
 // only for a gloss that holds the query: most glosses of a search's lines
@@ -278,6 +313,19 @@ constexpr int kOnlyInLabels = 3;
 bool Restricted(const format::Gloss& gloss) {
   return format::AnyLabel(gloss.labels, Restricting) ||
          format::AnyLabel(gloss.sense_labels, Restricting);
+}
+
+// Whether a gloss is a noun's: its labels, or its sense's, say so.
+bool Noun(const format::Gloss& gloss) {
+  const auto noun = [](std::string_view label) {
+    bool is = false;
+    format::ForEachCode(label, [&](std::string_view code) {
+      is |= code == "n" || code == "n-adv" || code == "n-t";
+    });
+    return is;
+  };
+  return format::AnyLabel(gloss.labels, noun) ||
+         format::AnyLabel(gloss.sense_labels, noun);
 }
 
 // How the English words `query` stand in the glosses of `line`.
@@ -294,11 +342,19 @@ Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
         // Only a gloss that holds the phrase is a match; the others count
         // toward the words of several a line holds.
         if (!HoldsPhrase(gloss, query, &seen, words)) return;
-        // The gloss itself: its notes after it aside.
+        // The gloss itself: the words in parentheses before it, which it
+        // may go without ("(cow's) milk"), and its notes after it aside; a
+        // note that narrows it keeps it from being the query alone.
         std::string_view core = gloss;
-        for (std::size_t n; (n = format::GroupAtEnd(core)) != 0;)
+        for (std::size_t n; (n = format::GroupAtStart(core)) != 0;)
+          core = format::TrimField(core.substr(n));
+        bool noted = false;
+        for (std::size_t n; (n = format::GroupAtEnd(core)) != 0; noted = true)
           core = format::TrimField(core.substr(0, core.size() - n));
-        const int match = IsPhrase(core, query) ? 0 : 1;
+        const int match = IsPhrase(core, query)
+                              ? (noted ? kWholeWithNote : kWhole)
+                          : IsHead(core, query) && Noun(each) ? kHead
+                                                              : kWithin;
         if (match > f.match) return;
         // A later gloss as good as the best so far, which is of general
         // use, cannot be better: its labels need no reading.
@@ -317,7 +373,8 @@ Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
   const std::uint32_t all = query.size() >= 32
                                 ? ~std::uint32_t{0}
                                 : (std::uint32_t{1} << query.size()) - 1;
-  if (f.match == kOnlyInLabels && query.size() > 1 && seen == all) f.match = 2;
+  if (f.match == kOnlyInLabels && query.size() > 1 && seen == all)
+    f.match = kEveryWord;
   f.glosses = g.glosses;
   f.senses = g.senses;
   f.uncommon = !g.common;
@@ -403,7 +460,7 @@ void CountCompounds(std::vector<Facts>& lines) {
   // Only the first characters of the stems to count compounds of.
   std::vector<std::uint32_t> firsts;
   for (const Facts& f : lines) {
-    if (f.match == 0 && !f.headword.empty())
+    if (Whole(f.match) && !f.headword.empty())
       firsts.push_back(packed(Stem(f.headword), 0));
   }
   if (firsts.empty()) return;
@@ -423,7 +480,7 @@ void CountCompounds(std::vector<Facts>& lines) {
   std::sort(holding.begin(), holding.end());
   holding.erase(std::unique(holding.begin(), holding.end()), holding.end());
   for (Facts& f : lines) {
-    if (f.match != 0 || f.headword.empty()) continue;
+    if (!Whole(f.match) || f.headword.empty()) continue;
     const std::string_view stem = Stem(f.headword);
     const std::string_view ending = f.headword.substr(stem.size());
     std::string_view reading = f.reading;
@@ -433,11 +490,14 @@ void CountCompounds(std::vector<Facts>& lines) {
         std::lower_bound(holding.begin(), holding.end(),
                          std::pair<std::uint32_t, std::uint32_t>(first, 0));
     for (; it != holding.end() && it->first == first; ++it) {
-      const Facts& other = lines[it->second];
-      if (other.headword.size() > stem.size() && other.headword != f.headword &&
-          other.headword.find(stem) != std::string_view::npos &&
-          HoldsAtBoundary(other.reading, reading))
-        ++f.compounds;
+      Facts& other = lines[it->second];
+      if (other.headword.size() <= stem.size() ||
+          other.headword == f.headword ||
+          other.headword.find(stem) == std::string_view::npos)
+        continue;
+      // "chicken meat" for 鶏肉 is a compound of 肉, not the word.
+      if (other.match == kHead) other.match = kWithin;
+      if (HoldsAtBoundary(other.reading, reading)) ++f.compounds;
     }
   }
 }
@@ -478,7 +538,8 @@ void Rank(const Search& search, const DictionarySet& set,
     const DictionaryKind kind = set.part(lines[begin].part).kind;
     std::size_t end = begin;
     while (end < lines.size() && set.part(lines[end].part).kind == kind) {
-      exact[static_cast<int>(kind)] |= lines[end].match == 0;
+      const int match = lines[end].match;
+      exact[static_cast<int>(kind)] |= english ? Whole(match) : match == 0;
       ++end;
     }
     if (english) {

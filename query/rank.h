@@ -2,23 +2,28 @@
 // function of the search and the lines, with no state between searches.
 //
 // English, by these keys in turn:
-//   1. how the query stands in the glosses: a whole gloss, its markers aside
-//      (the labels before it, a note in parentheses after it, "to" before a
-//      verb); then the phrase among the words of a longer gloss or of a
-//      compound; then, for several words, every word in the gloss text;
-//      last, words found only in the labels;
+//   1. how the query stands in the glosses: as a meaning of the word, a
+//      whole gloss, its markers aside (the labels before it and words in
+//      parentheses there, a note in parentheses after it, "to" before a
+//      verb), or the head of a noun's gloss of one word more ("railway
+//      station", unless its headword is built on a word found whole: 鶏肉,
+//      "chicken meat", is 肉's); then the phrase among the words of a
+//      longer gloss or of a compound; then, for several words, every word
+//      in the gloss text; last, words found only in the labels;
 //   2. common words (marked "(P)") first;
 //   3. a sense of general use above one its labels restrict to a register,
 //      an age, a field or an irregular spelling ("(hon)", "(arch)",
 //      "(comp)", "(iK)"), or to a prefix, a suffix or a counter;
 //   4. an earlier sense above a later one, and an earlier gloss of its
-//      sense above a later one;
+//      sense above a later one, a head standing one gloss later than it
+//      does, below a whole gloss there;
 //   5. a headword in kanji or kana above one in katakana alone (a loanword,
 //      most often of the query itself);
 //   6. for a whole gloss, the word more of the lines found build on, in
 //      writing and in reading (水 [みず] in 水着 [みずぎ]): a word many
 //      compounds are made of is much used;
-//   7. more senses (a word of many meanings is much used); a shorter
+//   7. more senses (a word of many meanings is much used); a whole gloss
+//      above one a note narrows ("station (sheep or cattle)"); a shorter
 //      headword; fewer glosses;
 //   8. dictionary order.
 // Japanese, kanji, kana and romaji: a headword or reading equal to the

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "format/edict_codes.h"
+
 namespace {
 
 // A gloss as the reader hands it out, for comparison.
@@ -63,6 +65,16 @@ TEST(EdictLineTest, SensesLabelsAndGlosses) {
   EXPECT_EQ(all.senses, 2);
   EXPECT_EQ(all.glosses, 4);
 
+  // Only EDICT's codes are labels; words in parentheses are the gloss's.
+  EXPECT_EQ(
+      Glosses("大して [たいして] /(adv) (uk) (not) very/(animal) feed/"
+              "(n,vs,P) x/(See 本) y/",
+              &all),
+      (std::vector<Seen>{{"(adv) (uk) ", "(not) very", "(adv) (uk) ", 1, 0},
+                         {"", "(animal) feed", "(adv) (uk) ", 1, 1},
+                         {"", "(n,vs,P) x", "(adv) (uk) ", 1, 2},
+                         {"", "(See 本) y", "(adv) (uk) ", 1, 3}}));
+
   // Empty fields are no glosses; the glosses begin after the headword.
   EXPECT_EQ(Glosses("a/b /one// two /", &all),
             (std::vector<Seen>{{"", "one", "", 1, 0}, {"", "two", "", 1, 1}}));
@@ -76,6 +88,37 @@ TEST(EdictLineTest, SensesLabelsAndGlosses) {
   });
   EXPECT_EQ(labels, (std::vector<std::string>{"n,vs", "See 本"}));
   EXPECT_EQ(codes, (std::vector<std::string>{"n", "vs", "See 本"}));
+}
+
+TEST(EdictCodesTest, LabelsAndTheirWords) {
+  struct Case {
+    const char* inside;
+    bool label;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"n", true, "noun"},
+      {"v5k-s,vi", true, "Godan verb of the iku/yuku class, intransitive"},
+      {"n,adj-no,adj-na", true,
+       "noun, noun taking the genitive の, na-adjective"},
+      {"uk", true, "usually written in kana"},
+      {"s", true, "surname"},
+      {"12", true, "12"},
+      {"not", false, "not"},
+      {"n,cat", false, "noun, cat"},
+      {"n,", true, "noun"},  // a stray comma aside
+      {"", false, ""},
+      {"N", false, "N"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format::IsLabel(c.inside), c.label) << c.inside;
+    EXPECT_EQ(format::LabelWords(c.inside), c.words) << c.inside;
+  }
+  ASSERT_NE(format::FindCode("vt"), nullptr);
+  EXPECT_EQ(format::FindCode("vt")->kind, format::CodeKind::kPartOfSpeech);
+  EXPECT_EQ(format::FindCode("st")->kind, format::CodeKind::kName);
+  EXPECT_EQ(format::FindCode("comp")->kind, format::CodeKind::kField);
+  EXPECT_EQ(format::FindCode("vt "), nullptr);
 }
 
 // The common mark is a field of its own, however it is found: "phosphorus
