@@ -61,11 +61,13 @@ inline constexpr LetterTable kLetters;
 
 inline bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-// Whether `text` holds `word` (lower case, letters a-z) as one of the words
-// CutGlossWords cuts from it: a maximal run of letters equal to the word in
-// any case. Cheaper than cutting the text: nothing is written or hashed.
-inline bool HoldsWord(std::string_view text, std::string_view word) {
-  if (word.empty()) return false;
+// Where `text` holds `word` (lower case, letters a-z) as one of the words
+// CutGlossWords cuts from it, from `from` on: the first maximal run of
+// letters equal to the word in any case; npos when none is. Cheaper than
+// cutting the text: nothing is written or hashed.
+inline std::size_t FindWord(std::string_view text, std::string_view word,
+                            std::size_t from = 0) {
+  if (word.empty()) return std::string_view::npos;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t len = text.size();
   const auto& letter = kLetters.letter;
@@ -76,23 +78,43 @@ inline bool HoldsWord(std::string_view text, std::string_view word) {
   constexpr std::uint64_t kTops = 0x8080808080808080ull;
   const std::uint64_t lower = kOnes * static_cast<unsigned char>(first);
   const std::uint64_t upper = kOnes * static_cast<unsigned char>(first - 32);
+  // The second letter too, of a longer word: the bytes where the first two
+  // letters stand, one after the other, seven places at a time.
+  const unsigned char second =
+      word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0;
+  const std::uint64_t lower2 = kOnes * second;
+  const std::uint64_t upper2 = kOnes * static_cast<unsigned char>(second - 32);
+  // The top bit of each byte that is zero, and of none that is not (bytes
+  // above a zero may be marked too, which only costs a closer look).
   const auto zero_byte = [](std::uint64_t v) {
     return (v - kOnes) & ~v & kTops;
   };
-  for (std::size_t i = 0; i + word.size() <= len; ++i) {
+  const auto either = [&](std::uint64_t v, std::uint64_t a, std::uint64_t b) {
+    return zero_byte(v ^ a) | zero_byte(v ^ b);
+  };
+  for (std::size_t i = from; i + word.size() <= len; ++i) {
     std::uint64_t eight;
-    while (i + 8 <= len &&
-           (std::memcpy(&eight, p + i, 8),
-            (zero_byte(eight ^ lower) | zero_byte(eight ^ upper)) == 0))
-      i += 8;
+    if (second != 0) {
+      while (i + 8 <= len && (std::memcpy(&eight, p + i, 8),
+                              (either(eight, lower, upper) &
+                               (either(eight, lower2, upper2) >> 8)) == 0))
+        i += 7;
+    } else {
+      while (i + 8 <= len &&
+             (std::memcpy(&eight, p + i, 8), either(eight, lower, upper) == 0))
+        i += 8;
+    }
     if (i + word.size() > len) break;
     if (letter[p[i]] != first || (i > 0 && letter[p[i - 1]] != 0)) continue;
     std::size_t k = 1;
     while (k < word.size() && letter[p[i + k]] == word[k]) ++k;
-    if (k == word.size() && (i + k == len || letter[p[i + k]] == 0))
-      return true;
+    if (k == word.size() && (i + k == len || letter[p[i + k]] == 0)) return i;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+inline bool HoldsWord(std::string_view text, std::string_view word) {
+  return FindWord(text, word) != std::string_view::npos;
 }
 
 // Cuts one piece into words and calls on_word(word, sum) for every word

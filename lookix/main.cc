@@ -27,6 +27,7 @@
 #include "reader/index_set.h"
 #include "reader/lookup.h"
 #include "text/encoding.h"
+#include "text/entry.h"
 
 namespace lookix {
 namespace {
@@ -40,11 +41,14 @@ constexpr char kUsage[] =
     "       LOOKIX serve [options]   (its options: LOOKIX serve --help)\n"
     "\n"
     "Looks QUERY up through the index files of an EDICT dictionary and prints\n"
-    "the dictionary lines found, in UTF-8. A query in Latin letters is\n"
-    "English; any other is Japanese, in UTF-8, and begins with a kanji or a\n"
-    "kana. A Japanese query that is no line's headword or reading is looked\n"
-    "up as the dictionary forms it may inflect too (食べた: past of 食べる),\n"
-    "each said so on standard error.\n"
+    "the entries found, the word meant first. A query in Latin letters is\n"
+    "English (water), or romaji when it is no English word (neko); any other\n"
+    "is Japanese, in UTF-8: a word (猫, ねこ), an inflected word (食べた, as\n"
+    "past of 食べる) or a sentence (私は猫が好きです, as its words). What a\n"
+    "query was read as is said on standard error.\n"
+    "On a terminal, each entry is shown as it reads, its codes in words, and\n"
+    "only the first 10 of a search; elsewhere, as the dictionary's lines, all\n"
+    "of them.\n"
     "'check' compares both index files with the dictionary; 'kanji' prints\n"
     "what KANJIDIC says of each kanji of CHARS; 'serve' serves a look-up\n"
     "page on http://127.0.0.1:8080/.\n"
@@ -65,20 +69,31 @@ constexpr char kUsage[] =
     "/usr/share/edict/kanjidic)\n"
     "  -c, --contains kanji queries: the headwords that hold the query "
     "anywhere\n"
-    "  -r, --romaji   read ASCII queries as romaji and look them up as kana\n"
+    "  -r, --romaji   read ASCII queries as romaji only, and look them up as "
+    "kana\n"
+    "      --all      every entry found, on a terminal too\n"
+    "      --first N  only the first N entries (or offsets) of each search\n"
+    "      --dictionary-order  the entries in the dictionary's order, not "
+    "ranked\n"
+    "      --ranked   offsets ranked too, not in the dictionary's order\n"
+    "      --edict    the entries as the dictionary's lines, on a terminal "
+    "too\n"
     "      --raw      print the lines as their EUC-JP bytes\n"
     "      --offsets  print the line offsets found, one line per query\n"
     "      --count    print the number of lines found, one line per query\n"
-    "      --ranked   the lines in ranked order, best first, rather than the\n"
-    "                 dictionary's\n"
-    "      --first N  only the first N lines (or offsets) of that order\n"
-    "      --no-deinflect  look Japanese queries up as typed only\n"
-    "      --split    a Japanese phrase or sentence: look each word up\n"
+    "      --no-deinflect  look queries up as typed only: no inflections, no\n"
+    "                 romaji unless -r, no words of a sentence unless --split\n"
+    "      --split    a Japanese phrase or sentence: look each word up, even\n"
+    "                 when the whole is found\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
+    "Colours on a terminal unless NO_COLOR is set.\n"
     "Exit status: 0 when something was found (or all is well), 1 when nothing\n"
     "was (or a problem was found), 2 on an error.\n";
+
+// How many entries of a search a terminal shows unless asked for more.
+constexpr std::size_t kTerminalEntries = 10;
 
 enum class Output { kLines, kRaw, kOffsets, kCount };
 
@@ -89,7 +104,11 @@ struct Options {
   bool contains = false;
   bool romaji = false;
   Output output = Output::kLines;
-  bool ranked = false;
+  // Ranked or in the dictionary's order, when asked: entries are ranked
+  // unless asked, offsets in the dictionary's order, as scripts read them.
+  std::optional<bool> ranked;
+  bool all = false;
+  bool edict = false;     // the lines as they stand, on a terminal too
   std::size_t first = 0;  // 0: all
   bool deinflect = true;
   bool split = false;
@@ -119,6 +138,12 @@ bool SetFlag(std::string_view a, Options* o) {
     o->output = Output::kCount;
   } else if (a == "--ranked") {
     o->ranked = true;
+  } else if (a == "--dictionary-order") {
+    o->ranked = false;
+  } else if (a == "--all") {
+    o->all = true;
+  } else if (a == "--edict") {
+    o->edict = true;
   } else if (a == "--no-deinflect") {
     o->deinflect = false;
   } else if (a == "--split") {
@@ -187,6 +212,10 @@ int Parse(int argc, char** argv, Options* o) {
     return UsageError("check takes no query");
   if (o->kanji && o->queries.empty()) return UsageError("no kanji given");
   if (!o->check && o->queries.empty()) return UsageError("no query given");
+  if (!o->kanji && NothingToRead(o->named, SystemIndexDir())) {
+    std::fputs(NoIndexHelp(SystemIndexDir()).c_str(), stderr);
+    return 2;
+  }
   base::Status s = ChooseSet(o->named, SystemIndexDir(), &o->files);
   if (s.ok() && o->kinds) s = SelectKinds(*o->kinds, &o->files);
   if (!s.ok()) {
@@ -237,9 +266,16 @@ const std::string& TextOf(const std::vector<Search>& searches,
   return query;
 }
 
+// Where the entries go, and how they are drawn there.
+struct Screen {
+  bool terminal = false;  // standard output is a terminal
+  bool colour = false;
+};
+
 class Printer {
  public:
-  Printer(const Options& o, DictionarySet& files) : o_(o), files_(files) {}
+  Printer(const Options& o, const Screen& screen, DictionarySet& files)
+      : o_(o), screen_(screen), files_(files) {}
 
   // Prints the lines (offsets, count) of `search` under `name`; with
   // `header`, under a line "==> name <==" (lines only). In a set of
@@ -251,9 +287,17 @@ class Printer {
       std::printf("%s: %zu\n", name.c_str(), lines.size());
       return base::Status::Ok();
     }
-    if (o_.ranked)
-      Rank(search, files_, &lines, o_.first > 0 ? o_.first : lines.size());
-    if (o_.first > 0 && lines.size() > o_.first) lines.resize(o_.first);
+    // A terminal shows the first entries, and says how to see the rest.
+    const bool few = screen_.terminal && o_.output == Output::kLines &&
+                     !o_.all && o_.first == 0;
+    const std::size_t shown = o_.first > 0 ? o_.first
+                              : few        ? kTerminalEntries
+                                           : lines.size();
+    const bool ranked = o_.ranked.value_or(o_.output == Output::kLines ||
+                                           o_.output == Output::kRaw);
+    if (ranked) Rank(search, files_, &lines, shown);
+    const std::size_t more = lines.size() > shown ? lines.size() - shown : 0;
+    lines.resize(lines.size() - more);
     if (o_.output == Output::kOffsets) {
       std::printf("%s:", name.c_str());
       for (const LineRef at : lines) {
@@ -269,7 +313,11 @@ class Printer {
     if (header) std::printf("==> %s <==\n", name.c_str());
     text_.clear();
     const bool raw = o_.output == Output::kRaw;
+    const bool readable = screen_.terminal && !raw && !o_.edict;
     const bool several = files_.paths().dictionaries.size() > 1;
+    EntryStyle style;
+    style.colour = screen_.colour;
+    std::string utf8;
     int kind = -1;
     for (const LineRef at : lines) {
       const int of = static_cast<int>(files_.part(at.part).kind);
@@ -289,11 +337,18 @@ class Printer {
       const std::string_view line = files_.Line(at);
       if (raw) {
         text_.append(line);
+      } else if (readable) {
+        utf8.clear();
+        AppendEucJpAsUtf8(line, &utf8);
+        text_ += EntryText(utf8, style);
       } else {
         AppendEucJpAsUtf8(line, &text_);
       }
       if (text_.empty() || text_.back() != '\n') text_ += '\n';
     }
+    if (few && more > 0)
+      text_ += "(" + std::to_string(more) + " more: --all shows " +
+               (more == 1 ? "it" : "them all") + ", --first N the first N)\n";
     base::Status s = files_.AfterRead();
     if (s.ok()) Flush();
     return s;
@@ -324,27 +379,90 @@ class Printer {
   }
 
   const Options& o_;
+  const Screen screen_;
   DictionarySet& files_;
   std::string text_;
   std::size_t missing_told_ = 0;
 };
 
+// The look-up options the command line's options ask for: as the page
+// reads a query, unless told to take it as typed. Offsets and counts are
+// those of the query as typed.
+QueryOptions QueryOptionsOf(const Options& o, const Deinflector* deinflector) {
+  QueryOptions q;
+  q.contains = o.contains;
+  q.deinflector = deinflector;
+  const bool lines = o.output == Output::kLines || o.output == Output::kRaw;
+  const bool as_typed = !o.deinflect || !lines;
+  q.romaji = o.romaji   ? Romaji::kOnly
+             : as_typed ? Romaji::kNever
+                        : Romaji::kUnlessEnglish;
+  q.deinflect = as_typed ? Extra::kNever : Extra::kIfNoWord;
+  q.split = o.split    ? Extra::kAlways
+            : as_typed ? Extra::kNever
+                       : Extra::kIfNothingFound;
+  return q;
+}
+
+// What standard error says of a search before its lines: why it cannot
+// find anything, or how the query was read to find it.
+void SayHow(const Search& search, const std::vector<Search>& searches,
+            const std::string& query, bool latin, const QueryOptions& q) {
+  if (!search.not_indexed.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n", query.c_str(),
+                 search.not_indexed.c_str());
+  }
+  switch (search.as) {
+    case SearchKind::kEnglish:
+      for (const LeftOut& l : search.left_out) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n",
+                     l.word.c_str(), l.why.c_str());
+      }
+      break;
+    case SearchKind::kKana:
+      if (latin && q.romaji == Romaji::kUnlessEnglish && !search.key.empty())
+        Printer::Say(query, "romaji for " + search.key);
+      break;
+    case SearchKind::kSplit: {
+      std::string words;
+      for (const TextWord& w : search.split)
+        words += (words.empty() ? "" : " | ") + w.text;
+      Printer::Say(query, words);
+      break;
+    }
+    case SearchKind::kDeinflected:
+      Printer::Say(TextOf(searches, search.key, query), Inflected(search));
+      break;
+    default:
+      break;
+  }
+}
+
+// The line above a search's lines, when a query has several: the word it
+// looks up, and what kind of search it is unless the query's own.
+std::string HeaderOf(const Search& search) {
+  if (search.as == SearchKind::kHeadword) return "headword " + search.key;
+  return search.key;
+}
+
 int LookUpAll(const Options& o) {
   DictionarySet files(o.files);
   const Deinflector deinflector;
-  QueryOptions q;
-  q.contains = o.contains;
-  q.romaji = o.romaji ? Romaji::kOnly : Romaji::kNever;
-  q.deinflector = &deinflector;
-  // Offsets and counts are those of the query as typed.
+  const QueryOptions q = QueryOptionsOf(o, &deinflector);
   const bool lines = o.output == Output::kLines || o.output == Output::kRaw;
-  q.deinflect = o.deinflect && lines ? Extra::kIfNoWord : Extra::kNever;
-  q.split = o.split ? Extra::kAlways : Extra::kNever;
+  Screen screen;
+  screen.terminal = ::isatty(STDOUT_FILENO) == 1;
+  const char* no_colour = std::getenv("NO_COLOR");
+  screen.colour = screen.terminal && o.output == Output::kLines && !o.edict &&
+                  (no_colour == nullptr || *no_colour == '\0');
   bool found_any = false;
   std::vector<Search> searches;
-  Printer printer(o, files);
+  Printer printer(o, screen, files);
   for (const std::string& query : o.queries) {
-    base::Status s = LookUpQuery(ReadQuery(query), q, files, &searches);
+    const Query read = ReadQuery(query);
+    base::Status s = LookUpQuery(read, q, files, &searches);
     const auto fail = [&](const base::Status& fault) {
       std::fflush(stdout);
       std::fputs(fault.message().c_str(), stderr);
@@ -352,34 +470,22 @@ int LookUpAll(const Options& o) {
     };
     if (!s.ok()) return fail(s);
     printer.SayMissing();
-    Search& search = searches.front();
-    if (!search.not_indexed.empty()) {
-      std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n", query.c_str(),
-                   search.not_indexed.c_str());
-    } else {
-      for (const LeftOut& l : search.left_out)
-        std::fprintf(stderr, "LOOKIX: \"%s\" is not indexed: %s\n",
-                     l.word.c_str(), l.why.c_str());
-    }
+    // Headers when a query gives several searches with lines to tell
+    // apart, or there are several queries.
+    std::size_t with_lines = 0;
     for (const Search& found : searches)
-      found_any = found_any || !found.lines.empty();
-    s = printer.Print(search, query, o.queries.size() > 1 && lines);
-    for (std::size_t i = 1; s.ok() && i < searches.size(); ++i) {
-      Search& extra = searches[i];
-      switch (extra.as) {
-        case SearchKind::kSplit: {
-          std::string words;
-          for (const TextWord& w : extra.split)
-            words += (words.empty() ? "" : " | ") + w.text;
-          Printer::Say(query, words);
-          break;
-        }
-        case SearchKind::kDeinflected:
-          Printer::Say(TextOf(searches, extra.key, query), Inflected(extra));
-          s = printer.Print(extra, extra.key, o.split && lines);
-          break;
-        default:
-          s = printer.Print(extra, extra.key, lines);
+      with_lines += found.lines.empty() ? 0 : 1;
+    found_any = found_any || with_lines > 0;
+    const bool several = o.queries.size() > 1 && lines;
+    for (std::size_t i = 0; s.ok() && i < searches.size(); ++i) {
+      Search& search = searches[i];
+      SayHow(search, searches, query, read.kind == Query::Kind::kLatin, q);
+      if (search.as == SearchKind::kSplit) continue;
+      if (i == 0) {
+        s = printer.Print(search, query, several);
+      } else if (!search.lines.empty() || !lines) {
+        s = printer.Print(search, HeaderOf(search),
+                          lines && (several || with_lines > 1));
       }
     }
     if (!s.ok()) return fail(s);

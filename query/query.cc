@@ -6,10 +6,13 @@
 #include <utility>
 
 #include "format/edict_line.h"
+#include "format/gloss_words.h"
 #include "format/kana_runs.h"
 #include "format/kanji_keys.h"
 #include "format/line_pieces.h"
+#include "reader/scan.h"
 #include "text/encoding.h"
+#include "text/kana.h"
 #include "text/romaji.h"
 #include "text/width.h"
 
@@ -38,9 +41,28 @@ base::Status InEveryPart(DictionarySet& set, std::uint32_t kinds,
   return s;
 }
 
+// The headwords that begin with `folded` (FoldHeadword), or are it unless
+// `prefix`: those the Japanese index leaves out.
+base::Status Headwords(std::string_view utf8, std::string_view folded,
+                       bool prefix, DictionarySet& set, std::uint32_t kinds,
+                       Search* search) {
+  search->as = SearchKind::kHeadword;
+  search->key = std::string(utf8);
+  search->euc = std::string(folded);
+  return InEveryPart(set, kinds, search,
+                     [&](IndexSet& files, LookupResult* found) {
+                       const OtherHeads* others;
+                       base::Status s = files.Others(&others);
+                       if (s.ok()) others->Find(folded, prefix, found);
+                       return s;
+                     });
+}
+
 base::Status Japanese(std::string_view utf8, std::string_view euc,
                       const JapaneseMatch& match, DictionarySet& set,
                       std::uint32_t kinds, Search* search) {
+  if (!IndexedHeadStart(euc))
+    return Headwords(utf8, FoldHeadword(euc), true, set, kinds, search);
   base::Status s = InEveryPart(
       set, kinds, search, [&](IndexSet& files, LookupResult* found) {
         const KanaHeads* heads;
@@ -86,13 +108,18 @@ base::Status English(std::string_view query, DictionarySet& set,
   search.words = std::move(words.all);
   search.left_out = std::move(words.left_out);
   base::Status s = base::Status::Ok();
-  if (words.indexed.empty()) {
-    search.not_indexed = search.left_out.size() == 1 && search.words.size() == 1
-                             ? search.left_out.front().why
-                         : search.words.empty()
-                             ? "only words of the letters a to z are "
-                               "indexed"
-                             : "none of its words is indexed";
+  if (search.words.empty()) {
+    search.not_indexed = "only words of the letters a to z are indexed";
+  } else if (words.indexed.empty()) {
+    // Short words and stop words alone: read the dictionary for them.
+    search.left_out.clear();
+    s = InEveryPart(set, kinds, &search,
+                    [&](IndexSet& files, LookupResult* found) {
+                      std::string_view dict;
+                      base::Status s = files.Dictionary(&dict);
+                      if (s.ok()) s = ScanGlossWords(dict, search.words, found);
+                      return s;
+                    });
   } else {
     s = InEveryPart(
         set, kinds, &search, [&](IndexSet& files, LookupResult* found) {
@@ -126,6 +153,71 @@ bool FoundNothing(const std::vector<Search>& searches) {
 bool AnyCommon(const std::vector<LineRef>& lines, const DictionarySet& set) {
   return std::any_of(lines.begin(), lines.end(), [&](LineRef at) {
     return format::IsCommon(set.Line(at));
+  });
+}
+
+// Whether `text` holds the words `query` one after the other, the first
+// in lower case or in capitals alone, outside quotes and parentheses: as
+// an English word, not a name, a transliteration ("Nihon-shoki") or a
+// word quoted ("desu").
+bool HoldsAsEnglish(std::string_view text,
+                    const std::vector<std::string>& query) {
+  std::size_t matched = 0;
+  int depth = 0;
+  bool quoted = false;
+  const auto& letter = format::kLetters.letter;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (c == '"') quoted = !quoted;
+    if (letter[static_cast<unsigned char>(c)] == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && letter[static_cast<unsigned char>(text[end])])
+      ++end;
+    const std::string_view word = text.substr(i, end - i);
+    const std::string& want = query[matched];
+    // A name or a transliteration is capitalized ("Nihon"); an English word
+    // is not, unless it is in capitals alone ("I", "TV").
+    const bool capitals = std::none_of(
+        word.begin(), word.end(), [](char l) { return l >= 'a' && l <= 'z'; });
+    bool same = depth == 0 && !quoted && word.size() == want.size() &&
+                (matched > 0 || (c >= 'a' && c <= 'z') || capitals);
+    for (std::size_t k = 0; same && k < word.size(); ++k)
+      same = letter[static_cast<unsigned char>(word[k])] == want[k];
+    matched = same ? matched + 1 : 0;
+    if (matched == query.size()) return true;
+    i = end;
+  }
+  return false;
+}
+
+// Whether the lines the English search found hold its words as English.
+bool EnglishWord(const Search& english, const DictionarySet& set) {
+  if (english.words.empty()) return false;
+  return std::any_of(
+      english.lines.begin(), english.lines.end(), [&](LineRef ref) {
+        bool holds = false;
+        format::ForEachGloss(set.Line(ref), [&](const format::Gloss& g) {
+          holds = holds || HoldsAsEnglish(g.text, english.words);
+        });
+        return holds;
+      });
+}
+
+// Whether a kana search found a line whose headword or reading is its kana
+// itself, not only its beginning: katakana and hiragana alike, and long
+// vowels as the search matches them.
+bool FoundAsTyped(const Search& kana, const DictionarySet& set) {
+  const bool loose = kana.match.loose_long_vowels;
+  const std::string folded = loose ? LooseKana(kana.euc) : FoldKana(kana.euc);
+  return std::any_of(kana.lines.begin(), kana.lines.end(), [&](LineRef ref) {
+    const format::LineHead head = format::ReadHead(set.Line(ref));
+    return CompareKana(head.headword, folded, loose) == KanaCompare::kEqual ||
+           CompareKana(head.reading, folded, loose) == KanaCompare::kEqual;
   });
 }
 
@@ -263,6 +355,8 @@ const char* SearchKindName(SearchKind kind) {
       return "deinflected";
     case SearchKind::kSplit:
       return "split";
+    case SearchKind::kHeadword:
+      return "headword";
     case SearchKind::kWord:
       break;
   }
@@ -312,20 +406,53 @@ base::Status LookUpQuery(const Query& query, const QueryOptions& options,
                     .c_str()
               : "the query is not UTF-8"));
     case Query::Kind::kLatin: {
-      const bool kana = options.romaji != Romaji::kNever && query.romaji;
-      if (options.romaji == Romaji::kOnly) {
-        s = Kana(query, files, options.kinds, searches);
-      } else {
+      bool english_word = false;
+      if (options.romaji != Romaji::kOnly) {
         s = English(query.text, files, options.kinds, searches);
-        if (s.ok() && kana) s = Kana(query, files, options.kinds, searches);
+        english_word = s.ok() && EnglishWord(searches->front(), files);
+      }
+      // Forced, a query that does not read as romaji is said so.
+      const bool kana =
+          options.romaji == Romaji::kOnly ||
+          (query.romaji &&
+           (options.romaji == Romaji::kAlso ||
+            (options.romaji == Romaji::kUnlessEnglish && !english_word)));
+      if (s.ok() && kana) {
+        s = Kana(query, files, options.kinds, searches);
+        // nihon, 日本 [にほん], above the glosses that spell its name.
+        if (s.ok() && searches->size() == 2 && !english_word &&
+            FoundAsTyped(searches->back(), files))
+          std::swap((*searches)[0], (*searches)[1]);
+      }
+      // A headword in Latin letters or digits that no gloss spells (ＯＬ,
+      // "office lady"): where the English search finds nothing, as the
+      // list of such headwords takes a pass over the dictionary to make.
+      if (s.ok() && options.romaji != Romaji::kOnly &&
+          searches->front().as == SearchKind::kEnglish &&
+          searches->front().lines.empty() &&
+          (searches->size() == 1 || searches->back().lines.empty())) {
+        std::string euc, bad;
+        if (Utf8ToEucJp(query.text, &euc, &bad)) {
+          Search heads;
+          s = Headwords(query.text, FoldHeadword(euc), false, files,
+                        options.kinds, &heads);
+          // Only what the searches before did not find.
+          std::vector<LineRef> found;
+          for (const Search& before : *searches)
+            found.insert(found.end(), before.lines.begin(), before.lines.end());
+          std::sort(found.begin(), found.end());
+          std::erase_if(heads.lines, [&](LineRef ref) {
+            return std::binary_search(found.begin(), found.end(), ref);
+          });
+          if (s.ok() && !heads.lines.empty())
+            searches->push_back(std::move(heads));
+        }
       }
       // A word in Latin letters is read as an inflection of romaji only
       // when it is no English word ("tabeta", not "name"), and split only
       // when nothing finds it.
       QueryOptions latin = options;
-      const bool english =
-          options.romaji != Romaji::kOnly && !searches->front().lines.empty();
-      if (english) latin.deinflect = Extra::kNever;
+      if (english_word) latin.deinflect = Extra::kNever;
       if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
       if (s.ok() && kana && !query.kana_euc.empty())
         s = Extras(query.kana, query.kana_euc, latin, files, searches);

@@ -8,6 +8,17 @@
 // when asked, and looked up as kana with long vowels matched loosely. Any
 // other query is Japanese: kanji or kana.
 //
+// Latin letters that are no English word of the dictionary, only a
+// transliteration in its glosses ("Nihon-shoki" for nihon), and whose kana
+// is a headword or a reading, are looked up as that kana first: nihon,
+// 日本 [にほん].
+//
+// The English index leaves out words of one or two letters and its stop
+// words, and the Japanese index headwords that begin with a Latin letter or
+// a digit: those are found by reading the dictionary (reader/scan.h), and
+// a query in Latin letters that finds nothing else finds such a headword
+// when it spells one (OL, ＯＬ).
+//
 // A Japanese query may be an inflected word, and so may romaji that is no
 // English word: the searches of the query as typed are
 // followed, when asked, by one search per dictionary form it comes from
@@ -38,9 +49,11 @@ enum class SearchKind {
   kDeinflected,  // the lines of a dictionary form of the query
   kSplit,        // the words of the query; no lines
   kWord,         // the lines of one word of the query
+  kHeadword,     // headwords that begin with a Latin letter or a digit
 };
 
-// "english", "kanji", "kana", "deinflected", "split" or "word".
+// "english", "kanji", "kana", "deinflected", "split", "word" or
+// "headword".
 const char* SearchKindName(SearchKind kind);
 
 struct Search {
@@ -65,7 +78,10 @@ struct Search {
 enum class Romaji {
   kNever,  // Latin letters are English
   kAlso,   // English, and kana too when all of it reads as romaji
-  kOnly,   // romaji
+  // English, and kana too when all of it reads as romaji and it is no
+  // English word (EnglishWord) or finds nothing as one
+  kUnlessEnglish,
+  kOnly,  // romaji
 };
 
 enum class Extra {

@@ -10,6 +10,7 @@
 #include "format/kana_runs.h"
 #include "format/line_pieces.h"
 #include "reader/index_files.h"
+#include "reader/scan.h"
 #include "text/encoding.h"
 
 namespace lookix {
@@ -400,6 +401,10 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
                 CompareKana(read.reading, folded, loose) == KanaCompare::kEqual
             ? 0
             : 1;
+  } else if (search.as == SearchKind::kHeadword) {
+    // Compared as they were found: ＴＶ is tv.
+    const std::string headword = FoldHeadword(read.headword);
+    f.match = headword == query ? 0 : headword.starts_with(query) ? 1 : 2;
   } else {
     f.match = read.headword == query                           ? 0
               : read.headword.substr(0, query.size()) == query ? 1

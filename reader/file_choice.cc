@@ -60,4 +60,37 @@ base::Status ChooseSet(const NamedFiles& named, const std::string& system_dir,
   return base::Status::Ok();
 }
 
+bool NothingToRead(const NamedFiles& named, const std::string& system_dir) {
+  if (named.set || named.dictionary || named.english || named.japanese)
+    return false;
+  const auto here = [](const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+  };
+  if (here(format::kDictionaryName) || here(format::kEnglishIndexName) ||
+      here(format::kJapaneseIndexName) || here(kSetFileName))
+    return false;
+  if (system_dir.empty()) return true;
+  const std::string sys =
+      system_dir.back() == '/' ? system_dir : system_dir + "/";
+  return !here(sys + kSetFileName) && !HoldsTheRest(named, sys);
+}
+
+std::string NoIndexHelp(const std::string& system_dir) {
+  return "LOOKIX: there is no dictionary to look words up in: the current "
+         "directory holds no EDICT and its index files, and there is no "
+         "system index in " +
+         system_dir +
+         ".\n"
+         "LOOKIX: the Debian packages edict (the dictionary) and "
+         "edict-indexes (these programs) build the system index when both "
+         "are installed:\n"
+         "LOOKIX:     sudo apt install edict edict-indexes\n"
+         "LOOKIX: or build the index of an EDICT file in the current "
+         "directory by hand, with these two commands there:\n"
+         "LOOKIX:     GLOSIX\n"
+         "LOOKIX:     KANTIX\n"
+         "LOOKIX: (a dictionary larger than 16 MiB, as Debian's, fitted to "
+         "them first: fit-dictionary /usr/share/edict/edict EDICT)\n";
+}
+
 }  // namespace lookix

@@ -34,6 +34,16 @@ FilePaths ChooseFiles(const NamedFiles& named, const std::string& system_dir);
 base::Status ChooseSet(const NamedFiles& named, const std::string& system_dir,
                        SetPaths* set);
 
+// Whether there is nothing to read: no option names a file or a set, the
+// current directory holds none of the three files and no set, and the
+// system index in `system_dir` is not there.
+bool NothingToRead(const NamedFiles& named, const std::string& system_dir);
+
+// What a person can do then, in lines that begin "LOOKIX: ": the packages
+// that build the system index, its folder, and the commands that build
+// an index by hand.
+std::string NoIndexHelp(const std::string& system_dir);
+
 }  // namespace lookix
 
 #endif  // READER_FILE_CHOICE_H_

@@ -86,6 +86,16 @@ base::Status IndexSet::Heads(const KanaHeads** heads) {
   return s;
 }
 
+base::Status IndexSet::Others(const OtherHeads** others) {
+  std::string_view dict;
+  base::Status s = Dictionary(&dict);
+  if (!s.ok()) return s;
+  std::call_once(others_made_,
+                 [&] { others_ = std::make_unique<OtherHeads>(dict); });
+  *others = others_.get();
+  return s;
+}
+
 base::Status IndexSet::OpenAll() {
   std::string_view dict;
   const EnglishIndex* english;

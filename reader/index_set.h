@@ -11,6 +11,7 @@
 #include "base/status.h"
 #include "reader/index_files.h"
 #include "reader/lookup.h"
+#include "reader/scan.h"
 
 namespace lookix {
 
@@ -36,6 +37,9 @@ class IndexSet {
   // kept for all the searches of the set: safe on many threads once both
   // files are open.
   base::Status Heads(const KanaHeads** heads);
+  // The lines whose headword the Japanese index leaves out, kept the same
+  // way once the dictionary is open.
+  base::Status Others(const OtherHeads** others);
 
   // Opens all three and checks that they agree: both tables of their
   // layout, every English offset inside the dictionary and at the start of
@@ -70,6 +74,8 @@ class IndexSet {
   bool japanese_open_ = false;
   std::once_flag heads_made_;
   std::unique_ptr<KanaHeads> heads_;
+  std::once_flag others_made_;
+  std::unique_ptr<OtherHeads> others_;
 };
 
 }  // namespace lookix

@@ -61,8 +61,12 @@ void Results(const std::vector<LineRef>& lines, const DictionarySet& set,
     j.EndArray()
         .Key("headword")
         .Utf8String(e.headword)
-        .Key("offset")
-        .Number(ref.offset);
+        .Key("labels")
+        .BeginObject();
+    // The codes of its labels in words, as the page shows them.
+    for (const auto& [code, words] : lookix::LabelCodesOf(utf8))
+      j.Key(code).String(words);
+    j.EndObject().Key("offset").Number(ref.offset);
     if (!set.lone()) j.Key("part").String(part.name);
     j.Key("reading").Utf8String(e.reading).EndObject();
   }

@@ -79,6 +79,9 @@ ApiAnswer AnswerKanji(const std::string* chars,
 std::string ErrorJson(std::string_view message);
 
 inline constexpr char kRebuilding[] = "the index files are being rebuilt";
+inline constexpr char kMissing[] =
+    "the index files are missing: install the edict and edict-indexes "
+    "packages, or build them with GLOSIX and KANTIX";
 inline constexpr char kDamaged[] =
     "the index files are damaged: build them again with GLOSIX and KANTIX";
 

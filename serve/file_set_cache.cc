@@ -1,6 +1,25 @@
 #include "serve/file_set_cache.h"
 
+#include <unistd.h>
+
 namespace serve {
+
+namespace {
+
+// Whether a file of some part of `paths` is not there at all.
+bool AnyFileMissing(const lookix::SetPaths& paths) {
+  for (const lookix::DictionaryPaths& d : paths.dictionaries) {
+    for (const lookix::PartPaths& p : d.parts) {
+      for (const std::string* f :
+           {&p.files.dictionary, &p.files.english, &p.files.japanese}) {
+        if (::access(f->c_str(), F_OK) != 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 base::Status FileSetCache::Open() {
   auto set = std::make_shared<FileSet>(paths_, answer_bytes_);
@@ -23,6 +42,7 @@ std::shared_ptr<FileSet> FileSetCache::Current() {
   current_.reset();
   auto fresh = std::make_shared<FileSet>(paths_, answer_bytes_);
   base::Status s = fresh->files.OpenAll();
+  missing_ = !s.ok() && AnyFileMissing(paths_);
   if (s.ok()) {
     current_ = std::move(fresh);
     last_fault_.clear();
@@ -31,6 +51,11 @@ std::shared_ptr<FileSet> FileSetCache::Current() {
     std::fputs(s.message().c_str(), log_);
   }
   return current_;
+}
+
+bool FileSetCache::Missing() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return missing_;
 }
 
 void FileSetCache::Invalidate(const std::shared_ptr<FileSet>& set) {

@@ -48,8 +48,12 @@ class FileSetCache {
   // or do not agree.
   base::Status Open();
   // The set in force, opened again when a file changed; null while the
-  // files do not agree.
+  // files do not agree, or are not there.
   std::shared_ptr<FileSet> Current();
+  // Whether, when Current() last found no set, a file was not there at all
+  // (rather than there but not agreeing with the others: a build under
+  // way).
+  bool Missing();
   // A look-up found a file of `set` changed under it: open them all again.
   void Invalidate(const std::shared_ptr<FileSet>& set);
 
@@ -60,6 +64,7 @@ class FileSetCache {
   std::mutex mutex_;
   std::shared_ptr<FileSet> current_;
   std::string last_fault_;
+  bool missing_ = false;
 };
 
 }  // namespace serve

@@ -124,6 +124,10 @@ int Parse(int argc, char** argv, ServeOptions* o) {
     const std::string error = TakeOption(a, argv[++i], o);
     if (!error.empty()) return UsageError(error);
   }
+  if (lookix::NothingToRead(o->named, SystemIndexDir())) {
+    std::fputs(lookix::NoIndexHelp(SystemIndexDir()).c_str(), stderr);
+    return 2;
+  }
   base::Status s = ChooseSet(o->named, SystemIndexDir(), &o->files);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);

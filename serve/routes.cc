@@ -122,7 +122,8 @@ Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
 
 Reply Routes::Lookup(const Target& target) {
   std::shared_ptr<FileSet> set = files_.Current();
-  if (set == nullptr) return ErrorReply(503, kRebuilding);
+  if (set == nullptr)
+    return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
   // An answer is a function of the files and these parameters alone.
   LookupParams params;
   std::string key;

@@ -34,6 +34,15 @@ const char* const kLines[] = {
     "新聞 [しんぶん] /(n) newspaper/(P)/",
     "メール /(n) e-mail/mail/",
     "カフェ /(n) cafe/coffee shop/",
+    "居る [いる] /(v1,vi) to be/(P)/",
+    "酒 [さけ] /(n) sake/alcohol/(P)/",
+    "鮭 [さけ] /(n) salmon/",
+    "日本 [にほん] /(n) Japan/(P)/",
+    "書紀 [しょき] /(n) (abbr) Nihon Shoki/",
+    "ＴＶ [ティーブイ] /(n) television/TV/",
+    "ＣＤ [シーディー] /(n) compact disc/",
+    "Ｔシャツ [ティーシャツ] /(n) T-shirt/(P)/",
+    "３時 [さんじ] /(n-t) 3 o'clock/",
 };
 
 // A dictionary of `lines` (UTF-8) in the scratch directory, with both its
@@ -123,13 +132,15 @@ TEST_F(QueryTest, AsPeopleTypeThem) {
       {"to eat", {"english to eat: to eat (no to: " + kShort + ") = 食べる"}},
       {"hot water", {"english hot water: hot water = 湯"}},
       {"water hot", {"english water hot: water hot = 湯"}},
-      {"to be",
-       {"english to be: to be (no to: " + kShort + ") (no be: " + kShort +
-        ") = (none of its words is indexed)"}},
-      {"the",
-       {"english the: the (no the: it is one of the words that are "
-        "never indexed) = (it is one of the words that are never "
-        "indexed)"}},
+      // Words the index leaves out, found in the dictionary itself.
+      {"to be", {"english to be: to be = 居る"}},
+      {"TV", {"english TV: tv = ＴＶ"}},
+      {"the", {"english the: the ="}},
+      // Headwords the Japanese index leaves out, of either width.
+      {"CD", {"english CD: cd =", "headword CD: = ＣＤ"}},
+      {"ｔシャツ", {"headword tシャツ: = Ｔシャツ"}},
+      {"３時", {"headword 3時: = ３時"}},
+      {"3じ", {"headword 3じ: ="}},
       // Punctuation and case.
       {"Water!", {"english Water!: water = 水 湯"}},
       {"water,", {"english water,: water = 水 湯"}},
@@ -141,17 +152,22 @@ TEST_F(QueryTest, AsPeopleTypeThem) {
       {"ｗａｔｅｒ", {"english water: water = 水 湯"}},
       {"ﾈｺ", {"kana ネコ: = ネコ 猫"}},
       {"ｺｰﾋｰ", {"kana コーヒー: = コーヒー 珈琲"}},
-      {"ｎｅｋｏ", {"english neko: neko =", "kana ねこ: = ネコ 猫"}},
+      {"ｎｅｋｏ", {"kana ねこ: = ネコ 猫", "english neko: neko ="}},
       // Romaji: long vowels doubled, written ou, with macrons or
       // circumflexes; m before b, p and m.
       {"koohii",
-       {"english koohii: koohii =", "kana こおひい: = コーヒー 珈琲"}},
-      {"kōhī", {"english kōhī: kohi =", "kana こうひい: = コーヒー 珈琲"}},
-      {"tôkyô", {"english tôkyô: tokyo = 東京", "kana とうきょう: = 東京"}},
-      {"Tōkyō", {"english Tōkyō: tokyo = 東京", "kana とうきょう: = 東京"}},
-      {"toukyou", {"english toukyou: toukyou =", "kana とうきょう: = 東京"}},
-      {"shimbun", {"english shimbun: shimbun =", "kana しんぶん: = 新聞"}},
-      {"shinbun", {"english shinbun: shinbun =", "kana しんぶん: = 新聞"}},
+       {"kana こおひい: = コーヒー 珈琲", "english koohii: koohii ="}},
+      {"kōhī", {"kana こうひい: = コーヒー 珈琲", "english kōhī: kohi ="}},
+      {"tôkyô", {"kana とうきょう: = 東京", "english tôkyô: tokyo = 東京"}},
+      {"Tōkyō", {"kana とうきょう: = 東京", "english Tōkyō: tokyo = 東京"}},
+      {"toukyou", {"kana とうきょう: = 東京", "english toukyou: toukyou ="}},
+      {"shimbun", {"kana しんぶん: = 新聞", "english shimbun: shimbun ="}},
+      {"shinbun", {"kana しんぶん: = 新聞", "english shinbun: shinbun ="}},
+      // Romaji whose kana is a headword or a reading comes first unless it
+      // is an English word: the glosses that hold it only as a name, a
+      // transliteration, do not make it one.
+      {"nihon", {"kana にほん: = 日本", "english nihon: nihon = 書紀"}},
+      {"sake", {"english sake: sake = 酒", "kana さけ: = 鮭 酒"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Searches(c.query), c.searches) << c.query;

@@ -1,5 +1,8 @@
 #include "text/entry.h"
 
+#include <algorithm>
+
+#include "format/edict_codes.h"
 #include "format/edict_line.h"
 
 namespace lookix {
@@ -13,6 +16,118 @@ void ParseEntry(std::string_view line, Entry* out) {
   e.common = format::ForEachGloss(line, [&](const format::Gloss& g) {
                e.glosses.push_back(g.field);
              }).common;
+}
+
+namespace {
+
+// The insides of the groups of `labels` ("(n) (1) (uk) "), sense numbers
+// aside.
+std::vector<std::string_view> Groups(std::string_view labels) {
+  std::vector<std::string_view> groups;
+  format::ForEachLabel(labels, [&](std::string_view inside) {
+    int n;
+    if (!format::IsSenseNumber(inside, &n)) groups.push_back(inside);
+  });
+  return groups;
+}
+
+// Whether `inside` holds codes of the dictionary of names alone.
+bool NameCodes(std::string_view inside) {
+  bool all = !inside.empty();
+  format::ForEachCode(inside, [&](std::string_view code) {
+    const format::Code* c = format::FindCode(code);
+    all = all && c != nullptr && c->kind == format::CodeKind::kName;
+  });
+  return all;
+}
+
+}  // namespace
+
+void ParseSenses(std::string_view line, std::vector<EntrySense>* senses) {
+  senses->clear();
+  format::ForEachGloss(line, [&](const format::Gloss& g) {
+    if (g.in_sense == 0) senses->push_back({Groups(g.labels), {}});
+    LabeledGloss gloss;
+    if (g.in_sense > 0) gloss.labels = Groups(g.labels);
+    gloss.text = g.text;
+    // "Tanaka (s,p)": a name's codes close it.
+    if (const std::size_t n = format::GroupAtEnd(gloss.text);
+        n != 0 &&
+        NameCodes(gloss.text.substr(gloss.text.size() - n + 1, n - 2))) {
+      gloss.labels.push_back(
+          gloss.text.substr(gloss.text.size() - n + 1, n - 2));
+      gloss.text =
+          format::TrimField(gloss.text.substr(0, gloss.text.size() - n));
+    }
+    senses->back().glosses.push_back(gloss);
+  });
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> LabelCodesOf(
+    std::string_view line) {
+  std::vector<std::pair<std::string_view, std::string_view>> codes;
+  std::vector<EntrySense> senses;
+  ParseSenses(line, &senses);
+  const auto add = [&](std::string_view inside) {
+    format::ForEachCode(inside, [&](std::string_view code) {
+      if (const format::Code* c = format::FindCode(code))
+        codes.emplace_back(c->code, c->words);
+    });
+  };
+  for (const EntrySense& s : senses) {
+    for (const std::string_view l : s.labels) add(l);
+    for (const LabeledGloss& g : s.glosses)
+      for (const std::string_view l : g.labels) add(l);
+  }
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  return codes;
+}
+
+std::string EntryText(std::string_view line, const EntryStyle& style) {
+  const auto paint = [&](std::string* to, const char* colour,
+                         std::string_view text) {
+    if (style.colour) *to += colour;
+    *to += text;
+    if (style.colour) *to += "\x1b[0m";
+  };
+  const auto labels = [&](std::string* to,
+                          const std::vector<std::string_view>& groups) {
+    if (groups.empty()) return;
+    std::string words;
+    for (const std::string_view g : groups)
+      words += (words.empty() ? "" : ", ") + format::LabelWords(g);
+    paint(to, "\x1b[2m", "[" + words + "]");
+    *to += ' ';
+  };
+  line = format::WithoutLineEnd(line);
+  std::string text;
+  paint(&text, "\x1b[1m", format::Headword(line));
+  const std::string_view reading = format::Reading(line);
+  if (!reading.empty()) text += " [" + std::string(reading) + "]";
+  if (format::IsCommon(line)) {
+    text += "  ";
+    paint(&text, "\x1b[32m", "common");
+  }
+  text += '\n';
+  std::vector<EntrySense> senses;
+  ParseSenses(line, &senses);
+  for (std::size_t i = 0; i < senses.size(); ++i) {
+    text += "  ";
+    if (senses.size() > 1) text += std::to_string(i + 1) + ". ";
+    // A sense's labels are said when they change: those of the sense
+    // before hold until then.
+    if (i == 0 || senses[i].labels != senses[i - 1].labels)
+      labels(&text, senses[i].labels);
+    for (std::size_t k = 0; k < senses[i].glosses.size(); ++k) {
+      const LabeledGloss& g = senses[i].glosses[k];
+      if (k > 0) text += "; ";
+      labels(&text, g.labels);
+      text += g.text;
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace lookix

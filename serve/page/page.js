@@ -491,7 +491,10 @@ async function search(q, contains) {
   }
   if (mine !== asked) return;
   if (res.status === 503) {
-    tryAgain(q, contains, "The dictionary is being rebuilt");
+    // Files that are not there say what to do; a build under way, to wait.
+    const missing = typeof body.error === "string" && body.error.includes("missing");
+    tryAgain(q, contains, missing ? body.error.charAt(0).toUpperCase() + body.error.slice(1)
+                                  : "The dictionary is being rebuilt");
     return;
   }
   retryDelay = 0;

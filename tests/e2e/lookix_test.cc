@@ -164,27 +164,144 @@ TEST_F(LookixTest, RealDictionaryLookUpsEqualAPlainScan) {
   ExpectLikeTheScan(dict);
 }
 
-TEST_F(LookixTest, WordsThatCannotHaveBeenIndexed) {
+// Words the indexes leave out are found by reading the dictionary: short
+// words and stop words in the glosses, headwords that begin with neither a
+// kanji nor a kana. Only a query of no letters cannot be looked up.
+TEST_F(LookixTest, WordsTheIndexesLeaveOut) {
   Build(Sample());
   struct Case {
     std::string query;
-    std::string why;
+    int status;
+    std::string first_line;  // of the output
+    std::string err;
   };
   const Case cases[] = {
-      {"the", "it is one of the words that are never indexed"},
-      {"ox", "words of fewer than 3 letters are not indexed"},
-      {"!?", "only words of the letters a to z are indexed"},
-      {"to be", "none of its words is indexed"},
-      {"々", "no index covers words that begin with this character"},
+      {"I", 0, "私 [わたし] /(pn) I/me/(P)/", ""},
+      {"to see", 0,
+       "見る [みる] /(v1,vt) (1) to see/to look/to watch/(v1,vt) (2) to "
+       "examine/to judge/(P)/",
+       // The lines of the words the index holds, as always.
+       "LOOKIX: \"to\" is not indexed: words of fewer than 3 letters are not "
+       "indexed\n"},
+      {"the", 0,
+       "が /(prt) (1) indicates the subject of a sentence/(conj) (2) "
+       "but/however/(P)/",
+       ""},
+      {"ox", 1, "", ""},
+      {"!?", 1, "",
+       "LOOKIX: \"!?\" is not indexed: only words of the letters a to z are "
+       "indexed\n"},
+      {"々", 1, "", ""},
   };
   for (const Case& c : cases) {
     auto r = Lookix({c.query});
-    EXPECT_EQ(r.status, 1) << c.query;
-    EXPECT_EQ(r.out, "") << c.query;
-    EXPECT_EQ(r.err,
-              "LOOKIX: \"" + c.query + "\" is not indexed: " + c.why + "\n")
-        << c.query;
+    EXPECT_EQ(r.status, c.status) << c.query;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line) << c.query;
+    EXPECT_EQ(r.err, c.err) << c.query;
   }
+  // The ASCII line of the sample is no entry, whatever its headword.
+  EXPECT_EQ(Lookix({"--count", "the adv"}).out, "the adv: 0\n");
+}
+
+// A query is read as a learner means it, with no option: romaji that is
+// no English word as kana, a sentence as its words; each said so.
+TEST_F(LookixTest, RomajiAndSentencesWithNoOption) {
+  Build(Sample());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_begins, err;
+  };
+  const Case cases[] = {
+      {{"neko"}, 0, "猫 [ねこ] /(n) cat/\n", "LOOKIX: neko: romaji for ねこ\n"},
+      {{"cat"}, 0, "猫 [ねこ] /(n) cat/\n", ""},
+      {{"私は猫が好きです"},
+       0,
+       "==> 私 <==\n私 [わたし] /(pn) I/me/(P)/\n==> は <==\n",
+       "LOOKIX: 私は猫が好きです: 私 | は | 猫 | が | 好き | で | す\n"},
+      // As typed, nothing of the kind.
+      {{"--no-deinflect", "neko"}, 1, "", ""},
+      {{"--no-deinflect", "私は猫が好きです"}, 1, "", ""},
+      {{"--count", "neko"}, 1, "neko: 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    auto r = Lookix(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_EQ(r.out.substr(0, c.out_begins.size()), c.out_begins)
+        << c.args.back() << "\n"
+        << r.out;
+    EXPECT_EQ(r.err, c.err) << c.args.back();
+  }
+}
+
+// On a terminal, the first entries of a search as a learner reads them and
+// a line on the rest; piped, every line as the dictionary holds it.
+TEST_F(LookixTest, OnATerminal) {
+  std::string dict = Sample().substr(0, Sample().find('\n') + 1);
+  std::string bad;
+  const std::string kanji[] = {"\xc7\xad"};  // 猫
+  dict += kanji[0] + " [\xa4\xcd\xa4\xb3] /(n) cat/(P)/\n";
+  for (int i = 0; i < 11; ++i)
+    dict += kanji[0] + "\xa3" + static_cast<char>(0xc1 + i) +
+            " /(n) cat number " + std::to_string(i) + "/\n";
+  Build(dict);
+  std::string entries = "猫 [ねこ]  common\n  [noun] cat\n";
+  std::string lines = "猫 [ねこ] /(n) cat/(P)/\n";
+  for (int i = 0; i < 11; ++i) {
+    const std::string head = "猫" + std::string("\xef\xbc") +
+                             static_cast<char>(0xa1 + i);  // Ａ to Ｋ
+    const std::string n = std::to_string(i);
+    if (i < 9) entries += head + "\n  [noun] cat number " + n + "\n";
+    lines += head + " /(n) cat number " + n + "/\n";
+  }
+  const std::string more =
+      "(2 more: --all shows them all, --first N the first N)\n";
+  auto r = RunOnTerminal(kLookix, {"cat"}, dir_, {"NO_COLOR=1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, entries + more);
+  // Colour unless NO_COLOR says no.
+  r = RunOnTerminal(kLookix, {"--first", "1", "cat"}, dir_, {"NO_COLOR"});
+  EXPECT_EQ(r.out,
+            "\x1b[1m猫\x1b[0m [ねこ]  \x1b[32mcommon\x1b[0m\n"
+            "  \x1b[2m[noun]\x1b[0m cat\n");
+  r = RunOnTerminal(kLookix, {"--edict", "cat"}, dir_, {"NO_COLOR"});
+  EXPECT_EQ(r.out, lines.substr(0, lines.find("猫Ｊ")) + more);
+  r = RunOnTerminal(kLookix, {"--all", "--edict", "cat"}, dir_);
+  EXPECT_EQ(r.out, lines);
+  EXPECT_EQ(Lookix({"cat"}).out, lines);
+}
+
+// With no dictionary anywhere, what to install or run.
+TEST_F(LookixTest, NoIndexSaysWhatToDo) {
+  const std::string none = Path("none");
+  auto r = RunProgram("/usr/bin/env",
+                      {"LOOKIX_INDEX_DIR=" + none, kLookix, "water"}, dir_);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(
+      r.err,
+      "LOOKIX: there is no dictionary to look words up in: the current "
+      "directory holds no EDICT and its index files, and there is no "
+      "system index in " +
+          none +
+          ".\n"
+          "LOOKIX: the Debian packages edict (the dictionary) and "
+          "edict-indexes (these programs) build the system index when both "
+          "are installed:\n"
+          "LOOKIX:     sudo apt install edict edict-indexes\n"
+          "LOOKIX: or build the index of an EDICT file in the current "
+          "directory by hand, with these two commands there:\n"
+          "LOOKIX:     GLOSIX\n"
+          "LOOKIX:     KANTIX\n"
+          "LOOKIX: (a dictionary larger than 16 MiB, as Debian's, fitted to "
+          "them first: fit-dictionary /usr/share/edict/edict EDICT)\n");
+  // A file of the three here: the message names the one missing.
+  WriteFile(Path("EDICT"), Sample());
+  r = RunProgram("/usr/bin/env", {"LOOKIX_INDEX_DIR=" + none, kLookix, "water"},
+                 dir_);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("GLOSIX.DIC"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("no dictionary to look words up in"), std::string::npos);
 }
 
 TEST_F(LookixTest, OutputForms) {
@@ -225,13 +342,16 @@ TEST_F(LookixTest, RankedAndFirst) {
     std::string out;
   };
   const Case cases[] = {
-      // The host's order by default; ranked on request: the shortest
-      // headword, then kana above a loanword's katakana.
-      {{"cat"}, kana + katakana + kanji},
+      // Ranked: the shortest headword, then kana above a loanword's
+      // katakana; the host's order on request.
+      {{"cat"}, kanji + kana + katakana},
       {{"--ranked", "cat"}, kanji + kana + katakana},
-      {{"--ranked", "--first", "1", "cat"}, kanji},
-      {{"--first", "2", "cat"}, kana + katakana},
-      {{"--first", "9", "cat"}, kana + katakana + kanji},
+      {{"--first", "1", "cat"}, kanji},
+      {{"--dictionary-order", "cat"}, kana + katakana + kanji},
+      {{"--dictionary-order", "--first", "2", "cat"}, kana + katakana},
+      {{"--first", "9", "cat"}, kanji + kana + katakana},
+      {{"--raw", "--first", "1", "cat"},
+       "\xc7\xad [\xa4\xcd\xa4\xb3] /(n) cat/\n"},
       {{"--count", "--ranked", "--first", "1", "cat"}, "cat: 3\n"},
   };
   for (const Case& c : cases) {
@@ -634,8 +754,8 @@ TEST_F(LookixTest, NothingIsLoadedToConvert) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "==> water <==\n水 [みず] /(n) water/\n==> ネコ <==\n"
-            "ねこ /(n) cat (kana spelling)/\nネコ /(n) cat (katakana "
-            "spelling)/\n猫 [ねこ] /(n) cat/\n");
+            "猫 [ねこ] /(n) cat/\nねこ /(n) cat (kana spelling)/\nネコ /(n) "
+            "cat (katakana spelling)/\n");
 }
 
 TEST_F(LookixTest, RomajiIsLookedUpAsKana) {

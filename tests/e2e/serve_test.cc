@@ -73,14 +73,15 @@ class ServeTest : public ProgramTest {
         {"本", true, {"kanji"}},
         {"ねこ", false, {"kana"}},
         {"ネコ", false, {"kana"}},
-        {"neko", false, {"english", "kana"}},
+        // Romaji that is no English word, its kana a word, first as kana.
+        {"neko", false, {"kana", "english"}},
         {"sake", false, {"english", "kana"}},
         {"Japan", false, {"english", "kana"}},
         {"cat", false, {"english"}},
     };
     HttpClient client = server.Client();
-    // Ranked (the API's default) as `--ranked` ranks, and in the
-    // dictionary's order as the command line prints by default.
+    // Ranked (the API's default) as the command line ranks, and in the
+    // dictionary's order as it prints offsets.
     for (const bool ranked : {true, false}) {
       for (const Query& q : queries) {
         auto res = client.Get(
@@ -127,20 +128,28 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
   json want = json::parse(R"({"query": "水", "searches": [{"as": "kanji",
       "key": "水", "total": 2, "start": 0, "results": [
       {"offset": 1365, "headword": "水", "reading": "みず",
-       "glosses": ["(n) water"], "common": false, "dictionary": "words"},
+       "glosses": ["(n) water"], "common": false, "dictionary": "words",
+       "labels": {"n": "noun"}},
       {"offset": 1387, "headword": "水曜日", "reading": "すいようび",
        "glosses": ["(n-adv,n-t) Wednesday"], "common": false,
-       "dictionary": "words"}]}]})");
+       "dictionary": "words",
+       "labels": {"n-adv": "adverbial noun", "n-t": "noun of time"}}]}]})");
   EXPECT_EQ(json::parse(res->body), want) << res->body;
   // The limit, and why nothing is found.
   res = client.Get("/api/lookup?q=cat&limit=2");
   json j = json::parse(res->body);
   EXPECT_EQ(j["searches"][0]["total"], 3);
   EXPECT_EQ(j["searches"][0]["results"].size(), 2u);
-  res = client.Get("/api/lookup?q=ox");
+  res = client.Get("/api/lookup?q=" + Encode("!?"));
   j = json::parse(res->body);
   EXPECT_EQ(j["searches"][0]["not_indexed"],
-            "words of fewer than 3 letters are not indexed");
+            "only words of the letters a to z are indexed");
+  // A word the index leaves out is found all the same.
+  res = client.Get("/api/lookup?q=I");
+  j = json::parse(res->body);
+  EXPECT_EQ(j["searches"][0]["as"], "english");
+  EXPECT_EQ(j["searches"][0]["results"][0]["headword"], "私");
+  EXPECT_FALSE(j["searches"][0].contains("not_indexed"));
   EXPECT_EQ(server.Stop(), 0);
 }
 
@@ -450,6 +459,29 @@ TEST_F(ServeTest, FilesRebuiltAndCutShortUnderIt) {
   res = client.Get("/api/lookup?q=" + Encode("日本"));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// Files taken away are missing, not being rebuilt, and the answer says
+// what to do; put back, they answer again.
+TEST_F(ServeTest, FilesTakenAwayAreMissing) {
+  Build(Sample());
+  Server server(dir_, {"--port", "0"});
+  HttpClient client = server.Client();
+  ASSERT_EQ(client.Get("/api/lookup?q=water")->status, 200);
+  for (const char* f : {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"})
+    ASSERT_EQ(::rename(Path(f).c_str(), Path(std::string(f) + ".away").c_str()),
+              0);
+  auto res = client.Get("/api/lookup?q=water");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(json::parse(res->body)["error"],
+            "the index files are missing: install the edict and edict-indexes "
+            "packages, or build them with GLOSIX and KANTIX");
+  for (const char* f : {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"})
+    ASSERT_EQ(::rename(Path(std::string(f) + ".away").c_str(), Path(f).c_str()),
+              0);
+  EXPECT_EQ(client.Get("/api/lookup?q=water")->status, 200);
   EXPECT_EQ(server.Stop(), 0);
 }
 

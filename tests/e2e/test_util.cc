@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,59 @@ std::string Drain(int fd) {
 }
 
 }  // namespace
+
+RunResult RunOnTerminal(const std::string& program,
+                        const std::vector<std::string>& args,
+                        const std::string& dir,
+                        const std::vector<std::string>& env) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  int err_pipe[2];
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+      ::pipe(err_pipe) != 0) {
+    ADD_FAILURE() << "no terminal to run on";
+    return {};
+  }
+  const std::string slave_name = ::ptsname(master);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    struct termios raw;
+    if (slave < 0 || ::tcgetattr(slave, &raw) != 0) ::_exit(126);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ::dup2(slave, 1);
+    ::dup2(err_pipe[1], 2);
+    ::close(slave);
+    ::close(master);
+    ::close(err_pipe[0]);
+    ::close(err_pipe[1]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    for (const std::string& e : env) {
+      const std::size_t eq = e.find('=');
+      if (eq == std::string::npos) {
+        ::unsetenv(e.c_str());
+      } else {
+        ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
+    }
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    ExecProgram(std::move(words));
+  }
+  ::close(err_pipe[1]);
+  RunResult r;
+  std::thread err_reader([&] { r.err = Drain(err_pipe[0]); });
+  // The terminal's side reads until the program's side closes: EIO.
+  r.out = Drain(master);
+  err_reader.join();
+  ::close(master);
+  ::close(err_pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
 
 void ExecProgram(std::vector<std::string> words) {
   std::vector<char*> argv;

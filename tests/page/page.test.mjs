@@ -269,9 +269,9 @@ describe("the page", () => {
     assert.equal(await status(page), "That is too long to look up: at most 256 bytes, some 85 kanji or kana.");
     // Why nothing was found, in plain words.
     mode = "up";
-    await typeQuery(page, "ox");
+    await typeQuery(page, "!?");
     assert.match(await page.$eval("h2", (h) => h.textContent),
-                 /nothing found \(words of fewer than 3 letters can't be looked up\)/);
+                 /nothing found \(only words of the letters a to z can be looked up\)/);
     await page.close();
   });
 
