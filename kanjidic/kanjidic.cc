@@ -173,4 +173,34 @@ base::Status Kanjidic::AfterRead() const {
   return base::Status::Ok();
 }
 
+std::string DescribeKanji(const KanjiDetails& k) {
+  std::string text = k.literal;
+  std::string facts;
+  const auto add = [&](int n, const char* before, const char* after) {
+    if (n == 0) return;
+    facts += (facts.empty() ? "" : ", ") + std::string(before) +
+             std::to_string(n) + after;
+  };
+  add(k.strokes, "", k.strokes == 1 ? " stroke" : " strokes");
+  add(k.grade, "grade ", "");
+  add(k.jlpt, "JLPT ", "");
+  add(k.frequency, "frequency ", "");
+  add(k.radical, "radical ", "");
+  if (!facts.empty()) text += "  " + facts;
+  text += '\n';
+  const auto list = [&](const char* name, const std::vector<std::string>& all,
+                        const char* between) {
+    if (all.empty()) return;
+    text += std::string("    ") + name + ": ";
+    for (std::size_t i = 0; i < all.size(); ++i)
+      text += (i == 0 ? "" : between) + all[i];
+    text += '\n';
+  };
+  list("on", k.on, ", ");
+  list("kun", k.kun, ", ");
+  list("nanori", k.nanori, ", ");
+  list("meanings", k.meanings, "; ");
+  return text;
+}
+
 }  // namespace lookix

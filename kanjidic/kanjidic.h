@@ -39,6 +39,11 @@ struct KanjiDetails {
 // code first, a brace left open).
 bool ParseKanjiLine(std::string_view line, KanjiDetails* details);
 
+// What `LOOKIX kanji` prints of a kanji: "本  5 strokes, grade 1, JLPT 4,
+// frequency 10, radical 2", then a line for each kind of reading and one
+// for the meanings, each line ended by a line feed.
+std::string DescribeKanji(const KanjiDetails& k);
+
 // The file KANJIDIC is read from: the one an option names, else KANJIDIC in
 // the current directory, else the system's.
 inline constexpr char kSystemKanjidic[] = "/usr/share/edict/kanjidic";
@@ -59,6 +64,8 @@ class Kanjidic {
   // Whether the file on disk is still the one opened, whole.
   base::Status AfterRead() const;
   const std::string& path() const { return file_.path(); }
+  // The number of kanji it has.
+  std::size_t size() const { return lines_.size(); }
 
  private:
   base::MappedFile file_;

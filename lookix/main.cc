@@ -247,14 +247,6 @@ int Serve(int argc, char** argv) {
   return 2;
 }
 
-// "past of 食べる": how a search's key is inflected.
-std::string Inflected(const Search& search) {
-  std::string text;
-  for (const std::string& step : search.via)
-    text += (text.empty() ? "" : ", ") + step;
-  return text + " of " + search.key;
-}
-
 // The text of the query that stands for `key`: a word of its split, or
 // the query itself.
 const std::string& TextOf(const std::vector<Search>& searches,
@@ -433,7 +425,7 @@ void SayHow(const Search& search, const std::vector<Search>& searches,
       break;
     }
     case SearchKind::kDeinflected:
-      Printer::Say(TextOf(searches, search.key, query), Inflected(search));
+      Printer::Say(TextOf(searches, search.key, query), HowInflected(search));
       break;
     default:
       break;
@@ -493,38 +485,6 @@ int LookUpAll(const Options& o) {
   return found_any ? 0 : 1;
 }
 
-// "本  5 strokes, grade 1, JLPT 4, frequency 10, radical 2", then a line
-// for each kind of reading and one for the meanings.
-std::string Described(const KanjiDetails& k) {
-  std::string text = k.literal;
-  std::string facts;
-  const auto add = [&](int n, const char* before, const char* after) {
-    if (n == 0) return;
-    facts += (facts.empty() ? "" : ", ") + std::string(before) +
-             std::to_string(n) + after;
-  };
-  add(k.strokes, "", k.strokes == 1 ? " stroke" : " strokes");
-  add(k.grade, "grade ", "");
-  add(k.jlpt, "JLPT ", "");
-  add(k.frequency, "frequency ", "");
-  add(k.radical, "radical ", "");
-  if (!facts.empty()) text += "  " + facts;
-  text += '\n';
-  const auto list = [&](const char* name, const std::vector<std::string>& all,
-                        const char* between) {
-    if (all.empty()) return;
-    text += std::string("    ") + name + ": ";
-    for (std::size_t i = 0; i < all.size(); ++i)
-      text += (i == 0 ? "" : between) + all[i];
-    text += '\n';
-  };
-  list("on", k.on, ", ");
-  list("kun", k.kun, ", ");
-  list("nanori", k.nanori, ", ");
-  list("meanings", k.meanings, "; ");
-  return text;
-}
-
 int KanjiAll(const Options& o) {
   Kanjidic kanjidic;
   base::Status s = kanjidic.Open(ChooseKanjidic(o.kanjidic));
@@ -547,7 +507,7 @@ int KanjiAll(const Options& o) {
       KanjiDetails details;
       if (Utf8ToEucJp(one, &euc, &bad) && kanjidic.Find(euc, &details)) {
         if (found) std::putchar('\n');
-        std::fputs(Described(details).c_str(), stdout);
+        std::fputs(DescribeKanji(details).c_str(), stdout);
         found = true;
       } else {
         std::fflush(stdout);

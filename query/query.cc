@@ -341,6 +341,63 @@ base::Status Extras(std::string_view text, std::string_view euc,
   return s;
 }
 
+// The searches of a query in Latin letters: English, romaji as kana,
+// headwords in Latin letters, and the dictionary forms romaji may inflect.
+base::Status LookUpLatin(const Query& query, const QueryOptions& options,
+                         DictionarySet& files, std::vector<Search>* searches) {
+  base::Status s = base::Status::Ok();
+  bool english_word = false;
+  if (options.romaji != Romaji::kOnly) {
+    s = English(query.text, files, options.kinds, searches);
+    english_word = s.ok() && EnglishWord(searches->front(), files);
+  }
+  // Forced, a query that does not read as romaji is said so.
+  const bool kana =
+      options.romaji == Romaji::kOnly ||
+      (query.romaji &&
+       (options.romaji == Romaji::kAlso ||
+        (options.romaji == Romaji::kUnlessEnglish && !english_word)));
+  if (s.ok() && kana) {
+    s = Kana(query, files, options.kinds, searches);
+    // nihon, 日本 [にほん], above the glosses that spell its name.
+    if (s.ok() && searches->size() == 2 && !english_word &&
+        FoundAsTyped(searches->back(), files))
+      std::swap((*searches)[0], (*searches)[1]);
+  }
+  // A headword in Latin letters or digits that no gloss spells (ＯＬ,
+  // "office lady"): where the English search finds nothing, as the
+  // list of such headwords takes a pass over the dictionary to make.
+  if (s.ok() && options.romaji != Romaji::kOnly &&
+      searches->front().as == SearchKind::kEnglish &&
+      searches->front().lines.empty() &&
+      (searches->size() == 1 || searches->back().lines.empty())) {
+    std::string euc, bad;
+    if (Utf8ToEucJp(query.text, &euc, &bad)) {
+      Search heads;
+      s = Headwords(query.text, FoldHeadword(euc), false, files, options.kinds,
+                    &heads);
+      // Only what the searches before did not find.
+      std::vector<LineRef> found;
+      for (const Search& before : *searches)
+        found.insert(found.end(), before.lines.begin(), before.lines.end());
+      std::sort(found.begin(), found.end());
+      std::erase_if(heads.lines, [&](LineRef ref) {
+        return std::binary_search(found.begin(), found.end(), ref);
+      });
+      if (s.ok() && !heads.lines.empty()) searches->push_back(std::move(heads));
+    }
+  }
+  // A word in Latin letters is read as an inflection of romaji only
+  // when it is no English word ("tabeta", not "name"), and split only
+  // when nothing finds it.
+  QueryOptions latin = options;
+  if (english_word) latin.deinflect = Extra::kNever;
+  if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
+  if (s.ok() && kana && !query.kana_euc.empty())
+    s = Extras(query.kana, query.kana_euc, latin, files, searches);
+  return s;
+}
+
 }  // namespace
 
 const char* SearchKindName(SearchKind kind) {
@@ -361,6 +418,13 @@ const char* SearchKindName(SearchKind kind) {
       break;
   }
   return "word";
+}
+
+std::string HowInflected(const Search& search) {
+  std::string text;
+  for (const std::string& step : search.via)
+    text += (text.empty() ? "" : ", ") + step;
+  return text + " of " + search.key;
 }
 
 Query ReadQuery(std::string_view typed) {
@@ -405,59 +469,9 @@ base::Status LookUpQuery(const Query& query, const QueryOptions& options,
                  "\" has no EUC-JP form, so no dictionary line holds it")
                     .c_str()
               : "the query is not UTF-8"));
-    case Query::Kind::kLatin: {
-      bool english_word = false;
-      if (options.romaji != Romaji::kOnly) {
-        s = English(query.text, files, options.kinds, searches);
-        english_word = s.ok() && EnglishWord(searches->front(), files);
-      }
-      // Forced, a query that does not read as romaji is said so.
-      const bool kana =
-          options.romaji == Romaji::kOnly ||
-          (query.romaji &&
-           (options.romaji == Romaji::kAlso ||
-            (options.romaji == Romaji::kUnlessEnglish && !english_word)));
-      if (s.ok() && kana) {
-        s = Kana(query, files, options.kinds, searches);
-        // nihon, 日本 [にほん], above the glosses that spell its name.
-        if (s.ok() && searches->size() == 2 && !english_word &&
-            FoundAsTyped(searches->back(), files))
-          std::swap((*searches)[0], (*searches)[1]);
-      }
-      // A headword in Latin letters or digits that no gloss spells (ＯＬ,
-      // "office lady"): where the English search finds nothing, as the
-      // list of such headwords takes a pass over the dictionary to make.
-      if (s.ok() && options.romaji != Romaji::kOnly &&
-          searches->front().as == SearchKind::kEnglish &&
-          searches->front().lines.empty() &&
-          (searches->size() == 1 || searches->back().lines.empty())) {
-        std::string euc, bad;
-        if (Utf8ToEucJp(query.text, &euc, &bad)) {
-          Search heads;
-          s = Headwords(query.text, FoldHeadword(euc), false, files,
-                        options.kinds, &heads);
-          // Only what the searches before did not find.
-          std::vector<LineRef> found;
-          for (const Search& before : *searches)
-            found.insert(found.end(), before.lines.begin(), before.lines.end());
-          std::sort(found.begin(), found.end());
-          std::erase_if(heads.lines, [&](LineRef ref) {
-            return std::binary_search(found.begin(), found.end(), ref);
-          });
-          if (s.ok() && !heads.lines.empty())
-            searches->push_back(std::move(heads));
-        }
-      }
-      // A word in Latin letters is read as an inflection of romaji only
-      // when it is no English word ("tabeta", not "name"), and split only
-      // when nothing finds it.
-      QueryOptions latin = options;
-      if (english_word) latin.deinflect = Extra::kNever;
-      if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
-      if (s.ok() && kana && !query.kana_euc.empty())
-        s = Extras(query.kana, query.kana_euc, latin, files, searches);
+    case Query::Kind::kLatin:
+      s = LookUpLatin(query, options, files, searches);
       break;
-    }
     case Query::Kind::kJapanese: {
       JapaneseMatch match;
       match.contains = options.contains;

@@ -128,6 +128,9 @@ struct Query {
 };
 Query ReadQuery(std::string_view typed);
 
+// How a deinflected search's key is inflected: "polite, past of 食べる".
+std::string HowInflected(const Search& search);
+
 // Fails on a query that is empty, not UTF-8 or that EUC-JP cannot hold,
 // and on files that cannot be read or changed while they were read.
 base::Status LookUpQuery(const Query& query, const QueryOptions& options,

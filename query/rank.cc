@@ -125,9 +125,10 @@ bool Is(std::string_view word, std::string_view lower) {
   return true;
 }
 
-// Whether the words of `text` are `query`, "to" before them aside unless
-// the query begins so too.
-bool IsPhrase(std::string_view text, const std::vector<std::string>& query) {
+// Whether the words of `text` are `query` (or, with `prefix`, begin with
+// it), "to" before them aside unless the query begins so too.
+bool IsPhrase(std::string_view text, const std::vector<std::string>& query,
+              bool prefix = false) {
   Words words(text);
   std::string_view w;
   if (!words.Next(&w)) return query.empty();
@@ -137,7 +138,7 @@ bool IsPhrase(std::string_view text, const std::vector<std::string>& query) {
     if (!Is(w, query[i])) return false;
     if (!words.Next(&w)) return i + 1 == query.size();
   }
-  return false;
+  return prefix;
 }
 
 // Whether `query` stands in `text` as consecutive words; marks in *seen
@@ -508,6 +509,30 @@ void CountCompounds(std::vector<Facts>& lines) {
 }
 
 }  // namespace
+
+LineMatch HowMatches(const Search& search, std::string_view line) {
+  const format::LineHead head = format::ReadHead(line);
+  if (search.as == SearchKind::kEnglish) {
+    std::vector<std::string_view> words;
+    if (Whole(EnglishFacts(line, search.words, words).match))
+      return LineMatch::kWhole;
+    bool begins = false;
+    format::ForEachGloss(line, [&](const format::Gloss& g) {
+      begins = begins || IsPhrase(g.text, search.words, true);
+    });
+    return begins ? LineMatch::kPrefix : LineMatch::kWithin;
+  }
+  Facts read;
+  read.headword = head.headword;
+  read.reading = head.reading.empty() ? head.headword : head.reading;
+  const std::string folded = search.match.loose_long_vowels
+                                 ? LooseKana(search.euc)
+                                 : FoldKana(search.euc);
+  const int match = JapaneseFacts(line, read, search, folded).match;
+  return match == 0   ? LineMatch::kWhole
+         : match == 1 ? LineMatch::kPrefix
+                      : LineMatch::kWithin;
+}
 
 void Rank(const Search& search, const DictionarySet& set,
           std::vector<LineRef>* refs, std::size_t first) {

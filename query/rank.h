@@ -48,6 +48,13 @@
 
 namespace lookix {
 
+// How the query of `search` stands in `line`, one of its lines: as the
+// rules above read it, the query itself (a whole gloss, a headword or
+// reading equal to it), the beginning of a gloss, headword or reading, or
+// within one.
+enum class LineMatch { kWhole, kPrefix, kWithin };
+LineMatch HowMatches(const Search& search, std::string_view line);
+
 // Puts `lines`, lines of the search `search` in `set` (in the set's
 // order), in ranked order: the first `first` of them, the rest after them
 // in no order to rely on.

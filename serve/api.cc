@@ -212,6 +212,18 @@ void NotInEucJp(const std::string& query, const std::string& bad,
 
 }  // namespace
 
+QueryOptions LookupOptions(std::uint32_t kinds, bool contains,
+                           const lookix::Deinflector& deinflector) {
+  QueryOptions options;
+  options.kinds = kinds;
+  options.contains = contains;
+  options.romaji = Romaji::kAlso;
+  options.deinflector = &deinflector;
+  options.deinflect = lookix::Extra::kAlways;
+  options.split = lookix::Extra::kIfNothingFound;
+  return options;
+}
+
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
                        DictionarySet& files) {
@@ -223,13 +235,8 @@ ApiAnswer AnswerLookup(const LookupParams& params,
       return Bad(std::string("there is no dictionary of ") +
                  lookix::KindName(kind) + " here");
   }
-  QueryOptions options;
-  options.kinds = asked.kinds;
-  options.contains = asked.contains;
-  options.romaji = Romaji::kAlso;
-  options.deinflector = &deinflector;
-  options.deinflect = lookix::Extra::kAlways;
-  options.split = lookix::Extra::kIfNothingFound;
+  const QueryOptions options =
+      LookupOptions(asked.kinds, asked.contains, deinflector);
 
   const std::string& query = *params.query;
   const lookix::Query read = lookix::ReadQuery(query);

@@ -28,11 +28,13 @@
 #ifndef SERVE_API_H_
 #define SERVE_API_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
+#include "query/query.h"
 #include "reader/dictionary_set.h"
 
 namespace serve {
@@ -74,6 +76,12 @@ inline constexpr std::size_t kMaxKanji = 32;
 ApiAnswer AnswerKanji(const std::string* chars,
                       const lookix::Kanjidic* kanjidic,
                       const std::string& kanjidic_fault);
+
+// The look-up the API makes of a query, and DICT's definitions too: romaji
+// as kana as well, the dictionary forms of an inflected word, and the words
+// of a sentence that nothing finds.
+lookix::QueryOptions LookupOptions(std::uint32_t kinds, bool contains,
+                                   const lookix::Deinflector& deinflector);
 
 // {"error": MESSAGE}.
 std::string ErrorJson(std::string_view message);

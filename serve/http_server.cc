@@ -41,13 +41,20 @@ constexpr auto kLingerTime = std::chrono::seconds(1);
 // When the descriptors run out, accepting waits a little for some to close.
 constexpr auto kAcceptPause = std::chrono::milliseconds(10);
 
-class Session;
+// A connection of either protocol as the limits see it: another thread may
+// close it to make room.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  virtual ~Connection() = default;
+  // Closes it, on its own loop.
+  virtual void Evict() = 0;
+};
 
 // The connections open, and those waiting for a request, longest waiting
-// first. Safe on many threads.
+// first, HTTP and DICT alike. Safe on many threads.
 class Connections {
  public:
-  using Slot = std::list<std::weak_ptr<Session>>::iterator;
+  using Slot = std::list<std::weak_ptr<Connection>>::iterator;
 
   void set_max(std::size_t max) { max_ = max; }
   std::size_t max() const { return max_; }
@@ -66,12 +73,12 @@ class Connections {
     }
   }
   // A session begins and ends waiting for a request.
-  Slot Idle(std::weak_ptr<Session> session);
+  Slot Idle(std::weak_ptr<Connection> session);
   void Busy(Slot slot);
 
  private:
   std::mutex mutex_;
-  std::list<std::weak_ptr<Session>> idle_;
+  std::list<std::weak_ptr<Connection>> idle_;
   std::atomic<std::size_t> open_{0};
   std::size_t max_ = 0;
 };
@@ -84,6 +91,7 @@ struct HttpServer::State {
         limits(l),
         loops(MakeLoops(Threads(l))),
         acceptor(*loops[0]),
+        dict_acceptor(*loops[0]),
         accept_pause(*loops[0]),
         signals(*loops[0], SIGINT, SIGTERM, SIGHUP),
         stop_timer(*loops[0]) {}
@@ -107,7 +115,10 @@ struct HttpServer::State {
     for (const auto& loop : loops) loop->stop();
   }
 
-  void Accept();
+  // Accepts the connections of `on`, each the connection `Make` makes.
+  template <typename Make>
+  void Accept(tcp::acceptor& on, Make make);
+  void AcceptAll();
   void WaitForSignal();
   // A stop: no more connections, those idle closed, the rest given until
   // the grace runs out to be answered.
@@ -122,6 +133,8 @@ struct HttpServer::State {
   std::vector<std::unique_ptr<net::io_context>> loops;
   std::size_t next_loop = 0;  // taken on the first loop only
   tcp::acceptor acceptor;
+  tcp::acceptor dict_acceptor;  // open when DICT is served
+  DictService* dict = nullptr;
   net::steady_timer accept_pause;
   net::signal_set signals;
   net::steady_timer stop_timer;
@@ -137,7 +150,7 @@ using State = HttpServer::State;
 // One connection: it waits for a request, reads its line and headers,
 // answers, and waits again or closes. Its handlers run on the thread of its
 // event loop.
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public Connection {
  public:
   Session(tcp::socket socket, State& state)
       : socket_(std::move(socket)),
@@ -155,12 +168,15 @@ class Session : public std::enable_shared_from_this<Session> {
   tcp::socket::executor_type executor() { return socket_.get_executor(); }
 
   // Another thread closes it to make room: on its own strand.
-  void Evict() {
-    net::post(socket_.get_executor(),
-              [self = shared_from_this()] { self->Close(); });
+  void Evict() override {
+    net::post(socket_.get_executor(), [self = Self()] { self->Close(); });
   }
 
  private:
+  std::shared_ptr<Session> Self() {
+    return std::static_pointer_cast<Session>(shared_from_this());
+  }
+
   // Waits, holding no buffer, until the next request begins, at most
   // `wait`; a request whose bytes are here already is read at once.
   void WaitForRequest(std::chrono::milliseconds wait) {
@@ -170,7 +186,7 @@ class Session : public std::enable_shared_from_this<Session> {
     slot_ = state_.connections.Idle(weak_from_this());
     idle_ = true;
     socket_.async_wait(tcp::socket::wait_read,
-                       [self = shared_from_this()](beast::error_code ec) {
+                       [self = Self()](beast::error_code ec) {
                          self->state_.connections.Busy(self->slot_);
                          self->idle_ = false;
                          if (ec) return self->Close();
@@ -182,11 +198,10 @@ class Session : public std::enable_shared_from_this<Session> {
     SetDeadline(state_.limits.request_timeout);
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
-    http::async_read_header(
-        socket_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code ec, std::size_t) {
-          self->OnHeader(ec);
-        });
+    http::async_read_header(socket_, buffer_, *parser_,
+                            [self = Self()](beast::error_code ec, std::size_t) {
+                              self->OnHeader(ec);
+                            });
   }
 
   void OnHeader(beast::error_code ec) {
@@ -274,8 +289,7 @@ class Session : public std::enable_shared_from_this<Session> {
     SetDeadline(state_.limits.request_timeout);
     http::async_write(
         socket_, res_,
-        [self = shared_from_this(), keep_alive](beast::error_code ec,
-                                                std::size_t) {
+        [self = Self(), keep_alive](beast::error_code ec, std::size_t) {
           if (ec) return self->Close();
           if (keep_alive)
             return self->WaitForRequest(self->state_.limits.idle_timeout);
@@ -298,7 +312,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (lingered_ >= kLingerBytes) return Close();
     socket_.async_read_some(
         buffer_.prepare(4096),
-        [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+        [self = Self()](beast::error_code ec, std::size_t n) {
           if (ec) return self->Close();
           self->lingered_ += n;
           self->Drain();
@@ -307,7 +321,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void SetDeadline(std::chrono::milliseconds after) {
     deadline_.expires_after(after);
-    deadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
+    deadline_.async_wait([self = Self()](beast::error_code ec) {
       if (ec != net::error::operation_aborted) self->Close();
     });
   }
@@ -329,18 +343,151 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t lingered_ = 0;
 };
 
+// A DICT connection: the greeting, then a command line at a time, each
+// answered before the next is read. It holds no buffer while it waits.
+class DictSession : public Connection {
+ public:
+  DictSession(tcp::socket socket, State& state)
+      : socket_(std::move(socket)),
+        deadline_(socket_.get_executor()),
+        state_(state) {
+    state_.connections.Opened();
+    beast::error_code ec;
+    socket_.non_blocking(true, ec);
+  }
+  ~DictSession() {
+    if (idle_) state_.connections.Busy(slot_);
+    state_.connections.Closed();
+  }
+
+  void Start() { Send({state_.dict->Banner(), false}); }
+  tcp::socket::executor_type executor() { return socket_.get_executor(); }
+  void Evict() override {
+    net::post(socket_.get_executor(), [self = Self()] { self->Close(); });
+  }
+
+ private:
+  std::shared_ptr<DictSession> Self() {
+    return std::static_pointer_cast<DictSession>(shared_from_this());
+  }
+
+  // Answers the command line the bytes read hold, or reads more: a line
+  // begun must end within the request timeout, and between lines the
+  // connection may idle for the idle timeout.
+  void Next() {
+    const std::size_t lf = pending_.find('\n');
+    if (lf != std::string::npos || pending_.size() >= kMaxDictLine) {
+      if (lf == std::string::npos || lf + 1 > kMaxDictLine)
+        return Send(DictService::TooLong());
+      std::string_view line(pending_.data(), lf);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      DictReply reply = state_.dict->Answer(line, &connection_);
+      pending_.erase(0, lf + 1);
+      if (state_.stopping.load(std::memory_order_relaxed)) reply.close = true;
+      return Send(std::move(reply));
+    }
+    const bool waiting = pending_.empty();
+    SetDeadline(waiting ? state_.limits.idle_timeout
+                        : state_.limits.request_timeout);
+    if (waiting) {
+      pending_.shrink_to_fit();
+      slot_ = state_.connections.Idle(weak_from_this());
+      idle_ = true;
+    }
+    socket_.async_wait(tcp::socket::wait_read,
+                       [self = Self()](beast::error_code ec) {
+                         if (self->idle_) {
+                           self->state_.connections.Busy(self->slot_);
+                           self->idle_ = false;
+                         }
+                         if (ec) return self->Close();
+                         self->ReadSome();
+                       });
+  }
+
+  void ReadSome() {
+    char chunk[4096];
+    beast::error_code ec;
+    const std::size_t n = socket_.read_some(net::buffer(chunk), ec);
+    if (ec == net::error::would_block) return Next();
+    if (ec || n == 0) return Close();
+    pending_.append(chunk, n);
+    Next();
+  }
+
+  void Send(DictReply reply) {
+    out_ = std::move(reply.text);
+    SetDeadline(state_.limits.request_timeout);
+    net::async_write(socket_, net::buffer(out_),
+                     [self = Self(), close = reply.close](beast::error_code ec,
+                                                          std::size_t) {
+                       if (ec) return self->Close();
+                       self->out_.clear();
+                       self->out_.shrink_to_fit();
+                       if (close) return self->Linger();
+                       self->Next();
+                     });
+  }
+
+  // Says no more, and drops what the client still sends for a little
+  // while, so that the last reply reaches it rather than a reset.
+  void Linger() {
+    beast::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return Close();
+    pending_.clear();
+    SetDeadline(kLingerTime);
+    Drain();
+  }
+  void Drain() {
+    socket_.async_wait(
+        tcp::socket::wait_read, [self = Self()](beast::error_code ec) {
+          char chunk[4096];
+          std::size_t n = 0;
+          if (!ec) n = self->socket_.read_some(net::buffer(chunk), ec);
+          if (ec == net::error::would_block) return self->Drain();
+          if (ec || n == 0 || (self->lingered_ += n) >= kLingerBytes)
+            return self->Close();
+          self->Drain();
+        });
+  }
+
+  void SetDeadline(std::chrono::milliseconds after) {
+    deadline_.expires_after(after);
+    deadline_.async_wait([self = Self()](beast::error_code ec) {
+      if (ec != net::error::operation_aborted) self->Close();
+    });
+  }
+
+  void Close() {
+    beast::error_code ec;
+    socket_.close(ec);
+    deadline_.cancel();
+  }
+
+  tcp::socket socket_;
+  net::steady_timer deadline_;
+  State& state_;
+  std::string pending_;  // read, not yet answered
+  std::string out_;
+  DictConnection connection_;
+  bool idle_ = false;
+  Connections::Slot slot_;
+  std::size_t lingered_ = 0;
+};
+
 bool Connections::Admit() {
   if (open() < max_) return true;
   return EvictOldest();
 }
 
 bool Connections::EvictOldest() {
-  std::shared_ptr<Session> oldest;
+  std::shared_ptr<Connection> oldest;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // An entry whose session is going, or was chosen already, stays until
     // its session takes it out.
-    for (std::weak_ptr<Session>& entry : idle_) {
+    for (std::weak_ptr<Connection>& entry : idle_) {
       oldest = entry.lock();
       entry.reset();
       if (oldest != nullptr) break;
@@ -351,7 +498,7 @@ bool Connections::EvictOldest() {
   return true;
 }
 
-Connections::Slot Connections::Idle(std::weak_ptr<Session> session) {
+Connections::Slot Connections::Idle(std::weak_ptr<Connection> session) {
   std::lock_guard<std::mutex> lock(mutex_);
   return idle_.insert(idle_.end(), std::move(session));
 }
@@ -363,16 +510,17 @@ void Connections::Busy(Slot slot) {
 
 }  // namespace
 
-void HttpServer::State::Accept() {
-  acceptor.async_accept(
-      NextLoop(), [this](beast::error_code ec, tcp::socket socket) {
+template <typename Make>
+void HttpServer::State::Accept(tcp::acceptor& on, Make make) {
+  on.async_accept(
+      NextLoop(), [this, &on, make](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;  // stopping
         if (!ec) {
           beast::error_code e;
           socket.set_option(tcp::no_delay(true), e);
           if (connections.Admit()) {
             // Begun on its own loop.
-            auto session = std::make_shared<Session>(std::move(socket), *this);
+            auto session = make(std::move(socket));
             net::post(session->executor(), [session] { session->Start(); });
           }
         } else if (ec == net::error::no_descriptors || ec.value() == ENFILE) {
@@ -380,13 +528,23 @@ void HttpServer::State::Accept() {
           // rather than at once, which would spin.
           connections.EvictOldest();
           accept_pause.expires_after(kAcceptPause);
-          accept_pause.async_wait([this](beast::error_code e) {
-            if (!e) Accept();
+          accept_pause.async_wait([this, &on, make](beast::error_code e) {
+            if (!e) Accept(on, make);
           });
           return;
         }
-        Accept();
+        Accept(on, make);
       });
+}
+
+void HttpServer::State::AcceptAll() {
+  Accept(acceptor, [this](tcp::socket socket) {
+    return std::make_shared<Session>(std::move(socket), *this);
+  });
+  if (dict != nullptr)
+    Accept(dict_acceptor, [this](tcp::socket socket) {
+      return std::make_shared<DictSession>(std::move(socket), *this);
+    });
 }
 
 HttpServer::HttpServer(Routes& routes, const ServerLimits& limits)
@@ -417,6 +575,18 @@ base::Status HttpServer::Listen(const std::string& address, int port,
   }
   state_->connections.set_max(max);
 
+  return Open(state_->acceptor, address, port, bound);
+}
+
+base::Status HttpServer::ListenDict(const std::string& address, int port,
+                                    DictService& dict, int* bound) {
+  state_->dict = &dict;
+  return Open(state_->dict_acceptor, address, port, bound);
+}
+
+template <typename Acceptor>
+base::Status HttpServer::Open(Acceptor& a, const std::string& address, int port,
+                              int* bound) {
   beast::error_code ec;
   const auto failed = [&](const beast::error_code& e) {
     return base::Status::Error(
@@ -429,7 +599,6 @@ base::Status HttpServer::Listen(const std::string& address, int port,
       tcp::resolver::passive | tcp::resolver::numeric_service, ec);
   if (ec) return failed(ec);
   const tcp::endpoint endpoint = found.begin()->endpoint();
-  tcp::acceptor& a = state_->acceptor;
   a.open(endpoint.protocol(), ec);
   if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) a.bind(endpoint, ec);
@@ -452,6 +621,7 @@ void HttpServer::State::BeginStop() {
   stopping.store(true, std::memory_order_relaxed);
   beast::error_code ec;
   acceptor.close(ec);
+  dict_acceptor.close(ec);
   accept_pause.cancel();
   connections.EvictIdle();
   AwaitLastConnection(std::chrono::steady_clock::now() + limits.stop_grace);
@@ -477,7 +647,7 @@ void HttpServer::Run(std::function<void()> on_hangup) {
   // Once the loops are stopped, the connections left and the listener
   // close as they go, when the threads are joined.
   s.WaitForSignal();
-  s.Accept();
+  s.AcceptAll();
   // Every loop runs until it is stopped, even with nothing to do.
   std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
   for (const auto& loop : s.loops) work.push_back(net::make_work_guard(*loop));

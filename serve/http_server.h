@@ -1,6 +1,7 @@
-// The server's HTTP side: event-driven, so that no thread waits on an idle
-// or a slow connection. Every socket waits in the event loop; a handful of
-// threads, about as many as the cores, run the loop and the look-ups.
+// The server's HTTP side, and DICT's beside it: event-driven, so that no thread
+// waits on an idle or a slow connection. Every socket waits in the event loop;
+// a handful of threads, about as many as the cores, run the loop and the
+// look-ups.
 //
 // A request must name its host (host_check.h): HTTP/1.1 without a Host, two
 // of them or one that is no host gets 400; a host that a loopback server
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "serve/dict.h"
 #include "serve/host_check.h"
 #include "serve/routes.h"
 
@@ -53,6 +55,10 @@ class HttpServer {
   // hard limit, which may lower the connection limit), and listens on
   // `address`:`port` (0: a free port), which *bound then names.
   base::Status Listen(const std::string& address, int port, int* bound);
+  // Serves DICT (dict.h) too, on `address`:`port` (0: a free port), which
+  // *bound then names: the same event loops, limits and connection cap.
+  base::Status ListenDict(const std::string& address, int port,
+                          DictService& dict, int* bound);
   // The connection limit in force, once Listen() has set it.
   std::size_t max_connections() const;
   // Serves until SIGINT or SIGTERM, then stops accepting, closes the
@@ -66,6 +72,9 @@ class HttpServer {
   struct State;
 
  private:
+  template <typename Acceptor>
+  base::Status Open(Acceptor& a, const std::string& address, int port,
+                    int* bound);
   std::unique_ptr<State> state_;
 };
 

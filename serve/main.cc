@@ -2,6 +2,7 @@
 // `LOOKIX serve`. It serves nothing but the page and look-ups in its three
 // files, and opens them again when a build has replaced them.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "base/status.h"
 #include "kanjidic/kanjidic.h"
 #include "reader/file_choice.h"
+#include "serve/dict.h"
 #include "serve/file_set_cache.h"
 #include "serve/http_server.h"
 #include "serve/routes.h"
@@ -33,8 +35,17 @@ struct ServeOptions {
   SetPaths files;                       // as chosen once the options are read
   std::string address = "127.0.0.1";
   int port = 8080;
+  std::optional<int> dict_port;  // DICT too, when set
   ServerLimits limits;
 };
+
+// The name DICT's greeting gives: this machine's.
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+    return "localhost";
+  return name;
+}
 
 int UsageError(const std::string& what) {
   std::fprintf(stderr, "LOOKIX: serve: %s\nTry 'LOOKIX --help'.\n",
@@ -45,7 +56,8 @@ int UsageError(const std::string& what) {
 constexpr char kUsage[] =
     "Usage: LOOKIX serve [options]\n"
     "\n"
-    "Serves the look-up page and its API on http://127.0.0.1:8080/, from the\n"
+    "Serves the look-up page and its API on http://127.0.0.1:8080/ (and DICT\n"
+    "when asked), from the\n"
     "files LOOKIX reads (see LOOKIX --help), and opens them again when a\n"
     "build replaces them.\n"
     "\n"
@@ -58,6 +70,9 @@ constexpr char kUsage[] =
     "                       directory holds it, else "
     "/usr/share/edict/kanjidic)\n"
     "  --port N             the port (default 8080; 0 picks a free one)\n"
+    "  --dict-port N        serve the DICT protocol (RFC 2229) too, on port N\n"
+    "                       (2628 is DICT's; 0 picks a free one), for dict,\n"
+    "                       GoldenDict and Emacs\n"
     "  --listen ADDR        the address (default 127.0.0.1)\n"
     "  --allow-host NAME    on loopback, answer requests for NAME too (a\n"
     "                       name of this machine; requests for others are\n"
@@ -91,6 +106,10 @@ std::string TakeOption(std::string_view a, const std::string& value,
     if (!base::ParseNumber(value, 0, 65535, &n))
       return "--port takes a number from 0 to 65535";
     o->port = static_cast<int>(n);
+  } else if (a == "--dict-port") {
+    if (!base::ParseNumber(value, 0, 65535, &n))
+      return "--dict-port takes a number from 0 to 65535";
+    o->dict_port = static_cast<int>(n);
   } else if (a == "--max-connections") {
     if (!base::ParseNumber(value, 1, 1000000, &n))
       return "--max-connections takes a number from 1 to 1000000";
@@ -159,6 +178,10 @@ int Main(int argc, char** argv) {
   HttpServer server(routes, o.limits);
   int port = 0;
   s = server.Listen(o.address, o.port, &port);
+  DictService dict(files, kanjidic, HostName());
+  int dict_port = 0;
+  if (s.ok() && o.dict_port)
+    s = server.ListenDict(o.address, *o.dict_port, dict, &dict_port);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
     return 2;
@@ -181,6 +204,10 @@ int Main(int argc, char** argv) {
                      : o.files.folder + lookix::kSetFileName;
   std::printf("LOOKIX: serving %s at http://%s%s%s:%d/\n", what.c_str(),
               v6 ? "[" : "", o.address.c_str(), v6 ? "]" : "", port);
+  if (o.dict_port) {
+    std::printf("LOOKIX: serving DICT at dict://%s%s%s:%d/\n", v6 ? "[" : "",
+                o.address.c_str(), v6 ? "]" : "", dict_port);
+  }
   if (std::fflush(stdout) != 0) return 2;
   server.Run();
   return 0;

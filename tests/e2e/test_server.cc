@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +48,13 @@ TestServer::TestServer(const std::string& dir,
   // The first line says where it listens; a failure closes the pipe.
   char c;
   while (::read(out[0], &c, 1) == 1 && c != '\n') first_line_ += c;
+  // Serving DICT too, it says where on a line of its own.
+  if (std::find(args.begin(), args.end(), "--dict-port") != args.end()) {
+    while (::read(out[0], &c, 1) == 1 && c != '\n') dict_line_ += c;
+    const std::size_t at = dict_line_.rfind(':');
+    if (at != std::string::npos)
+      dict_port_ = std::atoi(dict_line_.c_str() + at + 1);
+  }
   ::close(out[0]);
   const std::size_t colon = first_line_.rfind(':');
   if (colon != std::string::npos)

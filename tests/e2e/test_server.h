@@ -26,6 +26,9 @@ class TestServer {
   int Stop();
 
   int port() const { return port_; }
+  // With --dict-port: DICT's port, and the line that says it.
+  int dict_port() const { return dict_port_; }
+  const std::string& dict_line() const { return dict_line_; }
   pid_t pid() const { return pid_; }
   const std::string& first_line() const { return first_line_; }
   const std::string& err() const { return err_text_; }
@@ -35,6 +38,8 @@ class TestServer {
   pid_t pid_ = -1;
   int err_ = -1;
   int port_ = 0;
+  int dict_port_ = 0;
+  std::string dict_line_;
   int status_ = -1;
   std::string first_line_;
   std::string err_text_;

@@ -1,0 +1,584 @@
+#include "serve/dict.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "base/version.h"
+#include "format/edict_line.h"
+#include "kanjidic/kanjidic.h"
+#include "query/query.h"
+#include "query/rank.h"
+#include "serve/api.h"
+#include "text/encoding.h"
+#include "text/entry.h"
+
+namespace serve {
+
+using lookix::DictionaryKind;
+using lookix::LineMatch;
+using lookix::LineRef;
+using lookix::Search;
+using lookix::SearchKind;
+
+// A database: one dictionary of the set, or KANJIDIC.
+struct DictService::Database {
+  const char* name;
+  const char* description;
+  bool kanji = false;
+  DictionaryKind kind = DictionaryKind::kWords;
+};
+
+// What the server has to answer from, for one command: the set open now
+// and KANJIDIC, and the databases they make.
+struct DictService::Databases {
+  std::shared_ptr<FileSet> set;
+  std::shared_ptr<const lookix::Kanjidic> kanjidic;
+  std::vector<Database> all;
+};
+
+struct DictService::Found {
+  const Database* database;
+  std::string word;
+};
+
+struct DictService::Definition {
+  const Database* database;
+  std::string word;  // the headword, or the kanji
+  std::string text;  // lines ended by line feeds
+};
+
+namespace {
+
+const char* DescriptionOf(DictionaryKind kind) {
+  switch (kind) {
+    case DictionaryKind::kWords:
+      return "Japanese-English words (EDICT)";
+    case DictionaryKind::kNames:
+      return "Japanese names (ENAMDICT)";
+    case DictionaryKind::kComputing:
+      break;
+  }
+  return "Japanese-English computing terms (COMPDIC)";
+}
+
+// The replies of the RFC, each a status line.
+std::string Status(int code, std::string_view text) {
+  return std::to_string(code) + " " + std::string(text) + "\r\n";
+}
+
+}  // namespace
+
+void AppendDictText(std::string_view text, std::string* out) {
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] == '.') *out += '.';
+    *out += line;
+    *out += "\r\n";
+    if (lf == std::string_view::npos) break;
+    text.remove_prefix(lf + 1);
+  }
+  *out += ".\r\n";
+}
+
+namespace {
+
+// A word between double quotes, as a 151 line and a match give it.
+std::string Quoted(std::string_view word) {
+  std::string q = "\"";
+  for (const char c : word) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+std::string Lower(std::string_view s) {
+  std::string l(s);
+  for (char& c : l)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l;
+}
+
+// The characters of `utf8`, each once, at most `most`.
+std::vector<std::string> Characters(std::string_view utf8, std::size_t most) {
+  std::vector<std::string> each;
+  for (std::size_t i = 0; i < utf8.size() && each.size() < most;) {
+    char32_t cp;
+    const std::size_t n = lookix::DecodeUtf8(utf8.substr(i), &cp);
+    if (n == 0) break;
+    const std::string c(utf8.substr(i, n));
+    if (std::find(each.begin(), each.end(), c) == each.end()) each.push_back(c);
+    i += n;
+  }
+  return each;
+}
+
+// What a search says before each of its lines: how the query was read.
+std::string HowRead(const Search& search, const std::vector<Search>& all,
+                    const lookix::Query& query) {
+  switch (search.as) {
+    case SearchKind::kDeinflected: {
+      std::string from = query.text;
+      for (const Search& s : all)
+        for (const lookix::TextWord& w : s.split)
+          if (w.key == search.key) from = w.text;
+      return from + ": " + lookix::HowInflected(search) + "\n";
+    }
+    case SearchKind::kWord:
+      return search.key + ": a word of " + query.text + "\n";
+    case SearchKind::kKana:
+      if (query.kind == lookix::Query::Kind::kLatin)
+        return query.text + ": romaji for " + search.key + "\n";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+std::string Help() {
+  std::string text = Status(113, "help text follows");
+  AppendDictText(
+      "DEFINE database word         look a word up\n"
+      "MATCH database strategy word list the words that match\n"
+      "SHOW DB                      the databases\n"
+      "SHOW STRAT                   the strategies\n"
+      "SHOW INFO database           what a database is\n"
+      "SHOW SERVER                  what this server is\n"
+      "CLIENT info                  say who you are\n"
+      "OPTION MIME                  headers before each definition\n"
+      "STATUS                       how the server is\n"
+      "HELP                         this text\n"
+      "QUIT                         close the connection\n"
+      "Databases: * for all, ! for the first with a match. "
+      "Strategy . is exact.\n",
+      &text);
+  return text + Status(250, "ok");
+}
+
+// The strategies, the default first.
+constexpr std::pair<const char*, const char*> kStrategies[] = {
+    {"exact", "the headword, the reading or a whole gloss is the word"},
+    {"prefix", "the headword, the reading or a gloss begins with the word"},
+    {"substring", "the headword holds the word anywhere"},
+    {"word", "a gloss holds the word as a whole English word"},
+};
+
+// The 420 of a set that cannot be read now, and why.
+DictReply Unavailable(FileSetCache& files) {
+  return {Status(420, std::string("server temporarily unavailable: ") +
+                          (files.Missing() ? kMissing : kRebuilding))};
+}
+
+}  // namespace
+
+bool SplitCommand(std::string_view line, std::vector<std::string>* words) {
+  words->clear();
+  std::size_t i = 0;
+  const auto blank = [&](std::size_t at) {
+    return line[at] == ' ' || line[at] == '\t';
+  };
+  while (true) {
+    while (i < line.size() && blank(i)) ++i;
+    if (i == line.size()) return true;
+    std::string word;
+    const char quote = line[i] == '"' || line[i] == '\'' ? line[i] : 0;
+    if (quote != 0) {
+      for (++i; i < line.size() && line[i] != quote; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        word += line[i];
+      }
+      if (i == line.size()) return false;  // the quote left open
+      ++i;
+    } else {
+      while (i < line.size() && !blank(i)) word += line[i++];
+    }
+    words->push_back(std::move(word));
+  }
+}
+
+DictService::DictService(FileSetCache& files, KanjidicCache& kanjidic,
+                         std::string host)
+    : files_(files), kanjidic_(kanjidic), host_(std::move(host)) {}
+
+std::string DictService::Banner() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::string msg_id =
+      "<" + std::to_string(::getpid()) + "." +
+      std::to_string(greeted_.fetch_add(1, std::memory_order_relaxed)) + "." +
+      std::to_string(
+          std::chrono::duration_cast<std::chrono::seconds>(now).count()) +
+      "@" + host_ + ">";
+  return Status(220, host_ + " LOOKIX " + base::kVersion +
+                         " Japanese-English dictionaries <mime> " + msg_id);
+}
+
+DictReply DictService::TooLong() {
+  return {Status(500,
+                 "syntax error, the command line is longer than 1024 "
+                 "bytes"),
+          true};
+}
+
+DictReply DictService::ShuttingDown() {
+  return {Status(421, "server shutting down at operator request"), true};
+}
+
+DictReply DictService::Answer(std::string_view line,
+                              DictConnection* connection) {
+  if (!lookix::IsUtf8(line))
+    return {Status(501,
+                   "syntax error, illegal parameters: the command is not "
+                   "UTF-8")};
+  std::vector<std::string> w;
+  if (!SplitCommand(line, &w))
+    return {Status(501,
+                   "syntax error, illegal parameters: a quote is left "
+                   "open")};
+  if (w.empty()) return {Status(500, "syntax error, command not recognized")};
+  const std::string command = Lower(w[0]);
+  const auto wants = [&](std::size_t n) { return w.size() == n; };
+  const DictReply illegal{Status(501, "syntax error, illegal parameters")};
+  if (command == "define") return wants(3) ? Define(w, *connection) : illegal;
+  if (command == "match") return wants(4) ? Match(w) : illegal;
+  if (command == "show") return w.size() >= 2 ? Show(w) : illegal;
+  if (command == "client") return {Status(250, "ok")};
+  if (command == "status")
+    return {Status(210, "status: " + std::to_string(greeted_.load()) +
+                            " connections greeted")};
+  if (command == "option") {
+    if (w.size() == 2 && Lower(w[1]) == "mime") {
+      connection->mime = true;
+      return {Status(250, "ok - using MIME headers")};
+    }
+    return {Status(503, "command parameter not implemented")};
+  }
+  if (command == "help") return {Help()};
+  if (command == "quit") return {Status(221, "bye"), true};
+  if (command == "auth" || command == "saslauth" || command == "saslresp")
+    return {Status(502,
+                   "command not implemented: this server needs no "
+                   "login")};
+  return {Status(500, "syntax error, command not recognized")};
+}
+
+bool DictService::Open(Databases* d) {
+  d->set = files_.Current();
+  if (d->set == nullptr) return false;
+  for (const DictionaryKind kind :
+       {DictionaryKind::kWords, DictionaryKind::kNames,
+        DictionaryKind::kComputing}) {
+    if (d->set->files.Has(kind))
+      d->all.push_back(
+          {lookix::KindName(kind), DescriptionOf(kind), false, kind});
+  }
+  std::string fault;
+  d->kanjidic = kanjidic_.Current(&fault);
+  if (d->kanjidic != nullptr)
+    d->all.push_back({"kanji", "Kanji (KANJIDIC)", true});
+  return true;
+}
+
+bool DictService::Select(const Databases& d, const std::string& name,
+                         std::vector<const Database*>* chosen) const {
+  chosen->clear();
+  for (const Database& db : d.all) {
+    if (name == "*" || name == "!" || name == db.name) chosen->push_back(&db);
+  }
+  return !chosen->empty();
+}
+
+base::Status DictService::Definitions(
+    const Databases& d, const std::vector<const Database*>& chosen,
+    const std::string& word, std::vector<Definition>* found) {
+  std::uint32_t kinds = 0;
+  bool kanji = false;
+  for (const Database* db : chosen) {
+    if (db->kanji) {
+      kanji = true;
+    } else {
+      kinds |= lookix::KindBit(db->kind);
+    }
+  }
+  const auto database_of = [&](DictionaryKind kind) {
+    for (const Database* db : chosen)
+      if (!db->kanji && db->kind == kind) return db;
+    return chosen.front();
+  };
+  const lookix::Query query = lookix::ReadQuery(word);
+  lookix::DictionarySet& set = d.set->files;
+  if (kinds != 0 && (query.kind == lookix::Query::Kind::kLatin ||
+                     query.kind == lookix::Query::Kind::kJapanese)) {
+    std::vector<Search> searches;
+    base::Status s = lookix::LookUpQuery(
+        query, LookupOptions(kinds, false, deinflector_), set, &searches);
+    if (!s.ok()) return s;
+    std::string utf8;
+    for (Search& search : searches) {
+      if (search.as == SearchKind::kSplit) continue;
+      std::vector<LineRef>& lines = search.lines;
+      lookix::Rank(search, set, &lines, kDefaultLimit);
+      if (lines.size() > kDefaultLimit) lines.resize(kDefaultLimit);
+      const std::string how = HowRead(search, searches, query);
+      for (const LineRef ref : lines) {
+        utf8.clear();
+        lookix::AppendEucJpAsUtf8(set.Line(ref), &utf8);
+        std::string headword;
+        lookix::AppendEucJpAsUtf8(format::Headword(set.Line(ref)), &headword);
+        found->push_back({database_of(set.part(ref.part).kind), headword,
+                          how + lookix::EntryText(utf8, {})});
+      }
+    }
+    s = set.AfterRead();
+    if (!s.ok()) return s;
+  }
+  if (kanji && d.kanjidic != nullptr) {
+    const Database* db = nullptr;
+    for (const Database* c : chosen)
+      if (c->kanji) db = c;
+    for (const std::string& c : Characters(query.text, kMaxKanji)) {
+      std::string euc, bad;
+      lookix::KanjiDetails k;
+      if (lookix::Utf8ToEucJp(c, &euc, &bad) && d.kanjidic->Find(euc, &k))
+        found->push_back({db, c, lookix::DescribeKanji(k)});
+    }
+  }
+  return base::Status::Ok();
+}
+
+namespace {
+
+// Only the entries of the first database, in the order of all, that has
+// one: what "!" asks.
+template <typename Entry, typename Database>
+void FirstDatabaseOnly(const std::vector<Database>& all,
+                       std::vector<Entry>* entries) {
+  for (const Database& db : all) {
+    const auto of = [&](const Entry& e) { return e.database == &db; };
+    if (std::none_of(entries->begin(), entries->end(), of)) continue;
+    std::erase_if(*entries, [&](const Entry& e) { return !of(e); });
+    return;
+  }
+}
+
+}  // namespace
+
+DictReply DictService::Define(const std::vector<std::string>& w,
+                              const DictConnection& connection) {
+  Databases d;
+  if (!Open(&d)) return Unavailable(files_);
+  std::vector<const Database*> chosen;
+  if (!Select(d, w[1], &chosen))
+    return {Status(550,
+                   "invalid database, use \"SHOW DB\" for list of "
+                   "databases")};
+  std::vector<Definition> found;
+  base::Status s = Definitions(d, chosen, w[2], &found);
+  if (!s.ok()) {
+    if (d.set->files.Outdated()) files_.Invalidate(d.set);
+    return Unavailable(files_);
+  }
+  if (w[1] == "!") FirstDatabaseOnly(d.all, &found);
+  if (found.empty()) return {Status(552, "no match")};
+  std::string text =
+      Status(150, std::to_string(found.size()) + " definitions retrieved");
+  for (const Definition& def : found) {
+    text += Status(151, Quoted(def.word) + " " + def.database->name + " " +
+                            Quoted(def.database->description));
+    std::string body = def.text;
+    if (connection.mime)
+      body =
+          "Content-type: text/plain; charset=utf-8\n"
+          "Content-transfer-encoding: 8bit\n\n" +
+          body;
+    AppendDictText(body, &text);
+  }
+  return {text + Status(250, "ok")};
+}
+
+base::Status DictService::Matches(const Databases& d,
+                                  const std::vector<const Database*>& chosen,
+                                  const std::string& strategy,
+                                  const lookix::Query& query,
+                                  std::vector<Found>* found) {
+  const auto add = [&](const Database* db, std::string word) {
+    if (word.empty()) return;
+    for (const Found& f : *found)
+      if (f.database == db && f.word == word) return;
+    found->push_back({db, std::move(word)});
+  };
+  std::uint32_t kinds = 0;
+  for (const Database* db : chosen)
+    if (!db->kanji) kinds |= lookix::KindBit(db->kind);
+  lookix::DictionarySet& set = d.set->files;
+  if (kinds != 0 && (query.kind == lookix::Query::Kind::kLatin ||
+                     query.kind == lookix::Query::Kind::kJapanese)) {
+    std::vector<Search> searches;
+    base::Status s = lookix::LookUpQuery(
+        query, LookupOptions(kinds, strategy == "substring", deinflector_), set,
+        &searches);
+    for (std::size_t i = 0; s.ok() && i < searches.size(); ++i) {
+      Search& search = searches[i];
+      if (search.as == SearchKind::kSplit ||
+          (strategy == "word" && search.as != SearchKind::kEnglish))
+        continue;
+      std::vector<LineRef>& lines = search.lines;
+      lookix::Rank(search, set, &lines, kMaxLimit);
+      if (lines.size() > kMaxLimit) lines.resize(kMaxLimit);
+      for (const LineRef ref : lines) {
+        const std::string_view line = set.Line(ref);
+        const LineMatch how = lookix::HowMatches(search, line);
+        if ((strategy == "exact" && how != LineMatch::kWhole) ||
+            (strategy == "prefix" && how == LineMatch::kWithin))
+          continue;
+        const Database* db = nullptr;
+        for (const Database* c : chosen)
+          if (!c->kanji && c->kind == set.part(ref.part).kind) db = c;
+        const format::LineHead head = format::ReadHead(line);
+        std::string headword, reading;
+        lookix::AppendEucJpAsUtf8(head.headword, &headword);
+        lookix::AppendEucJpAsUtf8(head.reading, &reading);
+        add(db, std::move(headword));
+        add(db, std::move(reading));
+      }
+    }
+    if (s.ok()) s = set.AfterRead();
+    if (!s.ok()) return s;
+  }
+  for (const Database* db : chosen) {
+    if (!db->kanji || d.kanjidic == nullptr || strategy == "word") continue;
+    for (const std::string& c : Characters(query.text, kMaxKanji)) {
+      std::string euc, bad;
+      lookix::KanjiDetails k;
+      if (lookix::Utf8ToEucJp(c, &euc, &bad) && d.kanjidic->Find(euc, &k))
+        add(db, c);
+    }
+  }
+  return base::Status::Ok();
+}
+
+DictReply DictService::Match(const std::vector<std::string>& w) {
+  Databases d;
+  if (!Open(&d)) return Unavailable(files_);
+  std::vector<const Database*> chosen;
+  if (!Select(d, w[1], &chosen))
+    return {Status(550,
+                   "invalid database, use \"SHOW DB\" for list of "
+                   "databases")};
+  std::string strategy = Lower(w[2]);
+  if (strategy == ".") strategy = kStrategies[0].first;
+  if (std::none_of(std::begin(kStrategies), std::end(kStrategies),
+                   [&](const auto& st) { return strategy == st.first; }))
+    return {Status(551,
+                   "invalid strategy, use \"SHOW STRAT\" for a list of "
+                   "strategies")};
+  std::vector<Found> found;
+  base::Status s =
+      Matches(d, chosen, strategy, lookix::ReadQuery(w[3]), &found);
+  if (!s.ok()) {
+    if (d.set->files.Outdated()) files_.Invalidate(d.set);
+    return Unavailable(files_);
+  }
+  if (w[1] == "!") FirstDatabaseOnly(d.all, &found);
+  if (found.empty()) return {Status(552, "no match")};
+  std::string list;
+  for (const Found& f : found)
+    list += f.database->name + (" " + Quoted(f.word)) + "\n";
+  std::string text =
+      Status(152, std::to_string(found.size()) + " matches found");
+  AppendDictText(list, &text);
+  return {text + Status(250, "ok")};
+}
+
+namespace {
+
+// The lines of part `i` of `set`, its first line's copy aside.
+std::size_t LinesOf(const lookix::DictionarySet& set, std::size_t i) {
+  const std::string_view dict = set.DictionaryOf(i);
+  std::size_t n =
+      static_cast<std::size_t>(std::count(dict.begin(), dict.end(), '\n'));
+  if (!dict.empty() && dict.back() != '\n') ++n;
+  if (!set.part(i).first && n > 0) --n;
+  return n;
+}
+
+}  // namespace
+
+DictReply DictService::Show(const std::vector<std::string>& w) {
+  const std::string what = Lower(w[1]);
+  const DictReply illegal{Status(501, "syntax error, illegal parameters")};
+  if (what == "strat" || what == "strategies") {
+    if (w.size() != 2) return illegal;
+    std::string list;
+    for (const auto& [name, description] : kStrategies)
+      list += std::string(name) + " " + Quoted(description) + "\n";
+    std::string text = Status(
+        111, std::to_string(std::size(kStrategies)) + " strategies available");
+    AppendDictText(list, &text);
+    return {text + Status(250, "ok")};
+  }
+  if (what != "db" && what != "databases" && what != "info" && what != "server")
+    return illegal;
+  if ((what == "info") != (w.size() == 3) || w.size() > 3) return illegal;
+  Databases d;
+  if (!Open(&d)) return Unavailable(files_);
+  if (what == "db" || what == "databases") {
+    if (d.all.empty()) return {Status(554, "no databases present")};
+    std::string list;
+    for (const Database& db : d.all)
+      list += std::string(db.name) + " " + Quoted(db.description) + "\n";
+    std::string text =
+        Status(110, std::to_string(d.all.size()) + " databases present");
+    AppendDictText(list, &text);
+    return {text + Status(250, "ok")};
+  }
+  if (what == "server") {
+    std::string about = "LOOKIX serve " + std::string(base::kVersion) +
+                        ": Japanese-English look-ups, ranked, with "
+                        "inflections, romaji and sentences\nDatabases:";
+    for (const Database& db : d.all) about += std::string(" ") + db.name;
+    about += "\nThe default strategy: exact\n";
+    std::string text = Status(114, "server information follows");
+    AppendDictText(about, &text);
+    return {text + Status(250, "ok")};
+  }
+  const Database* db = nullptr;
+  for (const Database& each : d.all)
+    if (w[2] == each.name) db = &each;
+  if (db == nullptr)
+    return {Status(550,
+                   "invalid database, use \"SHOW DB\" for list of "
+                   "databases")};
+  std::string info = std::string(db->description) + "\n";
+  if (db->kanji) {
+    info += "File: " + d.kanjidic->path() +
+            "\nKanji: " + std::to_string(d.kanjidic->size()) + "\n";
+  } else {
+    const lookix::DictionarySet& set = d.set->files;
+    std::size_t lines = 0;
+    for (const lookix::DictionaryPaths& dp : set.paths().dictionaries)
+      if (dp.kind == db->kind && !dp.source.empty())
+        info += "Source: " + dp.source + "\n";
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      if (set.part(i).kind != db->kind || set.part(i).missing) continue;
+      const std::size_t n = LinesOf(set, i);
+      lines += n;
+      info += "File: " + set.part(i).files->paths().dictionary + ", " +
+              std::to_string(n) + " lines\n";
+    }
+    info += "Lines: " + std::to_string(lines) + "\n";
+  }
+  std::string text = Status(112, "database information follows");
+  AppendDictText(info, &text);
+  return {text + Status(250, "ok")};
+}
+
+}  // namespace serve

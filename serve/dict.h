@@ -1,0 +1,117 @@
+// The DICT protocol (RFC 2229), the one the dictionary clients people
+// already use speak (the dict command, GoldenDict, Emacs): what the server
+// says to each command line, whatever carries it. The look-ups are the
+// API's, on the same open files.
+//
+// Databases: "words" (EDICT), and where the set holds them "names"
+// (ENAMDICT) and "computing" (COMPDIC), and "kanji" (KANJIDIC) when it can
+// be read; "*" is all of them, "!" the first, in that order, with a match.
+// Strategies: "exact" (the default, "."), "prefix", "substring" (headwords
+// that hold the word anywhere) and "word" (a whole English word of a
+// gloss).
+//
+// A definition is one dictionary line, in the API's ranked order (the word
+// meant first, at most the API's default number of each search), written
+// to be read: the headword, its reading, "common", the senses numbered
+// with their labels in words; an inflected form, a word of a sentence or
+// romaji say first how they were read ("食べました: polite, past of
+// 食べる"). A kanji's definition is what `LOOKIX kanji` prints.
+//
+// Every line sent ends with CRLF; a line of text that begins with "." has
+// it doubled, and a text ends with a line of "." alone.
+#ifndef SERVE_DICT_H_
+#define SERVE_DICT_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "query/deinflect.h"
+#include "query/query.h"
+#include "serve/file_set_cache.h"
+#include "serve/kanjidic_cache.h"
+
+namespace serve {
+
+// The longest command line, its CRLF included.
+inline constexpr std::size_t kMaxDictLine = 1024;
+
+// What a connection has asked for that lasts.
+struct DictConnection {
+  bool mime = false;  // OPTION MIME: each definition begins with headers
+};
+
+struct DictReply {
+  std::string text;    // every line ended by CRLF
+  bool close = false;  // the connection's last
+};
+
+// `text` as the protocol sends a text: each of its lines ended by CRLF, one
+// that begins with "." given another before it, then a line of "." alone.
+void AppendDictText(std::string_view text, std::string* out);
+
+// The words of a command line: split at blanks, a word in double or single
+// quotes taken whole, a backslash in it taking the next character as it
+// stands. False for a quote left open.
+bool SplitCommand(std::string_view line, std::vector<std::string>* words);
+
+class DictService {
+ public:
+  // `host` is the name the greeting gives.
+  DictService(FileSetCache& files, KanjidicCache& kanjidic, std::string host);
+
+  // The greeting of a new connection: 220, the capabilities, a msg-id of
+  // its own. Safe on many threads.
+  std::string Banner();
+  // The reply to one command line, its line end taken off. Safe on many
+  // threads.
+  DictReply Answer(std::string_view line, DictConnection* connection);
+
+  // The reply to a line longer than kMaxDictLine; the connection closes.
+  static DictReply TooLong();
+  // The reply when the server stops: the connection closes.
+  static DictReply ShuttingDown();
+
+ private:
+  struct Database;
+  struct Definition;
+  struct Databases;
+  struct Found;
+
+  // The set open now, KANJIDIC, and the databases they make; false while
+  // the set cannot be read.
+  bool Open(Databases* d);
+  // The definitions of `word` in the `chosen` databases, in the API's
+  // order, the kanji's last.
+  base::Status Definitions(const Databases& d,
+                           const std::vector<const Database*>& chosen,
+                           const std::string& word,
+                           std::vector<Definition>* found);
+  DictReply Define(const std::vector<std::string>& w,
+                   const DictConnection& connection);
+  // The headwords and readings that `query` matches by `strategy` in the
+  // `chosen` databases, each once, in the API's order.
+  base::Status Matches(const Databases& d,
+                       const std::vector<const Database*>& chosen,
+                       const std::string& strategy, const lookix::Query& query,
+                       std::vector<Found>* found);
+  DictReply Match(const std::vector<std::string>& w);
+  DictReply Show(const std::vector<std::string>& w);
+  // The databases one name selects ("*", "!" or one's), false for none.
+  bool Select(const Databases& all, const std::string& name,
+              std::vector<const Database*>* chosen) const;
+
+  FileSetCache& files_;
+  KanjidicCache& kanjidic_;
+  const std::string host_;
+  const lookix::Deinflector deinflector_;
+  std::atomic<std::uint64_t> greeted_{0};
+};
+
+}  // namespace serve
+
+#endif  // SERVE_DICT_H_

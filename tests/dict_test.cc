@@ -1,0 +1,249 @@
+// The DICT protocol as RFC 2229 states it: a table of exchanges, each a
+// command line and the whole reply, against a small dictionary and a
+// KANJIDIC of one kanji.
+#include "serve/dict.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/build_indexes.h"
+#include "tests/scratch_dir.h"
+#include "tests/test_files.h"
+#include "text/encoding.h"
+
+namespace serve {
+namespace {
+
+const char* const kLines[] = {
+    "　？？？ /EDICT test dictionary/",
+    "水 [みず] /(n) water/(P)/",
+    "湯 [ゆ] /(n) hot water/",
+    "食べる [たべる] /(v1,vt) (1) to eat/(v1,vt) (2) to live on/(P)/",
+    "猫 [ねこ] /(n) cat/(P)/",
+    "日本 [にほん] /(n) Japan/(P)/",
+    "日本語 [にほんご] /(n) Japanese (language)/(P)/",
+};
+
+class DictTest : public InScratchDirTest {
+ protected:
+  void SetUp() override {
+    InScratchDirTest::SetUp();
+    std::vector<std::string> lines;
+    std::string bad;
+    for (const char* line : kLines) {
+      std::string euc;
+      ASSERT_TRUE(lookix::Utf8ToEucJp(line, &euc, &bad)) << line;
+      lines.push_back(euc + "\n");
+    }
+    std::sort(lines.begin() + 1, lines.end());
+    std::string dict;
+    for (const std::string& l : lines) dict += l;
+    testing_util::WriteFile("EDICT", dict);
+    testing_util::BuildIndexes("EDICT", "GLOSIX.DIC", "KANTIX.DIC", console());
+    std::string kanji;
+    ASSERT_TRUE(lookix::Utf8ToEucJp(
+        "猫 4753 U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n", &kanji, &bad));
+    testing_util::WriteFile("KANJIDIC", kanji);
+    log_ = std::tmpfile();
+    files_ = std::make_unique<FileSetCache>(
+        lookix::LoneDictionary({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}), log_);
+    ASSERT_TRUE(files_->Open().ok());
+    kanjidic_ = std::make_unique<KanjidicCache>("KANJIDIC");
+    dict_ = std::make_unique<DictService>(*files_, *kanjidic_, "here");
+  }
+  void TearDown() override {
+    dict_.reset();
+    std::fclose(log_);
+    InScratchDirTest::TearDown();
+  }
+
+  std::FILE* log_ = nullptr;
+  std::unique_ptr<FileSetCache> files_;
+  std::unique_ptr<KanjidicCache> kanjidic_;
+  std::unique_ptr<DictService> dict_;
+};
+
+TEST_F(DictTest, TheExchangesOfTheProtocol) {
+  struct Case {
+    std::string command;
+    std::string reply;
+    bool close = false;
+  };
+  const std::string kOk = "250 ok\r\n";
+  const std::string kWords = "words \"Japanese-English words (EDICT)\"";
+  const std::string kKanji = "kanji \"Kanji (KANJIDIC)\"";
+  const std::string kNoDb =
+      "550 invalid database, use \"SHOW DB\" for list of databases\r\n";
+  const std::string kWater =
+      "151 \"水\" words \"Japanese-English words (EDICT)\"\r\n"
+      "水 [みず]  common\r\n  [noun] water\r\n.\r\n";
+  const std::string kHotWater =
+      "151 \"湯\" words \"Japanese-English words (EDICT)\"\r\n"
+      "湯 [ゆ]\r\n  [noun] hot water\r\n.\r\n";
+  const std::string kCat =
+      "151 \"猫\" words \"Japanese-English words (EDICT)\"\r\n"
+      "猫 [ねこ]  common\r\n  [noun] cat\r\n.\r\n";
+  const std::string kCatKanji =
+      "151 \"猫\" kanji \"Kanji (KANJIDIC)\"\r\n"
+      "猫  11 strokes, grade 8, JLPT 2, frequency 1702, radical 94\r\n"
+      "    on: ビョウ\r\n    kun: ねこ\r\n    meanings: cat\r\n.\r\n";
+  const Case cases[] = {
+      {"CLIENT dict 1.13", kOk},
+      {"SHOW DB", "110 2 databases present\r\n" + kWords + "\r\n" + kKanji +
+                      "\r\n.\r\n" + kOk},
+      {"show databases", "110 2 databases present\r\n" + kWords + "\r\n" +
+                             kKanji + "\r\n.\r\n" + kOk},
+      {"SHOW STRAT",
+       "111 4 strategies available\r\n"
+       "exact \"the headword, the reading or a whole gloss is the word\"\r\n"
+       "prefix \"the headword, the reading or a gloss begins with the "
+       "word\"\r\n"
+       "substring \"the headword holds the word anywhere\"\r\n"
+       "word \"a gloss holds the word as a whole English word\"\r\n.\r\n" +
+           kOk},
+      // Definitions in the ranked order of the API, the word meant first.
+      {"DEFINE words water",
+       "150 2 definitions retrieved\r\n" + kWater + kHotWater + kOk},
+      {"DEFINE * water",
+       "150 2 definitions retrieved\r\n" + kWater + kHotWater + kOk},
+      {"define ! \"hot water\"",
+       "150 1 definitions retrieved\r\n" + kHotWater + kOk},
+      {"DEFINE words 'hot water'",
+       "150 1 definitions retrieved\r\n" + kHotWater + kOk},
+      {"DEFINE words \"\\h\\o\\t water\"",
+       "150 1 definitions retrieved\r\n" + kHotWater + kOk},
+      {"DEFINE words 食べました",
+       "150 1 definitions retrieved\r\n"
+       "151 \"食べる\" words \"Japanese-English words (EDICT)\"\r\n"
+       "食べました: polite, past of 食べる\r\n"
+       "食べる [たべる]  common\r\n"
+       "  1. [Ichidan verb, transitive] to eat\r\n"
+       "  2. to live on\r\n.\r\n" +
+           kOk},
+      {"DEFINE kanji 猫", "150 1 definitions retrieved\r\n" + kCatKanji + kOk},
+      // All the databases, or the first that has the word.
+      {"DEFINE * 猫",
+       "150 2 definitions retrieved\r\n" + kCat + kCatKanji + kOk},
+      {"DEFINE ! 猫", "150 1 definitions retrieved\r\n" + kCat + kOk},
+      {"DEFINE words zebra", "552 no match\r\n"},
+      {"DEFINE nowhere water", kNoDb},
+      // Matches: headwords and readings, each once.
+      {"MATCH words exact water",
+       "152 2 matches found\r\nwords \"水\"\r\nwords \"みず\"\r\n.\r\n" + kOk},
+      {"MATCH words . 日本",
+       "152 2 matches found\r\nwords \"日本\"\r\nwords \"にほん\"\r\n.\r\n" +
+           kOk},
+      {"MATCH words prefix 日本",
+       "152 4 matches found\r\nwords \"日本\"\r\nwords \"にほん\"\r\n"
+       "words \"日本語\"\r\nwords \"にほんご\"\r\n.\r\n" +
+           kOk},
+      {"MATCH * word water",
+       "152 4 matches found\r\nwords \"水\"\r\nwords \"みず\"\r\n"
+       "words \"湯\"\r\nwords \"ゆ\"\r\n.\r\n" +
+           kOk},
+      {"MATCH ! substring 猫",
+       "152 2 matches found\r\nwords \"猫\"\r\nwords \"ねこ\"\r\n.\r\n" + kOk},
+      {"MATCH kanji exact 猫",
+       "152 1 matches found\r\nkanji \"猫\"\r\n.\r\n" + kOk},
+      {"MATCH words soundex water",
+       "551 invalid strategy, use \"SHOW STRAT\" for a list of "
+       "strategies\r\n"},
+      {"MATCH nowhere exact water", kNoDb},
+      {"MATCH words exact zebra", "552 no match\r\n"},
+      {"SHOW INFO words",
+       "112 database information follows\r\n"
+       "Japanese-English words (EDICT)\r\nSource: EDICT\r\n"
+       "File: EDICT, 7 lines\r\nLines: 7\r\n.\r\n" +
+           kOk},
+      {"SHOW INFO kanji",
+       "112 database information follows\r\nKanji (KANJIDIC)\r\n"
+       "File: KANJIDIC\r\nKanji: 1\r\n.\r\n" +
+           kOk},
+      {"SHOW INFO nowhere", kNoDb},
+      // What it cannot do, and commands it does not know.
+      {"AUTH me secret",
+       "502 command not implemented: this server needs no login\r\n"},
+      {"OPTION NOSUCH", "503 command parameter not implemented\r\n"},
+      {"DEFINE words", "501 syntax error, illegal parameters\r\n"},
+      {"MATCH words exact", "501 syntax error, illegal parameters\r\n"},
+      {"SHOW", "501 syntax error, illegal parameters\r\n"},
+      {"SHOW NOTHING", "501 syntax error, illegal parameters\r\n"},
+      {"SHOW INFO", "501 syntax error, illegal parameters\r\n"},
+      {"DEFINE words \"water",
+       "501 syntax error, illegal parameters: a quote is left open\r\n"},
+      {"DEFINE words w\xffter",
+       "501 syntax error, illegal parameters: the command is not UTF-8\r\n"},
+      {"LOOKUP water", "500 syntax error, command not recognized\r\n"},
+      {"", "500 syntax error, command not recognized\r\n"},
+      {"QUIT", "221 bye\r\n", true},
+  };
+  DictConnection connection;
+  for (const Case& c : cases) {
+    const DictReply r = dict_->Answer(c.command, &connection);
+    EXPECT_EQ(r.text, c.reply) << c.command;
+    EXPECT_EQ(r.close, c.close) << c.command;
+  }
+}
+
+TEST_F(DictTest, GreetingHelpStatusAndMime) {
+  const std::string banner = dict_->Banner();
+  EXPECT_TRUE(banner.starts_with("220 here LOOKIX ")) << banner;
+  EXPECT_NE(banner.find(" <mime> <"), std::string::npos) << banner;
+  EXPECT_TRUE(banner.ends_with("@here>\r\n")) << banner;
+  EXPECT_NE(dict_->Banner(), banner);  // a msg-id of its own
+  DictConnection connection;
+  const std::string help = dict_->Answer("HELP", &connection).text;
+  EXPECT_TRUE(help.starts_with("113 help text follows\r\n")) << help;
+  EXPECT_TRUE(help.ends_with("\r\n.\r\n250 ok\r\n")) << help;
+  EXPECT_TRUE(dict_->Answer("STATUS", &connection).text.starts_with("210 "));
+  const std::string server = dict_->Answer("SHOW SERVER", &connection).text;
+  EXPECT_TRUE(server.starts_with("114 server information follows\r\n"));
+  EXPECT_EQ(dict_->Answer("OPTION MIME", &connection).text,
+            "250 ok - using MIME headers\r\n");
+  EXPECT_EQ(dict_->Answer("DEFINE words 猫", &connection).text,
+            "150 1 definitions retrieved\r\n"
+            "151 \"猫\" words \"Japanese-English words (EDICT)\"\r\n"
+            "Content-type: text/plain; charset=utf-8\r\n"
+            "Content-transfer-encoding: 8bit\r\n\r\n"
+            "猫 [ねこ]  common\r\n  [noun] cat\r\n.\r\n250 ok\r\n");
+  EXPECT_TRUE(DictService::TooLong().close);
+  EXPECT_TRUE(DictService::TooLong().text.starts_with("500 "));
+}
+
+TEST(DictTextTest, LinesDotsAndQuotes) {
+  std::string out;
+  AppendDictText("a\n.\n..b\nc\r\n\nlast", &out);
+  EXPECT_EQ(out, "a\r\n..\r\n...b\r\nc\r\n\r\nlast\r\n.\r\n");
+  out.clear();
+  AppendDictText("", &out);
+  EXPECT_EQ(out, ".\r\n");
+  struct Case {
+    const char* line;
+    bool good;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"DEFINE  *\tcat", true, {"DEFINE", "*", "cat"}},
+      {"DEFINE * \"hot water\"", true, {"DEFINE", "*", "hot water"}},
+      {"DEFINE * 'it''s'", true, {"DEFINE", "*", "it", "s"}},
+      {"DEFINE * \"say \\\"hi\\\"\"", true, {"DEFINE", "*", "say \"hi\""}},
+      {"DEFINE * 'a\\'b'", true, {"DEFINE", "*", "a'b"}},
+      {"DEFINE * \"\"", true, {"DEFINE", "*", ""}},
+      {"DEFINE * \"open", false, {}},
+      {"  ", true, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    EXPECT_EQ(SplitCommand(c.line, &words), c.good) << c.line;
+    if (c.good) {
+      EXPECT_EQ(words, c.words) << c.line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace serve

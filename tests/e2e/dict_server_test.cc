@@ -1,0 +1,172 @@
+// LOOKIX serve's DICT as clients meet it: raw sockets (the greeting, lines
+// sent at once, the line limit, idle and slow connections, a stop) and
+// Debian's dict client, against the API's answers.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/http_client.h"
+#include "tests/e2e/test_server.h"
+#include "tests/e2e/test_util.h"
+
+namespace testing_util {
+namespace {
+
+using nlohmann::json;
+
+class DictServerTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteFile(Path("EDICT"), Sample());
+    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+  }
+  // A connection to `server`'s DICT, its greeting read.
+  static int Connect(const TestServer& server) {
+    const int fd = ConnectTo(server.dict_port());
+    EXPECT_GE(fd, 0);
+    const std::string greeting = ReadLine(fd);
+    EXPECT_TRUE(greeting.starts_with("220 ")) << greeting;
+    return fd;
+  }
+  // One line of what the server sends, CRLF included.
+  static std::string ReadLine(int fd) {
+    std::string line;
+    char c;
+    while (::recv(fd, &c, 1, 0) == 1) {
+      line += c;
+      if (c == '\n') break;
+    }
+    return line;
+  }
+  RunResult Dict(const TestServer& server, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"-h", "127.0.0.1", "-p", std::to_string(server.dict_port())});
+    return RunProgram("dict", args, dir_);
+  }
+  static bool HaveDictClient() { return ::access("/usr/bin/dict", X_OK) == 0; }
+};
+
+TEST_F(DictServerTest, ItsLineTheGreetingAndLinesSentAtOnce) {
+  TestServer server(dir_, {"--port", "0", "--dict-port", "0"});
+  ASSERT_GT(server.dict_port(), 0);
+  EXPECT_EQ(server.dict_line(), "LOOKIX: serving DICT at dict://127.0.0.1:" +
+                                    std::to_string(server.dict_port()) + "/");
+  const int fd = ConnectTo(server.dict_port());
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(std::regex_match(
+      ReadLine(fd),
+      std::regex("220 \\S+ LOOKIX \\S+ Japanese-English dictionaries <mime> "
+                 "<[0-9]+\\.[0-9]+\\.[0-9]+@\\S+>\r\n")));
+  // Three commands in one write, answered in turn; QUIT closes.
+  ASSERT_TRUE(SendAll(fd, "CLIENT test\r\nDEFINE words water\r\nQUIT\r\n"));
+  bool closed = false;
+  EXPECT_EQ(ReadUntilClosed(fd, 5000, &closed),
+            "250 ok\r\n"
+            "150 1 definitions retrieved\r\n"
+            "151 \"水\" words \"Japanese-English words (EDICT)\"\r\n"
+            "水 [みず]\r\n  [noun] water\r\n.\r\n250 ok\r\n221 bye\r\n");
+  EXPECT_TRUE(closed);
+  ::close(fd);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// A command line may be 1024 bytes, its CRLF included; one more is an
+// error and the connection's end. A line ended by LF alone is a line.
+TEST_F(DictServerTest, TheLineLimit) {
+  TestServer server(dir_, {"--port", "0", "--dict-port", "0"});
+  int fd = Connect(server);
+  const std::string longest = "CLIENT " + std::string(1024 - 9, 'x') + "\r\n";
+  ASSERT_EQ(longest.size(), 1024u);
+  ASSERT_TRUE(SendAll(fd, longest + "STATUS\n"));
+  EXPECT_EQ(ReadLine(fd), "250 ok\r\n");
+  EXPECT_TRUE(ReadLine(fd).starts_with("210 "));
+  ASSERT_TRUE(SendAll(fd, "CLIENT " + std::string(1024 - 8, 'x') + "\r\n"));
+  bool closed = false;
+  EXPECT_EQ(ReadUntilClosed(fd, 5000, &closed),
+            "500 syntax error, the command line is longer than 1024 bytes\r\n");
+  EXPECT_TRUE(closed);
+  ::close(fd);
+  // Bytes that never end a line are no line either.
+  fd = Connect(server);
+  ASSERT_TRUE(SendAll(fd, std::string(5000, 'x')));
+  EXPECT_TRUE(ReadUntilClosed(fd, 5000, &closed).starts_with("500 "));
+  EXPECT_TRUE(closed);
+  ::close(fd);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// Idle past the idle timeout, or a line begun and not ended within the
+// request timeout: closed. Hundreds idle leave a new client answered, and
+// a stop ends them all.
+TEST_F(DictServerTest, IdleAndSlowConnections) {
+  TestServer server(dir_, {"--port", "0", "--dict-port", "0", "--idle-timeout",
+                           "1", "--request-timeout", "1"});
+  const int idle = Connect(server);
+  const int slow = Connect(server);
+  ASSERT_TRUE(SendAll(slow, "DEFINE words wa"));
+  bool closed = false;
+  EXPECT_EQ(ReadUntilClosed(idle, 5000, &closed), "");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(ReadUntilClosed(slow, 5000, &closed), "");
+  EXPECT_TRUE(closed);
+  ::close(idle);
+  ::close(slow);
+  std::vector<int> many;
+  for (int i = 0; i < 300; ++i) many.push_back(Connect(server));
+  const int fresh = Connect(server);
+  ASSERT_TRUE(SendAll(fresh, "DEFINE words cat\r\n"));
+  EXPECT_EQ(ReadLine(fresh), "150 3 definitions retrieved\r\n");
+  ::close(fresh);
+  EXPECT_EQ(server.Stop(), 0);
+  for (const int fd : many) ::close(fd);
+}
+
+// Debian's dict client: databases, strategies, information, definitions in
+// the API's order, matches, an inflected form.
+TEST_F(DictServerTest, TheDictClient) {
+  if (!HaveDictClient()) GTEST_SKIP() << "no dict client: apt-get install dict";
+  TestServer server(dir_, {"--port", "0", "--dict-port", "0"});
+  auto r = Dict(server, {"-D"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" words      Japanese-English words (EDICT)"),
+            std::string::npos)
+      << r.out;
+  r = Dict(server, {"-S"});
+  for (const char* strategy : {" exact ", " prefix ", " substring ", " word "})
+    EXPECT_NE(r.out.find(strategy), std::string::npos) << r.out;
+  r = Dict(server, {"-i", "words"});
+  EXPECT_NE(r.out.find("Lines: 57"), std::string::npos) << r.out;
+
+  // The definitions of "cat", each a line of the API's answer, in its order.
+  r = Dict(server, {"-d", "words", "cat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  json api =
+      json::parse(HttpClient(server.port()).Get("/api/lookup?q=cat")->body);
+  std::size_t at = 0;
+  for (const json& result : api["searches"][0]["results"]) {
+    const std::string head = "  " + result["headword"].get<std::string>();
+    const std::size_t found = r.out.find("\n" + head, at);
+    EXPECT_NE(found, std::string::npos) << head << "\n" << r.out;
+    at = found + 1;
+  }
+  r = Dict(server, {"-m", "-s", "prefix", "-d", "words", "日本"});
+  EXPECT_NE(r.out.find("日本語"), std::string::npos) << r.out;
+  r = Dict(server, {"-d", "words", "食べました"});
+  EXPECT_NE(r.out.find("食べました: polite, past of 食べる"), std::string::npos)
+      << r.out;
+  r = Dict(server, {"-d", "words", "zebra"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE((r.out + r.err).find("No definitions found for \"zebra\""),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace testing_util
