@@ -64,6 +64,8 @@ class Kanjidic {
   // Whether the file on disk is still the one opened, whole.
   base::Status AfterRead() const;
   const std::string& path() const { return file_.path(); }
+  // The stamp of the file when it was opened: it names the file.
+  const base::FileStamp& stamp() const { return file_.stamp(); }
   // The number of kanji it has.
   std::size_t size() const { return lines_.size(); }
 

@@ -197,6 +197,18 @@ base::Status DictionarySet::AfterRead() const {
   return base::Status::Ok();
 }
 
+std::uint64_t DictionarySet::Identity() const {
+  std::uint64_t h = 0;
+  for (const Part& p : parts_) {
+    std::uint64_t part = p.files->Identity();
+    for (const base::FileStamp& st : p.stamps)
+      part = part * 31 + static_cast<std::uint64_t>(st.inode) * 7 +
+             static_cast<std::uint64_t>(st.size);
+    h = h * 1099511628211ull ^ part;
+  }
+  return h;
+}
+
 bool DictionarySet::Outdated() const {
   for (const Part& p : parts_) {
     if (!p.missing) {

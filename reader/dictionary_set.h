@@ -165,6 +165,9 @@ class DictionarySet {
   // Whether a file is no longer the one opened, or was cut short, or a
   // missing part's files have come back.
   bool Outdated() const;
+  // A number that names the files of every part as they were opened
+  // (IndexSet::Identity), the parts missing too.
+  std::uint64_t Identity() const;
 
  private:
   void MarkMissing(std::size_t i, const base::Status& why);

@@ -211,4 +211,23 @@ base::Status IndexSet::AfterRead() const {
 
 bool IndexSet::Outdated() const { return !AfterRead().ok(); }
 
+std::uint64_t IndexSet::Identity() const {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  const auto mix = [&](std::uint64_t v) {
+    for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
+  };
+  for (auto [open, file] : {std::pair{dict_open_, &dict_},
+                            std::pair{english_open_, &english_.file()},
+                            std::pair{japanese_open_, &japanese_.file()}}) {
+    const base::FileStamp& st = file->stamp();
+    mix(open);
+    mix(static_cast<std::uint64_t>(st.device));
+    mix(static_cast<std::uint64_t>(st.inode));
+    mix(static_cast<std::uint64_t>(st.size));
+    mix(static_cast<std::uint64_t>(st.modified_ns));
+    mix(static_cast<std::uint64_t>(st.changed_ns));
+  }
+  return h;
+}
+
 }  // namespace lookix

@@ -54,6 +54,9 @@ class IndexSet {
   base::Status AfterRead() const;
   // Whether a file is no longer the one opened, or was cut short.
   bool Outdated() const;
+  // A number that names the files opened (their devices, inodes, sizes and
+  // times when opened): other files, another number.
+  std::uint64_t Identity() const;
 
   const FilePaths& paths() const { return paths_; }
   // The dictionary's bytes once Dictionary() has opened it; empty before.

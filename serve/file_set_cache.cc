@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <string_view>
+
+#include "base/version.h"
+
 namespace serve {
 
 namespace {
@@ -21,9 +26,20 @@ bool AnyFileMissing(const lookix::SetPaths& paths) {
 
 }  // namespace
 
+std::string EntityTag(std::uint64_t identity) {
+  // The version too: another server may answer the same files otherwise.
+  for (const char c : std::string_view(base::kVersion))
+    identity = (identity ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char tag[24];
+  std::snprintf(tag, sizeof tag, "\"%016llx\"",
+                static_cast<unsigned long long>(identity));
+  return tag;
+}
+
 base::Status FileSetCache::Open() {
   auto set = std::make_shared<FileSet>(paths_, answer_bytes_);
   base::Status s = set->files.OpenAll();
+  set->etag = EntityTag(set->files.Identity());
   std::lock_guard<std::mutex> lock(mutex_);
   if (s.ok()) current_ = std::move(set);
   return s;
@@ -44,6 +60,8 @@ std::shared_ptr<FileSet> FileSetCache::Current() {
   base::Status s = fresh->files.OpenAll();
   missing_ = !s.ok() && AnyFileMissing(paths_);
   if (s.ok()) {
+    fresh->etag = EntityTag(fresh->files.Identity());
+    reloads_.fetch_add(1, std::memory_order_relaxed);
     current_ = std::move(fresh);
     last_fault_.clear();
   } else if (s.message() != last_fault_) {

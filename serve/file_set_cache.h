@@ -4,6 +4,7 @@
 #define SERVE_FILE_SET_CACHE_H_
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -27,7 +28,13 @@ struct FileSet {
   // Whether the server's log has been told that a file of the set is
   // damaged: once is enough.
   std::atomic<bool> damage_told{false};
+  // The entity tag of every answer made from these files: it names them,
+  // so that other files, or another version of the server, give another.
+  std::string etag;
 };
+
+// The entity tag of answers from files whose identity is `identity`.
+std::string EntityTag(std::uint64_t identity);
 
 // A request takes the set in force; when one of the files on disk is no
 // longer the one opened, the next request opens all three again, and until
@@ -56,6 +63,10 @@ class FileSetCache {
   bool Missing();
   // A look-up found a file of `set` changed under it: open them all again.
   void Invalidate(const std::shared_ptr<FileSet>& set);
+  // How many times the files were opened again after a change.
+  std::uint64_t reloads() const {
+    return reloads_.load(std::memory_order_relaxed);
+  }
 
  private:
   const lookix::SetPaths paths_;
@@ -65,6 +76,7 @@ class FileSetCache {
   std::shared_ptr<FileSet> current_;
   std::string last_fault_;
   bool missing_ = false;
+  std::atomic<std::uint64_t> reloads_{0};
 };
 
 }  // namespace serve

@@ -1,11 +1,13 @@
 #include "serve/http_server.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
 #include <list>
 #include <mutex>
@@ -41,14 +43,7 @@ constexpr auto kLingerTime = std::chrono::seconds(1);
 // When the descriptors run out, accepting waits a little for some to close.
 constexpr auto kAcceptPause = std::chrono::milliseconds(10);
 
-// A connection of either protocol as the limits see it: another thread may
-// close it to make room.
-class Connection : public std::enable_shared_from_this<Connection> {
- public:
-  virtual ~Connection() = default;
-  // Closes it, on its own loop.
-  virtual void Evict() = 0;
-};
+class Connection;
 
 // The connections open, and those waiting for a request, longest waiting
 // first, HTTP and DICT alike. Safe on many threads.
@@ -86,9 +81,11 @@ class Connections {
 }  // namespace
 
 struct HttpServer::State {
-  State(Routes& r, const ServerLimits& l)
+  State(Routes& r, const ServerLimits& l, Metrics& m, AccessLog* log)
       : routes(r),
         limits(l),
+        metrics(m),
+        access_log(log),
         loops(MakeLoops(Threads(l))),
         acceptor(*loops[0]),
         dict_acceptor(*loops[0]),
@@ -127,6 +124,8 @@ struct HttpServer::State {
 
   Routes& routes;
   const ServerLimits limits;
+  Metrics& metrics;
+  AccessLog* const access_log;  // null when requests are not logged
   // Before the event loops, so that the sessions they still hold when they
   // go find it there.
   Connections connections;
@@ -147,29 +146,80 @@ namespace {
 
 using State = HttpServer::State;
 
+// A connection of either protocol: its socket, its deadline, its place
+// among those waiting. Its handlers run on the thread of its event loop;
+// another thread may close it to make room.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, State& state)
+      : socket_(std::move(socket)),
+        deadline_(socket_.get_executor()),
+        state_(state) {
+    state_.connections.Opened();
+  }
+  virtual ~Connection() {
+    if (idle_) state_.connections.Busy(slot_);
+    state_.connections.Closed();
+  }
+  tcp::socket::executor_type executor() { return socket_.get_executor(); }
+  // Closes it, on its own loop.
+  void Evict() {
+    net::post(socket_.get_executor(),
+              [self = shared_from_this()] { self->Close(); });
+  }
+
+ protected:
+  // Closes it `after` from now unless the deadline is set again first; a
+  // limit that closes it is counted.
+  void SetDeadline(std::chrono::milliseconds after,
+                   std::optional<Limit> limit = std::nullopt) {
+    deadline_.expires_after(after);
+    deadline_.async_wait(
+        [self = shared_from_this(), limit](beast::error_code ec) {
+          if (ec == net::error::operation_aborted) return;
+          if (limit) self->state_.metrics.Closed(*limit);
+          self->Close();
+        });
+  }
+  void Close() {
+    beast::error_code ec;
+    socket_.close(ec);
+    deadline_.cancel();
+  }
+  // It waits for a request, and may be closed to make room; or it is busy.
+  void Idle() {
+    slot_ = state_.connections.Idle(weak_from_this());
+    idle_ = true;
+  }
+  void Busy() {
+    if (!idle_) return;
+    state_.connections.Busy(slot_);
+    idle_ = false;
+  }
+
+  tcp::socket socket_;
+  net::steady_timer deadline_;
+  State& state_;
+
+ private:
+  bool idle_ = false;
+  Connections::Slot slot_;
+};
+
 // One connection: it waits for a request, reads its line and headers,
 // answers, and waits again or closes. Its handlers run on the thread of its
 // event loop.
 class Session : public Connection {
  public:
   Session(tcp::socket socket, State& state)
-      : socket_(std::move(socket)),
-        deadline_(socket_.get_executor()),
-        buffer_(kMaxHeaderBytes + 1024),
-        state_(state) {
-    state_.connections.Opened();
-  }
-  ~Session() {
-    if (idle_) state_.connections.Busy(slot_);
-    state_.connections.Closed();
-  }
+      : Connection(std::move(socket), state), buffer_(kMaxHeaderBytes + 1024) {}
 
-  void Start() { WaitForRequest(state_.limits.request_timeout); }
-  tcp::socket::executor_type executor() { return socket_.get_executor(); }
-
-  // Another thread closes it to make room: on its own strand.
-  void Evict() override {
-    net::post(socket_.get_executor(), [self = Self()] { self->Close(); });
+  void Start() {
+    if (state_.access_log != nullptr) {
+      beast::error_code ec;
+      client_ = socket_.remote_endpoint(ec).address().to_string();
+    }
+    WaitForRequest(state_.limits.request_timeout);
   }
 
  private:
@@ -182,20 +232,19 @@ class Session : public Connection {
   void WaitForRequest(std::chrono::milliseconds wait) {
     if (buffer_.size() > 0) return ReadRequest();
     buffer_.shrink_to_fit();
-    SetDeadline(wait);
-    slot_ = state_.connections.Idle(weak_from_this());
-    idle_ = true;
+    // Between requests the idle limit; before the first, the request's.
+    SetDeadline(wait, served_ ? Limit::kIdle : Limit::kRequestTimeout);
+    Idle();
     socket_.async_wait(tcp::socket::wait_read,
                        [self = Self()](beast::error_code ec) {
-                         self->state_.connections.Busy(self->slot_);
-                         self->idle_ = false;
+                         self->Busy();
                          if (ec) return self->Close();
                          self->ReadRequest();
                        });
   }
 
   void ReadRequest() {
-    SetDeadline(state_.limits.request_timeout);
+    SetDeadline(state_.limits.request_timeout, Limit::kRequestTimeout);
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
     http::async_read_header(socket_, buffer_, *parser_,
@@ -205,10 +254,15 @@ class Session : public Connection {
   }
 
   void OnHeader(beast::error_code ec) {
-    if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+    started_ = std::chrono::steady_clock::now();
+    route_ = Route::kOther;
+    request_line_.clear();
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+      state_.metrics.Closed(Limit::kHeaderSize);
       return Refuse(ErrorReply(431,
                                "the request line and headers are larger "
                                "than 8 KiB"));
+    }
     if (ec == http::error::end_of_stream || ec == net::error::eof ||
         ec == net::error::operation_aborted || ec == beast::error::timeout ||
         ec == net::error::connection_reset)
@@ -224,9 +278,20 @@ class Session : public Connection {
     if (std::optional<Reply> bad = CheckHostOf(req)) return Refuse(*bad);
     const auto method = req.method_string();
     const auto target = req.target();
+    const std::string_view path(target.data(), target.size());
+    route_ = RouteOf(path.substr(0, path.find('?')));
+    if (state_.access_log != nullptr) Remember(req);
     Reply reply =
         state_.routes.Answer(std::string_view(method.data(), method.size()),
                              std::string_view(target.data(), target.size()));
+    // A cache that holds this answer already hears so, and no more.
+    const auto none_match = req[http::field::if_none_match];
+    if (reply.status == 200 && !reply.etag.empty() && !none_match.empty() &&
+        NoneMatchHolds(std::string_view(none_match.data(), none_match.size()),
+                       reply.etag)) {
+      reply.status = 304;
+      reply.body.clear();
+    }
     // A body is never read: a request that has one, or of a method not
     // served, is the connection's last.
     const bool whole = parser_->is_done();
@@ -263,6 +328,21 @@ class Session : public Connection {
                       "with --allow-host NAME to answer for NAME");
   }
 
+  // What the access log says of a request.
+  void Remember(const http::request<http::empty_body>& req) {
+    const auto method = req.method_string();
+    const auto target = req.target();
+    request_line_.assign(method.data(), method.size());
+    request_line_ += ' ';
+    request_line_.append(target.data(), target.size());
+    request_line_ += " HTTP/" + std::to_string(req.version() / 10) + "." +
+                     std::to_string(req.version() % 10);
+    const auto referer = req[http::field::referer];
+    const auto agent = req[http::field::user_agent];
+    referer_.assign(referer.data(), referer.size());
+    user_agent_.assign(agent.data(), agent.size());
+  }
+
   // An answer to a request that cannot go on: then the connection closes.
   void Refuse(Reply reply) { Send(std::move(reply), false, false, 11); }
 
@@ -271,7 +351,8 @@ class Session : public Connection {
     res_.version(version);
     res_.result(static_cast<http::status>(reply.status));
     res_.set(http::field::content_type, reply.content_type);
-    if (reply.no_cache) res_.set(http::field::cache_control, "no-cache");
+    res_.set(http::field::cache_control, reply.cache_control);
+    if (!reply.etag.empty()) res_.set(http::field::etag, reply.etag);
     if (reply.allow) res_.set(http::field::allow, "GET, HEAD");
     res_.set("X-Content-Type-Options", "nosniff");
     res_.set("Content-Security-Policy",
@@ -286,7 +367,9 @@ class Session : public Connection {
       res_.body().clear();
       res_.content_length(length);
     }
-    SetDeadline(state_.limits.request_timeout);
+    Told(reply.status, res_.body().size());
+    served_ = true;
+    SetDeadline(state_.limits.request_timeout, Limit::kRequestTimeout);
     http::async_write(
         socket_, res_,
         [self = Self(), keep_alive](beast::error_code ec, std::size_t) {
@@ -295,6 +378,17 @@ class Session : public Connection {
             return self->WaitForRequest(self->state_.limits.idle_timeout);
           self->Linger();
         });
+  }
+
+  // Counts the reply, and logs it.
+  void Told(int status, std::size_t bytes) {
+    state_.metrics.Request(route_, status,
+                           std::chrono::duration<double>(
+                               std::chrono::steady_clock::now() - started_)
+                               .count());
+    if (state_.access_log != nullptr)
+      state_.access_log->Write(
+          {client_, request_line_, status, bytes, referer_, user_agent_});
   }
 
   // Says no more, and drops what the client still sends for a little
@@ -319,28 +413,15 @@ class Session : public Connection {
         });
   }
 
-  void SetDeadline(std::chrono::milliseconds after) {
-    deadline_.expires_after(after);
-    deadline_.async_wait([self = Self()](beast::error_code ec) {
-      if (ec != net::error::operation_aborted) self->Close();
-    });
-  }
-
-  void Close() {
-    beast::error_code ec;
-    socket_.close(ec);
-    deadline_.cancel();
-  }
-
-  tcp::socket socket_;
-  net::steady_timer deadline_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   http::response<http::string_body> res_;
-  State& state_;
-  bool idle_ = false;
-  Connections::Slot slot_;
   std::size_t lingered_ = 0;
+  bool served_ = false;  // a request was answered
+  // What a request's count and log line say of it.
+  std::chrono::steady_clock::time_point started_;
+  Route route_ = Route::kOther;
+  std::string client_, request_line_, referer_, user_agent_;
 };
 
 // A DICT connection: the greeting, then a command line at a time, each
@@ -348,23 +429,12 @@ class Session : public Connection {
 class DictSession : public Connection {
  public:
   DictSession(tcp::socket socket, State& state)
-      : socket_(std::move(socket)),
-        deadline_(socket_.get_executor()),
-        state_(state) {
-    state_.connections.Opened();
+      : Connection(std::move(socket), state) {
     beast::error_code ec;
     socket_.non_blocking(true, ec);
   }
-  ~DictSession() {
-    if (idle_) state_.connections.Busy(slot_);
-    state_.connections.Closed();
-  }
 
   void Start() { Send({state_.dict->Banner(), false}); }
-  tcp::socket::executor_type executor() { return socket_.get_executor(); }
-  void Evict() override {
-    net::post(socket_.get_executor(), [self = Self()] { self->Close(); });
-  }
 
  private:
   std::shared_ptr<DictSession> Self() {
@@ -377,29 +447,31 @@ class DictSession : public Connection {
   void Next() {
     const std::size_t lf = pending_.find('\n');
     if (lf != std::string::npos || pending_.size() >= kMaxDictLine) {
-      if (lf == std::string::npos || lf + 1 > kMaxDictLine)
+      if (lf == std::string::npos || lf + 1 > kMaxDictLine) {
+        state_.metrics.Closed(Limit::kHeaderSize);
+        state_.metrics.DictCommand("too long", 500);
         return Send(DictService::TooLong());
+      }
       std::string_view line(pending_.data(), lf);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       DictReply reply = state_.dict->Answer(line, &connection_);
+      state_.metrics.DictCommand(line.substr(0, line.find_first_of(" \t")),
+                                 std::atoi(reply.text.c_str()));
       pending_.erase(0, lf + 1);
       if (state_.stopping.load(std::memory_order_relaxed)) reply.close = true;
       return Send(std::move(reply));
     }
     const bool waiting = pending_.empty();
-    SetDeadline(waiting ? state_.limits.idle_timeout
-                        : state_.limits.request_timeout);
     if (waiting) {
+      SetDeadline(state_.limits.idle_timeout, Limit::kIdle);
       pending_.shrink_to_fit();
-      slot_ = state_.connections.Idle(weak_from_this());
-      idle_ = true;
+      Idle();
+    } else {
+      SetDeadline(state_.limits.request_timeout, Limit::kRequestTimeout);
     }
     socket_.async_wait(tcp::socket::wait_read,
                        [self = Self()](beast::error_code ec) {
-                         if (self->idle_) {
-                           self->state_.connections.Busy(self->slot_);
-                           self->idle_ = false;
-                         }
+                         self->Busy();
                          if (ec) return self->Close();
                          self->ReadSome();
                        });
@@ -417,7 +489,7 @@ class DictSession : public Connection {
 
   void Send(DictReply reply) {
     out_ = std::move(reply.text);
-    SetDeadline(state_.limits.request_timeout);
+    SetDeadline(state_.limits.request_timeout, Limit::kRequestTimeout);
     net::async_write(socket_, net::buffer(out_),
                      [self = Self(), close = reply.close](beast::error_code ec,
                                                           std::size_t) {
@@ -452,27 +524,9 @@ class DictSession : public Connection {
         });
   }
 
-  void SetDeadline(std::chrono::milliseconds after) {
-    deadline_.expires_after(after);
-    deadline_.async_wait([self = Self()](beast::error_code ec) {
-      if (ec != net::error::operation_aborted) self->Close();
-    });
-  }
-
-  void Close() {
-    beast::error_code ec;
-    socket_.close(ec);
-    deadline_.cancel();
-  }
-
-  tcp::socket socket_;
-  net::steady_timer deadline_;
-  State& state_;
   std::string pending_;  // read, not yet answered
   std::string out_;
   DictConnection connection_;
-  bool idle_ = false;
-  Connections::Slot slot_;
   std::size_t lingered_ = 0;
 };
 
@@ -518,6 +572,8 @@ void HttpServer::State::Accept(tcp::acceptor& on, Make make) {
         if (!ec) {
           beast::error_code e;
           socket.set_option(tcp::no_delay(true), e);
+          if (connections.open() >= connections.max())
+            metrics.Closed(Limit::kCap);
           if (connections.Admit()) {
             // Begun on its own loop.
             auto session = make(std::move(socket));
@@ -547,8 +603,9 @@ void HttpServer::State::AcceptAll() {
     });
 }
 
-HttpServer::HttpServer(Routes& routes, const ServerLimits& limits)
-    : state_(std::make_unique<State>(routes, limits)) {}
+HttpServer::HttpServer(Routes& routes, const ServerLimits& limits,
+                       Metrics& metrics, AccessLog* access_log)
+    : state_(std::make_unique<State>(routes, limits, metrics, access_log)) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -556,8 +613,11 @@ std::size_t HttpServer::max_connections() const {
   return state_->connections.max();
 }
 
-base::Status HttpServer::Listen(const std::string& address, int port,
-                                int* bound) {
+std::size_t HttpServer::open_connections() const {
+  return state_->connections.open();
+}
+
+base::Status HttpServer::Listen(const ListenOn& on, Bound* bound) {
   // Every connection is a descriptor.
   std::size_t max = state_->limits.max_connections;
   rlimit files;
@@ -574,37 +634,52 @@ base::Status HttpServer::Listen(const std::string& address, int port,
                 : 1;
   }
   state_->connections.set_max(max);
-
-  return Open(state_->acceptor, address, port, bound);
+  return Open(state_->acceptor, on, bound);
 }
 
-base::Status HttpServer::ListenDict(const std::string& address, int port,
-                                    DictService& dict, int* bound) {
+base::Status HttpServer::ListenDict(const ListenOn& on, DictService& dict,
+                                    Bound* bound) {
   state_->dict = &dict;
-  return Open(state_->dict_acceptor, address, port, bound);
+  return Open(state_->dict_acceptor, on, bound);
 }
 
 template <typename Acceptor>
-base::Status HttpServer::Open(Acceptor& a, const std::string& address, int port,
-                              int* bound) {
+base::Status HttpServer::Open(Acceptor& a, const ListenOn& on, Bound* bound) {
   beast::error_code ec;
   const auto failed = [&](const beast::error_code& e) {
+    if (on.fd >= 0)
+      return base::Status::Error(base::Format(
+          "LOOKIX: serve: can't listen on the socket passed as descriptor "
+          "%d: %s\n",
+          on.fd, e.message().c_str()));
     return base::Status::Error(
         base::Format("LOOKIX: serve: can't listen on %s port %d: %s\n",
-                     address.c_str(), port, e.message().c_str()));
+                     on.address.c_str(), on.port, e.message().c_str()));
   };
-  tcp::resolver resolver(*state_->loops[0]);
-  const tcp::resolver::results_type found = resolver.resolve(
-      address, std::to_string(port),
-      tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (on.fd >= 0) {
+    // A socket the service manager opened and listens on: taken as it is.
+    sockaddr_storage addr{};
+    socklen_t size = sizeof addr;
+    if (::getsockname(on.fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+      return failed(beast::error_code(errno, beast::system_category()));
+    a.assign(addr.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), on.fd, ec);
+  } else {
+    tcp::resolver resolver(*state_->loops[0]);
+    const tcp::resolver::results_type found = resolver.resolve(
+        on.address, std::to_string(on.port),
+        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec) return failed(ec);
+    const tcp::endpoint endpoint = found.begin()->endpoint();
+    a.open(endpoint.protocol(), ec);
+    if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(endpoint, ec);
+    if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+  }
   if (ec) return failed(ec);
-  const tcp::endpoint endpoint = found.begin()->endpoint();
-  a.open(endpoint.protocol(), ec);
-  if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
-  if (!ec) a.bind(endpoint, ec);
-  if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+  const tcp::endpoint local = a.local_endpoint(ec);
   if (ec) return failed(ec);
-  *bound = a.local_endpoint().port();
+  bound->address = local.address().to_string();
+  bound->port = local.port();
   return base::Status::Ok();
 }
 

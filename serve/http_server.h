@@ -26,8 +26,10 @@
 #include <string>
 
 #include "base/status.h"
+#include "serve/access_log.h"
 #include "serve/dict.h"
 #include "serve/host_check.h"
+#include "serve/metrics.h"
 #include "serve/routes.h"
 
 namespace serve {
@@ -46,21 +48,37 @@ struct ServerLimits {
 
 class HttpServer {
  public:
-  HttpServer(Routes& routes, const ServerLimits& limits);
+  // Counts what it serves in `metrics`, and logs each request in
+  // `access_log` unless it is null.
+  HttpServer(Routes& routes, const ServerLimits& limits, Metrics& metrics,
+             AccessLog* access_log = nullptr);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
+  // Where to listen: `address`:`port` (0: a free port), or the listening
+  // socket `fd` when it is one (passed by a service manager).
+  struct ListenOn {
+    std::string address;
+    int port = 0;
+    int fd = -1;
+  };
+  // Where it listens, once it does.
+  struct Bound {
+    std::string address;
+    int port = 0;
+  };
   // Raises the open-file limit as far as the connections need (up to the
-  // hard limit, which may lower the connection limit), and listens on
-  // `address`:`port` (0: a free port), which *bound then names.
-  base::Status Listen(const std::string& address, int port, int* bound);
-  // Serves DICT (dict.h) too, on `address`:`port` (0: a free port), which
-  // *bound then names: the same event loops, limits and connection cap.
-  base::Status ListenDict(const std::string& address, int port,
-                          DictService& dict, int* bound);
+  // hard limit, which may lower the connection limit), and listens for
+  // HTTP.
+  base::Status Listen(const ListenOn& on, Bound* bound);
+  // Serves DICT (dict.h) too: the same event loops, limits and connection
+  // cap.
+  base::Status ListenDict(const ListenOn& on, DictService& dict, Bound* bound);
   // The connection limit in force, once Listen() has set it.
   std::size_t max_connections() const;
+  // The connections open now, HTTP and DICT.
+  std::size_t open_connections() const;
   // Serves until SIGINT or SIGTERM, then stops accepting, closes the
   // connections that wait for a request, lets the requests under way be
   // answered (for at most `stop_grace`), and returns once every connection
@@ -73,8 +91,7 @@ class HttpServer {
 
  private:
   template <typename Acceptor>
-  base::Status Open(Acceptor& a, const std::string& address, int port,
-                    int* bound);
+  base::Status Open(Acceptor& a, const ListenOn& on, Bound* bound);
   std::unique_ptr<State> state_;
 };
 

@@ -1,24 +1,33 @@
 // lookix-serve: the look-up page and its API on a local HTTP port, run by
 // `LOOKIX serve`. It serves nothing but the page and look-ups in its three
 // files, and opens them again when a build has replaced them.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/number.h"
 #include "base/status.h"
 #include "kanjidic/kanjidic.h"
 #include "reader/file_choice.h"
+#include "serve/access_log.h"
 #include "serve/dict.h"
 #include "serve/file_set_cache.h"
 #include "serve/http_server.h"
+#include "serve/metrics.h"
 #include "serve/routes.h"
 
 namespace serve {
@@ -35,7 +44,8 @@ struct ServeOptions {
   SetPaths files;                       // as chosen once the options are read
   std::string address = "127.0.0.1";
   int port = 8080;
-  std::optional<int> dict_port;  // DICT too, when set
+  std::optional<int> dict_port;           // DICT too, when set
+  std::optional<std::string> access_log;  // a line a request, when set
   ServerLimits limits;
 };
 
@@ -57,9 +67,11 @@ constexpr char kUsage[] =
     "Usage: LOOKIX serve [options]\n"
     "\n"
     "Serves the look-up page and its API on http://127.0.0.1:8080/ (and DICT\n"
-    "when asked), from the\n"
-    "files LOOKIX reads (see LOOKIX --help), and opens them again when a\n"
-    "build replaces them.\n"
+    "when asked), from the files LOOKIX reads (see LOOKIX --help), and opens\n"
+    "them again when a build replaces them. Started by systemd's socket\n"
+    "activation, it serves on the sockets passed (named http and dict).\n"
+    "GET /healthz says whether the files are whole, GET /metrics what it\n"
+    "counts, in the Prometheus text format.\n"
     "\n"
     "Options:\n"
     "  -d DICT              the dictionary (default EDICT)\n"
@@ -78,6 +90,9 @@ constexpr char kUsage[] =
     "                       name of this machine; requests for others are\n"
     "                       refused, so that no other site's page can read\n"
     "                       answers through the browser)\n"
+    "  --access-log FILE    a line a request, in the combined log format, to\n"
+    "                       FILE (- for standard error); SIGHUP opens it\n"
+    "                       again\n"
     "  --max-connections N  connections open at once (default 10000)\n"
     "  --request-timeout S  seconds a request may take to arrive (default 10)\n"
     "  --idle-timeout S     seconds a connection may wait between requests\n"
@@ -106,6 +121,8 @@ std::string TakeOption(std::string_view a, const std::string& value,
     if (!base::ParseNumber(value, 0, 65535, &n))
       return "--port takes a number from 0 to 65535";
     o->port = static_cast<int>(n);
+  } else if (a == "--access-log") {
+    o->access_log = value;
   } else if (a == "--dict-port") {
     if (!base::ParseNumber(value, 0, 65535, &n))
       return "--dict-port takes a number from 0 to 65535";
@@ -155,33 +172,88 @@ int Parse(int argc, char** argv, ServeOptions* o) {
   return -1;
 }
 
-int Main(int argc, char** argv) {
-  ServeOptions o;
-  if (int status = Parse(argc, argv, &o); status >= 0) return status;
-  o.limits.host.loopback_only = IsLoopbackAddress(o.address);
-  FileSetCache files(o.files, stderr);
-  base::Status s = files.Open();
-  if (!s.ok()) {
-    std::fputs(s.message().c_str(), stderr);
-    return 2;
+// The listening sockets a service manager passed (the LISTEN_FDS protocol
+// of systemd's socket activation): HTTP's, the one named "http" or else
+// the first, and DICT's, named "dict" or else the second; -1 for none.
+struct Passed {
+  int http = -1;
+  int dict = -1;
+};
+Passed PassedSockets() {
+  Passed p;
+  const char* pid = std::getenv("LISTEN_PID");
+  const char* fds = std::getenv("LISTEN_FDS");
+  long n = 0;
+  if (pid == nullptr || fds == nullptr ||
+      std::strtol(pid, nullptr, 10) != static_cast<long>(::getpid()) ||
+      !base::ParseNumber(fds, 1, 64, &n))
+    return p;
+  std::vector<std::string> names;
+  if (const char* listed = std::getenv("LISTEN_FDNAMES")) {
+    std::string all = listed;
+    for (std::size_t at = 0; at <= all.size();) {
+      const std::size_t colon = std::min(all.find(':', at), all.size());
+      names.push_back(all.substr(at, colon - at));
+      at = colon + 1;
+    }
   }
-  for (const lookix::MissingPart& m : files.Current()->files.missing()) {
-    std::fprintf(stderr,
-                 "LOOKIX: warning: the part %s of the set is missing, and its "
-                 "lines are not searched: %s\n",
-                 m.name.c_str(), m.why.c_str());
+  constexpr int kFirstPassed = 3;  // SD_LISTEN_FDS_START
+  for (int i = 0; i < n; ++i) {
+    const int fd = kFirstPassed + i;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const std::string name = i < static_cast<int>(names.size()) ? names[i] : "";
+    int& slot = name == "dict"   ? p.dict
+                : name == "http" ? p.http
+                : p.http < 0     ? p.http
+                                 : p.dict;
+    if (slot < 0) slot = fd;
   }
+  // The processes this one starts are not meant to have them.
+  ::unsetenv("LISTEN_PID");
+  ::unsetenv("LISTEN_FDS");
+  ::unsetenv("LISTEN_FDNAMES");
+  return p;
+}
 
+// The address a listening socket is bound to, as text.
+std::string AddressOf(int fd) {
+  sockaddr_storage addr{};
+  socklen_t size = sizeof addr;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+    return "";
+  if (addr.ss_family == AF_INET6) {
+    ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr,
+                text, sizeof text);
+  } else if (addr.ss_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&addr)->sin_addr, text,
+                sizeof text);
+  }
+  return text;
+}
+
+std::string Url(const char* scheme, const HttpServer::Bound& b) {
+  const bool v6 = b.address.find(':') != std::string::npos;
+  return std::string(scheme) + "://" + (v6 ? "[" : "") + b.address +
+         (v6 ? "]" : "") + ":" + std::to_string(b.port) + "/";
+}
+
+// Listens, says where, and serves until told to stop.
+int Serve(const ServeOptions& o, const Passed& passed, FileSetCache& files,
+          AccessLog* log) {
   ::signal(SIGPIPE, SIG_IGN);
+  Metrics metrics;
   KanjidicCache kanjidic(lookix::ChooseKanjidic(o.kanjidic));
-  Routes routes(files, kanjidic, stderr);
-  HttpServer server(routes, o.limits);
-  int port = 0;
-  s = server.Listen(o.address, o.port, &port);
+  Routes routes(files, kanjidic, stderr, metrics);
+  HttpServer server(routes, o.limits, metrics, log);
+  routes.set_open_connections([&server] { return server.open_connections(); });
+  HttpServer::Bound http, dict_bound;
+  base::Status s = server.Listen({o.address, o.port, passed.http}, &http);
   DictService dict(files, kanjidic, HostName());
-  int dict_port = 0;
-  if (s.ok() && o.dict_port)
-    s = server.ListenDict(o.address, *o.dict_port, dict, &dict_port);
+  const bool dict_on = passed.dict >= 0 || o.dict_port.has_value();
+  if (s.ok() && dict_on)
+    s = server.ListenDict({o.address, o.dict_port.value_or(0), passed.dict},
+                          dict, &dict_bound);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
     return 2;
@@ -190,7 +262,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr,
                  "LOOKIX: warning: listening on %s: the page is reachable "
                  "from other machines\n",
-                 o.address.c_str());
+                 http.address.c_str());
   }
   if (server.max_connections() < o.limits.max_connections) {
     std::fprintf(stderr,
@@ -198,19 +270,46 @@ int Main(int argc, char** argv) {
                  "connections\n",
                  server.max_connections());
   }
-  const bool v6 = o.address.find(':') != std::string::npos;
   const std::string what =
       o.files.lone() ? o.files.dictionaries[0].parts[0].files.dictionary
                      : o.files.folder + lookix::kSetFileName;
-  std::printf("LOOKIX: serving %s at http://%s%s%s:%d/\n", what.c_str(),
-              v6 ? "[" : "", o.address.c_str(), v6 ? "]" : "", port);
-  if (o.dict_port) {
-    std::printf("LOOKIX: serving DICT at dict://%s%s%s:%d/\n", v6 ? "[" : "",
-                o.address.c_str(), v6 ? "]" : "", dict_port);
-  }
+  std::printf("LOOKIX: serving %s at %s\n", what.c_str(),
+              Url("http", http).c_str());
+  if (dict_on)
+    std::printf("LOOKIX: serving DICT at %s\n",
+                Url("dict", dict_bound).c_str());
   if (std::fflush(stdout) != 0) return 2;
-  server.Run();
+  // SIGHUP: the access log is opened again, as log rotation asks.
+  server.Run([log] {
+    if (log != nullptr) log->Reopen();
+  });
   return 0;
+}
+
+int Main(int argc, char** argv) {
+  ServeOptions o;
+  if (int status = Parse(argc, argv, &o); status >= 0) return status;
+  const Passed passed = PassedSockets();
+  const std::string address =
+      passed.http >= 0 ? AddressOf(passed.http) : o.address;
+  o.limits.host.loopback_only = IsLoopbackAddress(address);
+  AccessLog log;
+  base::Status s = o.access_log ? log.Open(*o.access_log) : base::Status::Ok();
+  if (s.ok()) {
+    FileSetCache files(o.files, stderr);
+    s = files.Open();
+    if (s.ok()) {
+      for (const lookix::MissingPart& m : files.Current()->files.missing()) {
+        std::fprintf(stderr,
+                     "LOOKIX: warning: the part %s of the set is missing, and "
+                     "its lines are not searched: %s\n",
+                     m.name.c_str(), m.why.c_str());
+      }
+      return Serve(o, passed, files, log.on() ? &log : nullptr);
+    }
+  }
+  std::fputs(s.message().c_str(), stderr);
+  return 2;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "serve/routes.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <new>
 
 #include "serve/api.h"
@@ -44,15 +46,88 @@ constexpr std::pair<const char*, const std::string * LookupParams::*>
         {"limit", &LookupParams::limit}, {"order", &LookupParams::order},
         {"start", &LookupParams::start}, {"dict", &LookupParams::dict}};
 
-Reply Page(std::string_view bytes, const char* type) {
+// A short name of `bytes`, which changes when they do.
+std::string VersionOf(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (const char c : bytes)
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char v[20];
+  std::snprintf(v, sizeof v, "%016llx", static_cast<unsigned long long>(h));
+  return v;
+}
+
+// `html` with `name` (a path in it, in quotes) replaced by the same with
+// ?v=version after it.
+std::string Versioned(std::string html, const std::string& name,
+                      const std::string& version) {
+  const std::string quoted = "\"" + name + "\"";
+  const std::size_t at = html.find(quoted);
+  if (at != std::string::npos)
+    html.replace(at, quoted.size(), "\"" + name + "?v=" + version + "\"");
+  return html;
+}
+
+// How long an answer of the API may be kept without asking again: a
+// rebuild shows within it, and a cache that asks gets the new answer.
+constexpr char kApiCaching[] = "public, max-age=10";
+
+}  // namespace
+
+bool NoneMatchHolds(std::string_view value, std::string_view etag) {
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    std::string_view tag = value.substr(0, comma);
+    while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t'))
+      tag.remove_prefix(1);
+    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t'))
+      tag.remove_suffix(1);
+    // A weak tag is the same tag to If-None-Match.
+    if (tag.starts_with("W/")) tag.remove_prefix(2);
+    if (tag == "*" || tag == etag) return true;
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+Routes::Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
+               Metrics& metrics)
+    : files_(files),
+      kanjidic_(kanjidic),
+      log_(log),
+      metrics_(metrics),
+      css_version_(VersionOf(kPageCss)),
+      js_version_(VersionOf(kPageJs)),
+      index_html_(Versioned(
+          Versioned(std::string(kIndexHtml), "/page.css", css_version_),
+          "/page.js", js_version_)) {}
+
+Reply Routes::Asset(const Target& target, std::string_view bytes,
+                    const std::string& version, const char* type) const {
   Reply r;
   r.content_type = type;
   r.body = std::string(bytes);
-  r.no_cache = true;
+  r.etag = "\"" + version + "\"";
+  const std::string* asked = target.Param("v");
+  r.cache_control = asked != nullptr && *asked == version
+                        ? "public, max-age=31536000, immutable"
+                        : "no-cache";
   return r;
 }
 
-}  // namespace
+Reply Routes::Health() {
+  std::shared_ptr<FileSet> set = files_.Current();
+  if (set == nullptr)
+    return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
+  if (!set->files.missing().empty()) {
+    const lookix::MissingPart& m = set->files.missing().front();
+    return ErrorReply(
+        503, "the part " + m.name + " of the set is missing: " + m.why);
+  }
+  Reply r;
+  r.body = "{\"status\":\"ok\"}";
+  return r;
+}
 
 const std::string* Target::Param(std::string_view name) const {
   for (const auto& [key, value] : params) {
@@ -111,12 +186,28 @@ Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
     return ErrorReply(400,
                       "the address holds a % that is not followed by two "
                       "hex digits");
-  if (t.path == "/") return Page(kIndexHtml, "text/html; charset=utf-8");
-  if (t.path == "/page.css") return Page(kPageCss, "text/css; charset=utf-8");
+  if (t.path == "/") {
+    // The page itself is asked for again each time: it names the others'
+    // versions.
+    Reply r = Asset(t, index_html_, VersionOf(index_html_),
+                    "text/html; charset=utf-8");
+    r.cache_control = "no-cache";
+    return r;
+  }
+  if (t.path == "/page.css")
+    return Asset(t, kPageCss, css_version_, "text/css; charset=utf-8");
   if (t.path == "/page.js")
-    return Page(kPageJs, "text/javascript; charset=utf-8");
+    return Asset(t, kPageJs, js_version_, "text/javascript; charset=utf-8");
   if (t.path == "/api/lookup") return Lookup(t);
   if (t.path == "/api/kanji") return Kanji(t);
+  if (t.path == "/healthz") return Health();
+  if (t.path == "/metrics") {
+    Reply r;
+    r.content_type = "text/plain; version=0.0.4; charset=utf-8";
+    r.body = metrics_.Text(open_connections_ ? open_connections_() : 0,
+                           files_.reloads());
+    return r;
+  }
   return ErrorReply(404, "there is nothing at this path");
 }
 
@@ -135,9 +226,13 @@ Reply Routes::Lookup(const Target& target) {
   }
   Reply r;
   if (auto kept = set->answers.Find(key)) {
+    metrics_.Answer(true);
     r.body = *kept;
+    r.etag = set->etag;
+    r.cache_control = kApiCaching;
     return r;
   }
+  metrics_.Answer(false);
   ApiAnswer answer = AnswerLookup(params, deinflector_, set->files);
   if (answer.status == 503) {
     if (set->files.Outdated()) {
@@ -153,7 +248,11 @@ Reply Routes::Lookup(const Target& target) {
       answer.body = ErrorJson(kDamaged);
     }
   }
-  if (answer.status == 200) set->answers.Keep(key, answer.body);
+  if (answer.status == 200) {
+    set->answers.Keep(key, answer.body);
+    r.etag = set->etag;
+    r.cache_control = kApiCaching;
+  }
   r.status = answer.status;
   r.body = std::move(answer.body);
   return r;
@@ -167,6 +266,15 @@ Reply Routes::Kanji(const Target& target) {
   Reply r;
   r.status = answer.status;
   r.body = std::move(answer.body);
+  if (r.status == 200) {
+    const base::FileStamp& st = kanjidic->stamp();
+    r.etag = EntityTag(static_cast<std::uint64_t>(st.inode) * 1000003u ^
+                       static_cast<std::uint64_t>(st.size) * 31u ^
+                       static_cast<std::uint64_t>(st.modified_ns) ^
+                       static_cast<std::uint64_t>(st.changed_ns) << 1 ^
+                       static_cast<std::uint64_t>(st.device) << 7);
+    r.cache_control = kApiCaching;
+  }
   return r;
 }
 

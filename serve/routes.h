@@ -4,11 +4,18 @@
 //   GET /                 the page, and its /page.css and /page.js
 //   GET /api/lookup?...   the look-up API (api.h)
 //   GET /api/kanji?c=...  the kanji API (api.h)
+//   GET /healthz          200 while the files are open and whole, else 503
+//   GET /metrics          what the server counts (metrics.h)
 //   anything else         404; a method but GET or HEAD, 405
+//
+// Caching: an answer of the API names the files it came from in its
+// entity tag, and may be kept for a few seconds; the page's files, asked
+// for by names that carry their version, for a year.
 #ifndef SERVE_ROUTES_H_
 #define SERVE_ROUTES_H_
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +24,7 @@
 #include "query/deinflect.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
+#include "serve/metrics.h"
 
 namespace serve {
 
@@ -25,9 +33,13 @@ struct Reply {
   int status = 200;
   const char* content_type = "application/json; charset=utf-8";
   std::string body;
-  bool no_cache = false;  // the page's own files: asked for again each time
-  bool allow = false;     // a 405, which says what is allowed
+  std::string etag;  // the answer's entity tag, if any
+  const char* cache_control = "no-store";
+  bool allow = false;  // a 405, which says what is allowed
 };
+
+// Whether an If-None-Match header's `value` names `etag` (or is "*").
+bool NoneMatchHolds(std::string_view value, std::string_view etag);
 
 // The path of a request target and its query parameters, %-escapes and
 // '+' decoded. Duplicate names are kept in order; the first counts. False
@@ -44,8 +56,13 @@ class Routes {
  public:
   // Faults met while answering (a file that changed under a look-up) go to
   // `log`.
-  Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log)
-      : files_(files), kanjidic_(kanjidic), log_(log) {}
+  Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
+         Metrics& metrics);
+
+  // How many connections are open, for /metrics: the server's to tell.
+  void set_open_connections(std::function<std::size_t()> open) {
+    open_connections_ = std::move(open);
+  }
 
   // The reply to `method` on `target`. HEAD gets GET's reply, whose body
   // the transport leaves out. Safe on many threads.
@@ -55,11 +72,19 @@ class Routes {
   Reply AnswerRequest(std::string_view method, std::string_view target);
   Reply Lookup(const Target& target);
   Reply Kanji(const Target& target);
+  Reply Health();
+  // One of the page's files: named with its version, kept for a year.
+  Reply Asset(const Target& target, std::string_view bytes,
+              const std::string& version, const char* type) const;
 
   FileSetCache& files_;
   KanjidicCache& kanjidic_;
   std::FILE* const log_;
+  Metrics& metrics_;
   const lookix::Deinflector deinflector_;
+  std::function<std::size_t()> open_connections_;
+  // The page's files' versions, and the page that names them so.
+  std::string css_version_, js_version_, index_html_;
 };
 
 // A reply of `status` with {"error": message}.

@@ -354,7 +354,7 @@ TEST_F(ServeTest, BadRequests) {
             "default-src 'self'; frame-ancestors 'none'");
   EXPECT_EQ(page->Header("X-Frame-Options"), "DENY");
   EXPECT_EQ(page->Header("X-Content-Type-Options"), "nosniff");
-  EXPECT_NE(page->body.find("<script src=\"/page.js\">"), std::string::npos);
+  EXPECT_NE(page->body.find("<script src=\"/page.js?v="), std::string::npos);
   // A character that EUC-JP lacks is found nowhere, and said so.
   auto res = client.Get("/api/lookup?q=" + Encode("한"));
   EXPECT_EQ(res->status, 200);

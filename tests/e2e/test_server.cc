@@ -24,6 +24,22 @@ namespace testing_util {
 TestServer::TestServer(const std::string& dir,
                        const std::vector<std::string>& args,
                        long address_space) {
+  Start(dir, {LOOKIX_BIN, "serve"}, args, address_space);
+}
+
+TestServer::TestServer(const std::string& dir,
+                       const std::vector<std::string>& before,
+                       const std::vector<std::string>& args) {
+  std::vector<std::string> words = before;
+  words.push_back(LOOKIX_BIN);
+  words.push_back("serve");
+  Start(dir, words, args, -1);
+}
+
+void TestServer::Start(const std::string& dir,
+                       const std::vector<std::string>& program,
+                       const std::vector<std::string>& args,
+                       long address_space) {
   int out[2], err[2];
   EXPECT_EQ(::pipe(out), 0);
   EXPECT_EQ(::pipe(err), 0);
@@ -38,7 +54,7 @@ TestServer::TestServer(const std::string& dir,
                          static_cast<rlim_t>(address_space)};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
-    std::vector<std::string> words = {LOOKIX_BIN, "serve"};
+    std::vector<std::string> words = program;
     words.insert(words.end(), args.begin(), args.end());
     ExecProgram(std::move(words));
   }
@@ -49,7 +65,12 @@ TestServer::TestServer(const std::string& dir,
   char c;
   while (::read(out[0], &c, 1) == 1 && c != '\n') first_line_ += c;
   // Serving DICT too, it says where on a line of its own.
-  if (std::find(args.begin(), args.end(), "--dict-port") != args.end()) {
+  const bool dict =
+      std::find(args.begin(), args.end(), "--dict-port") != args.end() ||
+      std::any_of(program.begin(), program.end(), [](const std::string& w) {
+        return w.find("dict") != std::string::npos && w.starts_with("--fdname");
+      });
+  if (dict) {
     while (::read(out[0], &c, 1) == 1 && c != '\n') dict_line_ += c;
     const std::size_t at = dict_line_.rfind(':');
     if (at != std::string::npos)
@@ -74,6 +95,20 @@ int TestServer::Stop() {
     ::close(err_);
   }
   return status_;
+}
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
+    port = ntohs(addr.sin_port);
+  ::close(fd);
+  return port;
 }
 
 int ConnectTo(int port) {

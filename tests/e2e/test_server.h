@@ -18,6 +18,10 @@ class TestServer {
   // with at most `address_space` bytes of address space when it is set.
   TestServer(const std::string& dir, const std::vector<std::string>& args,
              long address_space = -1);
+  // The same, started by the program `before` names with its arguments
+  // (systemd-socket-activate, say), which then runs LOOKIX serve.
+  TestServer(const std::string& dir, const std::vector<std::string>& before,
+             const std::vector<std::string>& args);
   ~TestServer() { Stop(); }
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -35,6 +39,8 @@ class TestServer {
   HttpClient Client() const { return HttpClient(port_); }
 
  private:
+  void Start(const std::string& dir, const std::vector<std::string>& program,
+             const std::vector<std::string>& args, long address_space);
   pid_t pid_ = -1;
   int err_ = -1;
   int port_ = 0;
@@ -44,6 +50,9 @@ class TestServer {
   std::string first_line_;
   std::string err_text_;
 };
+
+// A port of loopback that nothing listens on now.
+int FreePort();
 
 // A blocking TCP connection to the loopback port, or -1.
 int ConnectTo(int port);

@@ -1,0 +1,129 @@
+#include "serve/metrics.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace serve {
+
+namespace {
+
+constexpr const char* kRouteNames[kRoutes] = {
+    "page", "lookup", "kanji", "text", "healthz", "metrics", "other"};
+constexpr const char* kLimitNames[kLimits] = {"header_size", "request_timeout",
+                                              "idle", "cap"};
+
+template <typename Array, typename T>
+std::size_t ColumnOf(const Array& all, const T& value) {
+  const auto it = std::find(all.begin(), all.end(), value);
+  // The last column takes what no other does.
+  return it == all.end() ? all.size() - 1
+                         : static_cast<std::size_t>(it - all.begin());
+}
+
+std::uint64_t Load(const std::atomic<std::uint64_t>& n) {
+  return n.load(std::memory_order_relaxed);
+}
+
+std::string StatusLabel(int status) {
+  return status == 0 ? "other" : std::to_string(status);
+}
+
+}  // namespace
+
+Route RouteOf(std::string_view path) {
+  if (path == "/" || path.starts_with("/page.") || path.starts_with("/font/"))
+    return Route::kPage;
+  if (path == "/api/lookup") return Route::kLookup;
+  if (path == "/api/kanji") return Route::kKanji;
+  if (path == "/api/text") return Route::kText;
+  if (path == "/healthz") return Route::kHealth;
+  if (path == "/metrics") return Route::kMetrics;
+  return Route::kOther;
+}
+
+std::size_t Metrics::StatusColumn(int status) {
+  return ColumnOf(kStatuses, status);
+}
+
+void Metrics::Request(Route route, int status, double seconds) {
+  requests_[static_cast<std::size_t>(route)][StatusColumn(status)].fetch_add(
+      1, std::memory_order_relaxed);
+  std::size_t bucket = 0;
+  while (bucket < kBuckets.size() && seconds > kBuckets[bucket]) ++bucket;
+  latency_[bucket].fetch_add(1, std::memory_order_relaxed);
+  latency_sum_micros_.fetch_add(static_cast<std::uint64_t>(seconds * 1e6),
+                                std::memory_order_relaxed);
+}
+
+void Metrics::DictCommand(std::string_view command, int status) {
+  std::string lower(command);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::size_t row = ColumnOf(kDictCommands, std::string_view(lower));
+  dict_[row][ColumnOf(kDictStatuses, status)].fetch_add(
+      1, std::memory_order_relaxed);
+}
+
+std::string Metrics::Text(std::size_t open, std::uint64_t reloads) const {
+  std::string t;
+  char line[256];
+  const auto add = [&](const char* format, auto... values) {
+    std::snprintf(line, sizeof line, format, values...);
+    t += line;
+  };
+  t += "# HELP lookix_http_requests_total HTTP requests answered, by route "
+       "and status.\n# TYPE lookix_http_requests_total counter\n";
+  for (std::size_t r = 0; r < kRoutes; ++r)
+    for (std::size_t c = 0; c < kStatuses.size(); ++c)
+      if (const std::uint64_t n = Load(requests_[r][c]))
+        add("lookix_http_requests_total{route=\"%s\",status=\"%s\"} %llu\n",
+            kRouteNames[r], StatusLabel(kStatuses[c]).c_str(),
+            static_cast<unsigned long long>(n));
+  t += "# HELP lookix_http_request_duration_seconds Time from a request "
+       "read to its answer made.\n"
+       "# TYPE lookix_http_request_duration_seconds histogram\n";
+  std::uint64_t count = 0;
+  for (std::size_t b = 0; b <= kBuckets.size(); ++b) {
+    count += Load(latency_[b]);
+    if (b < kBuckets.size()) {
+      add("lookix_http_request_duration_seconds_bucket{le=\"%g\"} %llu\n",
+          kBuckets[b], static_cast<unsigned long long>(count));
+    } else {
+      add("lookix_http_request_duration_seconds_bucket{le=\"+Inf\"} %llu\n",
+          static_cast<unsigned long long>(count));
+    }
+  }
+  add("lookix_http_request_duration_seconds_sum %.6f\n",
+      static_cast<double>(Load(latency_sum_micros_)) / 1e6);
+  add("lookix_http_request_duration_seconds_count %llu\n",
+      static_cast<unsigned long long>(count));
+  t += "# HELP lookix_answers_total Look-up answers, kept from before or "
+       "made afresh.\n# TYPE lookix_answers_total counter\n";
+  add("lookix_answers_total{source=\"cache\"} %llu\n",
+      static_cast<unsigned long long>(Load(cached_)));
+  add("lookix_answers_total{source=\"fresh\"} %llu\n",
+      static_cast<unsigned long long>(Load(fresh_)));
+  t += "# HELP lookix_connections_open Connections open now, HTTP and "
+       "DICT.\n# TYPE lookix_connections_open gauge\n";
+  add("lookix_connections_open %zu\n", open);
+  t += "# HELP lookix_connections_closed_total Connections closed by a "
+       "limit.\n# TYPE lookix_connections_closed_total counter\n";
+  for (std::size_t l = 0; l < kLimits; ++l)
+    add("lookix_connections_closed_total{limit=\"%s\"} %llu\n", kLimitNames[l],
+        static_cast<unsigned long long>(Load(closed_[l])));
+  t += "# HELP lookix_index_reloads_total Times the index files were opened "
+       "again after a change.\n# TYPE lookix_index_reloads_total counter\n";
+  add("lookix_index_reloads_total %llu\n",
+      static_cast<unsigned long long>(reloads));
+  t += "# HELP lookix_dict_commands_total DICT commands answered, by command "
+       "and status.\n# TYPE lookix_dict_commands_total counter\n";
+  for (std::size_t r = 0; r < kDictCommands.size(); ++r)
+    for (std::size_t c = 0; c < kDictStatuses.size(); ++c)
+      if (const std::uint64_t n = Load(dict_[r][c]))
+        add("lookix_dict_commands_total{command=\"%s\",status=\"%s\"} %llu\n",
+            kDictCommands[r], StatusLabel(kDictStatuses[c]).c_str(),
+            static_cast<unsigned long long>(n));
+  return t;
+}
+
+}  // namespace serve
