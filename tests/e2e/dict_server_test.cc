@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,10 +58,10 @@ TEST_F(DictServerTest, ItsLineTheGreetingAndLinesSentAtOnce) {
                                     std::to_string(server.dict_port()) + "/");
   const int fd = ConnectTo(server.dict_port());
   ASSERT_GE(fd, 0);
-  EXPECT_TRUE(std::regex_match(
+  EXPECT_TRUE(testing_util::WholeMatch(
       ReadLine(fd),
-      std::regex("220 \\S+ LOOKIX \\S+ Japanese-English dictionaries <mime> "
-                 "<[0-9]+\\.[0-9]+\\.[0-9]+@\\S+>\r\n")));
+      "220 [^ ]+ LOOKIX [^ ]+ Japanese-English dictionaries <mime> "
+      "<[0-9]+\\.[0-9]+\\.[0-9]+@[^ ]+>\r\n"));
   // Three commands in one write, answered in turn; QUIT closes.
   ASSERT_TRUE(SendAll(fd, "CLIENT test\r\nDEFINE words water\r\nQUIT\r\n"));
   bool closed = false;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,12 +48,10 @@ class ServeServiceTest : public ProgramTest {
   }
   static std::string HeaderOf(const std::string& reply,
                               const std::string& name) {
-    std::smatch m;
-    if (std::regex_search(
-            reply, m,
-            std::regex("\r\n" + name + ": ([^\r]*)\r\n", std::regex::icase)))
-      return m[1];
-    return "";
+    std::string value;
+    testing_util::FindPattern(reply, "\r\n" + name + ": ([^\r]*)\r\n", &value,
+                              /*ignore_case=*/true);
+    return value;
   }
 };
 
@@ -172,7 +169,7 @@ TEST_F(ServeServiceTest, CachingAProxyCanTrust) {
   std::string reply = Get(port, "/api/lookup?q=water");
   ASSERT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;
   const std::string tag = HeaderOf(reply, "ETag");
-  ASSERT_TRUE(std::regex_match(tag, std::regex("\"[0-9a-f]{16}\"")));
+  ASSERT_TRUE(testing_util::WholeMatch(tag, "\"[0-9a-f]{16}\""));
   EXPECT_EQ(HeaderOf(reply, "Cache-Control"), "public, max-age=10");
   reply = Get(port, "/api/lookup?q=water", "If-None-Match: " + tag + "\r\n");
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 304 ")) << reply;
@@ -196,11 +193,11 @@ TEST_F(ServeServiceTest, CachingAProxyCanTrust) {
   EXPECT_EQ(HeaderOf(reply, "Cache-Control"), "no-store");
 
   reply = Get(port, "/");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(
-      reply, m, std::regex("src=\"/page\\.js\\?v=([0-9a-f]+)\"")));
+  std::string version;
+  ASSERT_TRUE(testing_util::FindPattern(
+      reply, "src=\"/page\\.js\\?v=([0-9a-f]+)\"", &version));
   EXPECT_EQ(HeaderOf(reply, "Cache-Control"), "no-cache");
-  reply = Get(port, "/page.js?v=" + std::string(m[1]));
+  reply = Get(port, "/page.js?v=" + version);
   EXPECT_EQ(HeaderOf(reply, "Cache-Control"),
             "public, max-age=31536000, immutable");
   EXPECT_EQ(HeaderOf(Get(port, "/page.js"), "Cache-Control"), "no-cache");
@@ -213,11 +210,11 @@ TEST_F(ServeServiceTest, TheAccessLog) {
   TestServer server(dir_, {"--port", "0", "--access-log", "access.log"});
   HttpClient client = server.Client();
   client.Get("/api/lookup?q=water");
-  const std::regex combined(
-      "127\\.0\\.0\\.1 - - \\[\\d\\d/[A-Z][a-z]{2}/\\d{4}:\\d\\d:\\d\\d:\\d\\d "
-      "\\+0000\\] \"GET /api/lookup\\?q=water HTTP/1\\.1\" 200 \\d+ \"-\" "
-      "\"-\"\n");
-  EXPECT_TRUE(std::regex_match(ReadFile(Path("access.log")), combined))
+  const std::string combined =
+      "127\\.0\\.0\\.1 - - \\[[0-9]{2}/[A-Z][a-z]{2}/[0-9]{4}:[0-9]{2}:[0-9]{2}:"
+      "[0-9]{2} \\+0000\\] \"GET /api/lookup\\?q=water HTTP/1\\.1\" 200 [0-9]+ "
+      "\"-\" \"-\"\n";
+  EXPECT_TRUE(testing_util::WholeMatch(ReadFile(Path("access.log")), combined))
       << ReadFile(Path("access.log"));
   std::filesystem::rename(Path("access.log"), Path("access.log.1"));
   ::kill(server.pid(), SIGHUP);
@@ -225,7 +222,7 @@ TEST_F(ServeServiceTest, TheAccessLog) {
   for (int i = 0; i < 100 && !std::filesystem::exists(Path("access.log")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   client.Get("/api/lookup?q=water");
-  EXPECT_TRUE(std::regex_match(ReadFile(Path("access.log")), combined));
+  EXPECT_TRUE(testing_util::WholeMatch(ReadFile(Path("access.log")), combined));
   EXPECT_EQ(server.Stop(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/e2e/test_util.h"
 
 #include <fcntl.h>
+#include <regex.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -217,6 +218,24 @@ const std::string& RealDictionaryFitted() {
         full.empty() ? std::string() : fit::KeptText(full, fit::PlanFit(full)));
   }();
   return *fitted;
+}
+
+bool FindPattern(const std::string& text, const std::string& pattern,
+                 std::string* group, bool ignore_case) {
+  regex_t re;
+  if (::regcomp(&re, pattern.c_str(),
+                REG_EXTENDED | (ignore_case ? REG_ICASE : 0)) != 0)
+    return false;
+  regmatch_t m[2];
+  const bool found = ::regexec(&re, text.c_str(), 2, m, 0) == 0;
+  if (found && group != nullptr && m[1].rm_so >= 0)
+    *group = text.substr(m[1].rm_so, m[1].rm_eo - m[1].rm_so);
+  ::regfree(&re);
+  return found;
+}
+
+bool WholeMatch(const std::string& text, const std::string& pattern) {
+  return FindPattern(text, "^(" + pattern + ")$");
 }
 
 }  // namespace testing_util

@@ -89,6 +89,14 @@ const std::string& RealDictionaryPrefix();
 // per test binary; empty when the dictionary is not installed.
 const std::string& RealDictionaryFitted();
 
+// Whether `text` holds (or, whole, is) a match of the POSIX extended
+// regular expression `pattern`; the first group's text in *group when asked.
+// POSIX's matcher, not <regex>: GCC's optimiser warns inside <regex> under the
+// sanitizers, and these patterns need nothing more.
+bool FindPattern(const std::string& text, const std::string& pattern,
+                 std::string* group = nullptr, bool ignore_case = false);
+bool WholeMatch(const std::string& text, const std::string& pattern);
+
 }  // namespace testing_util
 
 #endif  // TESTS_E2E_TEST_UTIL_H_
