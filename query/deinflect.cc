@@ -342,6 +342,17 @@ std::uint32_t WordClasses(std::string_view line) {
   return bits;
 }
 
+namespace {
+
+// The last two bytes of `text`, at least two long.
+std::uint16_t EndOf(std::string_view text) {
+  return static_cast<std::uint16_t>(
+      static_cast<unsigned char>(text[text.size() - 2]) << 8 |
+      static_cast<unsigned char>(text.back()));
+}
+
+}  // namespace
+
 void Deinflector::Read() const {
   std::call_once(read_, [this] {
     std::string_view table = kRules;
@@ -369,6 +380,17 @@ void Deinflector::Read() const {
           fault_.empty())
         fault_ = std::string(whole);
       rules_.push_back(std::move(r));
+    }
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+      const std::string& in = rules_[i].in;
+      if (in.size() < 2) {
+        short_.push_back(static_cast<int>(i));
+        for (auto& [end, list] : by_end_) list.push_back(static_cast<int>(i));
+        continue;
+      }
+      auto [it, made] = by_end_.try_emplace(EndOf(in));
+      if (made) it->second = short_;
+      it->second.push_back(static_cast<int>(i));
     }
   });
 }
@@ -404,7 +426,12 @@ std::vector<Inflection> Deinflector::Deinflect(std::string_view word) const {
     Reached at = std::move(queue.front());
     queue.pop_front();
     if (static_cast<int>(at.rules.size()) >= kMaxSteps) continue;
-    for (std::size_t i = 0; i < rules_.size(); ++i) {
+    const std::vector<int>* candidates = &short_;
+    if (at.form.size() >= 2) {
+      const auto it = by_end_.find(EndOf(at.form));
+      if (it != by_end_.end()) candidates = &it->second;
+    }
+    for (const int i : *candidates) {
       const Rule& r = rules_[i];
       if ((at.classes & r.from) == 0 || !EndsWith(at.form, r.in)) continue;
       std::string form = at.form.substr(0, at.form.size() - r.in.size());

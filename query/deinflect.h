@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lookix {
@@ -96,6 +97,11 @@ class Deinflector {
 
   mutable std::once_flag read_;
   mutable std::vector<Rule> rules_;
+  // The rules a form may take, by its last two bytes, in the table's order:
+  // those whose ending ends so, and those of an ending shorter than a
+  // character (in short_ alone for any other last bytes).
+  mutable std::unordered_map<std::uint16_t, std::vector<int>> by_end_;
+  mutable std::vector<int> short_;
   mutable std::string fault_;
 };
 

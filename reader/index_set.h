@@ -10,6 +10,7 @@
 #include "base/mapped_file.h"
 #include "base/status.h"
 #include "reader/index_files.h"
+#include "reader/lead_cache.h"
 #include "reader/lookup.h"
 #include "reader/scan.h"
 
@@ -40,6 +41,9 @@ class IndexSet {
   // The lines whose headword the Japanese index leaves out, kept the same
   // way once the dictionary is open.
   base::Status Others(const OtherHeads** others);
+  // The lines of each first character the words of texts were looked up
+  // in, kept for the look-ups after: safe on many threads.
+  LeadCache& leads() { return leads_; }
 
   // Opens all three and checks that they agree: both tables of their
   // layout, every English offset inside the dictionary and at the start of
@@ -79,6 +83,7 @@ class IndexSet {
   std::unique_ptr<KanaHeads> heads_;
   std::once_flag others_made_;
   std::unique_ptr<OtherHeads> others_;
+  LeadCache leads_;
 };
 
 }  // namespace lookix

@@ -22,11 +22,25 @@ bool IsKana(std::string_view euc) {
 
 base::Status WordLines::LeadOf(std::string_view character, const Lead** lead) {
   if (auto it = leads_.find(character); it != leads_.end()) {
-    *lead = &it->second;
+    *lead = it->second.get();
     return base::Status::Ok();
   }
-  Lead& made = leads_[std::string(character)];
-  *lead = &made;
+  std::shared_ptr<const Lead> made =
+      cache_ != nullptr ? cache_->Find(character) : nullptr;
+  if (made == nullptr) {
+    auto read = std::make_shared<Lead>();
+    base::Status s = ReadLead(character, read.get());
+    if (!s.ok()) return s;
+    made = cache_ != nullptr ? cache_->Keep(character, std::move(read))
+                             : std::move(read);
+  }
+  *lead = made.get();
+  leads_.emplace(std::string(character), std::move(made));
+  return base::Status::Ok();
+}
+
+base::Status WordLines::ReadLead(std::string_view character,
+                                 Lead* made) const {
   LookupResult found;
   base::Status s = LookUpJapanese(character, JapaneseMatch(), heads_, &found);
   if (!s.ok()) return s;
@@ -36,13 +50,16 @@ base::Status WordLines::LeadOf(std::string_view character, const Lead** lead) {
     const std::string_view piece = format::PieceAt(dict_, at);
     const std::string_view headword = format::Headword(piece);
     if (!kana) {
-      made.emplace(std::string(headword), at);
+      made->longest = std::max(made->longest, headword.size());
+      made->lines.emplace(std::string(headword), at);
       continue;
     }
     // Only a text that begins with the character is a word of it.
     for (const std::string_view text : {headword, format::Reading(piece)}) {
       std::string key = FoldKana(text);
-      if (key.starts_with(folded)) made.emplace(std::move(key), at);
+      if (!key.starts_with(folded)) continue;
+      made->longest = std::max(made->longest, key.size());
+      made->lines.emplace(std::move(key), at);
     }
   }
   return base::Status::Ok();
@@ -73,11 +90,22 @@ base::Status WordLines::Lines(std::string_view word,
   }
   const std::size_t first =
       std::min(word.size(), EucCharLength(static_cast<unsigned char>(word[0])));
-  const Lead* lead;
-  base::Status s = LeadOf(word.substr(0, first), &lead);
-  if (!s.ok()) return s;
+  // The words of a text are asked for from each place, longest first: the
+  // lead of the last is most often the next's.
+  const std::string_view character = word.substr(0, first);
+  if (last_lead_ == nullptr || character != last_character_) {
+    base::Status s = LeadOf(character, &last_lead_);
+    if (!s.ok()) {
+      last_lead_ = nullptr;
+      return s;
+    }
+    last_character_.assign(character);
+  }
+  const Lead* lead = last_lead_;
+  if (!kana && word.size() > lead->longest) return base::Status::Ok();
   const std::string key = kana ? FoldKana(word) : std::string(word);
-  const auto [begin, end] = lead->equal_range(key);
+  if (key.size() > lead->longest) return base::Status::Ok();
+  const auto [begin, end] = lead->lines.equal_range(key);
   for (auto it = begin; it != end; ++it) lines->push_back(it->second);
   std::sort(lines->begin(), lines->end());
   lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
@@ -90,10 +118,15 @@ KindWordLines::KindWordLines(DictionarySet& set, DictionaryKind kind,
   for (std::size_t i = 0; i < set.size() && status_.ok(); ++i) {
     if (set.part(i).kind != kind) continue;
     const KanaHeads* heads = nullptr;
-    if (set.Use(i, &status_,
-                [&](IndexSet& files) { return files.Heads(&heads); }))
-      parts_.emplace_back(static_cast<std::uint32_t>(i),
-                          WordLines(*heads, words));
+    LeadCache* leads = nullptr;
+    if (set.Use(i, &status_, [&](IndexSet& files) {
+          leads = &files.leads();
+          return files.Heads(&heads);
+        }))
+      parts_.emplace_back(
+          static_cast<std::uint32_t>(i),
+          WordLines(*heads, words,
+                    words == WordLines::Words::kMany ? leads : nullptr));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 #include "base/status.h"
 #include "reader/dictionary_set.h"
+#include "reader/lead_cache.h"
 #include "reader/lookup.h"
 
 namespace lookix {
@@ -25,8 +27,10 @@ class WordLines {
   // character read once and kept.
   enum class Words { kFew, kMany };
 
-  WordLines(const KanaHeads& heads, Words words)
-      : heads_(heads), dict_(heads.dict()), words_(words) {}
+  // Many words' leads are kept in `cache`, for later look-ups too, when
+  // there is one.
+  WordLines(const KanaHeads& heads, Words words, LeadCache* cache = nullptr)
+      : heads_(heads), dict_(heads.dict()), words_(words), cache_(cache) {}
 
   // The lines whose headword is `word` (EUC-JP), or, for a word that
   // begins with a kana, whose headword or reading is it, katakana and
@@ -35,13 +39,17 @@ class WordLines {
 
  private:
   // The lines that begin with one character, by headword (or reading).
-  using Lead = std::unordered_multimap<std::string, std::uint32_t>;
+  using Lead = LeadCache::Lead;
   base::Status LeadOf(std::string_view character, const Lead** lead);
+  base::Status ReadLead(std::string_view character, Lead* lead) const;
 
   const KanaHeads& heads_;
   const std::string_view dict_;
   const Words words_;
-  std::map<std::string, Lead, std::less<>> leads_;
+  LeadCache* const cache_;
+  std::map<std::string, std::shared_ptr<const Lead>, std::less<>> leads_;
+  std::string last_character_;
+  const Lead* last_lead_ = nullptr;
 };
 
 // The lines of a word in every part of a set's dictionary of one kind, as
