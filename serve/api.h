@@ -77,6 +77,20 @@ ApiAnswer AnswerKanji(const std::string* chars,
                       const lookix::Kanjidic* kanjidic,
                       const std::string& kanjidic_fault);
 
+// POST /api/text, the text in the body (UTF-8, at most kMaxTextCharacters
+// characters): the text cut into its words, as a reader of it needs them:
+// {"words": [{"key": "食べる", "reading": "たべました", "text": "食べました",
+// "via": ["polite", "past"]}, {"text": "、"}, ...]}, every character of the
+// text in one piece, in order. A word the dictionary has has its key, and
+// its reading when its text holds a kanji (the reading of the text as it
+// stands, an inflection's ending its own); any other piece has its text
+// alone. 400 for a text that is empty, not UTF-8 or too long.
+inline constexpr std::size_t kMaxTextCharacters = 2000;
+inline constexpr std::size_t kMaxTextBytes = 8192;
+ApiAnswer AnswerText(std::string_view text,
+                     const lookix::Deinflector& deinflector,
+                     lookix::DictionarySet& files);
+
 // The look-up the API makes of a query, and DICT's definitions too: romaji
 // as kana as well, the dictionary forms of an inflected word, and the words
 // of a sentence that nothing finds.

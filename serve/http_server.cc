@@ -24,6 +24,8 @@
 #include <boost/beast/http.hpp>
 // clang-format on
 
+#include "serve/api.h"
+
 namespace serve {
 
 namespace {
@@ -281,9 +283,64 @@ class Session : public Connection {
     const std::string_view path(target.data(), target.size());
     route_ = RouteOf(path.substr(0, path.find('?')));
     if (state_.access_log != nullptr) Remember(req);
+    if (req.method() == http::verb::post && route_ == Route::kText)
+      return ReadText();
     Reply reply =
         state_.routes.Answer(std::string_view(method.data(), method.size()),
                              std::string_view(target.data(), target.size()));
+    Finish(std::move(reply), req, parser_->is_done());
+  }
+
+  // The body of a text to read, as long as its Content-Length says and no
+  // longer than a text may be; then its answer.
+  void ReadText() {
+    const http::request<http::empty_body>& req = parser_->get();
+    const auto length = parser_->content_length();
+    if (!length.has_value())
+      return Refuse(ErrorReply(411,
+                               "a text is sent with its length "
+                               "(Content-Length)"));
+    if (*length > kMaxTextBytes)
+      return Refuse(ErrorReply(413,
+                               "the text is larger than 8 KiB: send at most "
+                               "2000 characters at a time"));
+    const bool waits = beast::iequals(req[http::field::expect], "100-continue");
+    text_parser_.emplace(std::move(*parser_));
+    text_parser_->body_limit(kMaxTextBytes);
+    if (waits) {
+      // The client waits to hear that the body is welcome.
+      static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+      return net::async_write(
+          socket_, net::buffer(kContinue, sizeof kContinue - 1),
+          [self = Self()](beast::error_code ec, std::size_t) {
+            if (ec) return self->Close();
+            self->ReadTextBody();
+          });
+    }
+    ReadTextBody();
+  }
+  void ReadTextBody() {
+    http::async_read(socket_, buffer_, *text_parser_,
+                     [self = Self()](beast::error_code ec, std::size_t) {
+                       self->OnText(ec);
+                     });
+  }
+  void OnText(beast::error_code ec) {
+    if (ec == beast::error::timeout || ec == net::error::operation_aborted ||
+        ec == http::error::end_of_stream || ec == net::error::eof ||
+        ec == net::error::connection_reset)
+      return Close();
+    if (ec)
+      return Refuse(ErrorReply(400, "the text did not arrive as sent"));
+    Finish(state_.routes.Text(text_parser_->get().body()),
+           text_parser_->get(), true);
+    text_parser_.reset();
+  }
+
+  // Sends `reply` to `req`, which was read `whole` or had a body left
+  // unread.
+  template <class Request>
+  void Finish(Reply reply, const Request& req, bool whole) {
     // A cache that holds this answer already hears so, and no more.
     const auto none_match = req[http::field::if_none_match];
     if (reply.status == 200 && !reply.etag.empty() && !none_match.empty() &&
@@ -291,10 +348,10 @@ class Session : public Connection {
                        reply.etag)) {
       reply.status = 304;
       reply.body.clear();
+      reply.shared_body.reset();
     }
-    // A body is never read: a request that has one, or of a method not
-    // served, is the connection's last.
-    const bool whole = parser_->is_done();
+    // A body is read for a text alone: a request that has another, or of a
+    // method not served, is the connection's last.
     if (!whole && reply.status != 405)
       reply = ErrorReply(400, "a request here has no body");
     const bool keep_alive = whole && reply.status != 405 && req.keep_alive() &&
@@ -353,18 +410,23 @@ class Session : public Connection {
     res_.set(http::field::content_type, reply.content_type);
     res_.set(http::field::cache_control, reply.cache_control);
     if (!reply.etag.empty()) res_.set(http::field::etag, reply.etag);
-    if (reply.allow) res_.set(http::field::allow, "GET, HEAD");
+    if (reply.allow != nullptr) res_.set(http::field::allow, reply.allow);
     res_.set("X-Content-Type-Options", "nosniff");
     res_.set("Content-Security-Policy",
              "default-src 'self'; frame-ancestors 'none'");
     res_.set("X-Frame-Options", "DENY");
     res_.set("Referrer-Policy", "no-referrer");
     res_.keep_alive(keep_alive);
-    res_.body() = std::move(reply.body);
+    // A large file the routes keep (the font) is sent from where it is
+    // kept, not copied for each request.
+    body_ = std::move(reply.body);
+    shared_body_ = std::move(reply.shared_body);
+    const std::string& bytes = shared_body_ != nullptr ? *shared_body_ : body_;
+    res_.body() = {bytes.data(), bytes.size()};
     res_.prepare_payload();
     if (head) {
       const std::size_t length = res_.body().size();
-      res_.body().clear();
+      res_.body() = {};
       res_.content_length(length);
     }
     Told(reply.status, res_.body().size());
@@ -415,7 +477,10 @@ class Session : public Connection {
 
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
-  http::response<http::string_body> res_;
+  std::optional<http::request_parser<http::string_body>> text_parser_;
+  http::response<http::span_body<const char>> res_;
+  std::string body_;  // what res_ sends, unless
+  std::shared_ptr<const std::string> shared_body_;  // this
   std::size_t lingered_ = 0;
   bool served_ = false;  // a request was answered
   // What a request's count and log line say of it.

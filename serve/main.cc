@@ -46,6 +46,9 @@ struct ServeOptions {
   int port = 8080;
   std::optional<int> dict_port;           // DICT too, when set
   std::optional<std::string> access_log;  // a line a request, when set
+  // The stroke-order font, or the folder Debian's fonts-kanjistrokeorders
+  // puts it in, whatever its version.
+  std::string stroke_font = "/usr/share/fonts/truetype/kanjistrokeorders";
   ServerLimits limits;
 };
 
@@ -93,6 +96,9 @@ constexpr char kUsage[] =
     "  --access-log FILE    a line a request, in the combined log format, to\n"
     "                       FILE (- for standard error); SIGHUP opens it\n"
     "                       again\n"
+    "  --stroke-font FILE   the font the page draws stroke order in (default\n"
+    "                       the one fonts-kanjistrokeorders installs; a\n"
+    "                       folder for its first .ttf)\n"
     "  --max-connections N  connections open at once (default 10000)\n"
     "  --request-timeout S  seconds a request may take to arrive (default 10)\n"
     "  --idle-timeout S     seconds a connection may wait between requests\n"
@@ -123,6 +129,8 @@ std::string TakeOption(std::string_view a, const std::string& value,
     o->port = static_cast<int>(n);
   } else if (a == "--access-log") {
     o->access_log = value;
+  } else if (a == "--stroke-font") {
+    o->stroke_font = value;
   } else if (a == "--dict-port") {
     if (!base::ParseNumber(value, 0, 65535, &n))
       return "--dict-port takes a number from 0 to 65535";
@@ -244,7 +252,7 @@ int Serve(const ServeOptions& o, const Passed& passed, FileSetCache& files,
   ::signal(SIGPIPE, SIG_IGN);
   Metrics metrics;
   KanjidicCache kanjidic(lookix::ChooseKanjidic(o.kanjidic));
-  Routes routes(files, kanjidic, stderr, metrics);
+  Routes routes(files, kanjidic, stderr, metrics, o.stroke_font);
   HttpServer server(routes, o.limits, metrics, log);
   routes.set_open_connections([&server] { return server.open_connections(); });
   HttpServer::Bound http, dict_bound;

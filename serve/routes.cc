@@ -1,8 +1,12 @@
 #include "serve/routes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <sstream>
 
 #include "serve/api.h"
 #include "serve/page_files.h"
@@ -67,6 +71,18 @@ std::string Versioned(std::string html, const std::string& name,
   return html;
 }
 
+// `path`, or the first font of the folder it names.
+std::string FontIn(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) return path;
+  std::vector<std::string> fonts;
+  for (const auto& e : std::filesystem::directory_iterator(path, ec)) {
+    if (e.path().extension() == ".ttf") fonts.push_back(e.path().string());
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts.empty() ? path : fonts.front();
+}
+
 // How long an answer of the API may be kept without asking again: a
 // rebuild shows within it, and a cache that asks gets the new answer.
 constexpr char kApiCaching[] = "public, max-age=10";
@@ -91,7 +107,7 @@ bool NoneMatchHolds(std::string_view value, std::string_view etag) {
 }
 
 Routes::Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
-               Metrics& metrics)
+               Metrics& metrics, std::string stroke_font)
     : files_(files),
       kanjidic_(kanjidic),
       log_(log),
@@ -100,7 +116,8 @@ Routes::Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
       js_version_(VersionOf(kPageJs)),
       index_html_(Versioned(
           Versioned(std::string(kIndexHtml), "/page.css", css_version_),
-          "/page.js", js_version_)) {}
+          "/page.js", js_version_)),
+      stroke_font_path_(std::move(stroke_font)) {}
 
 Reply Routes::Asset(const Target& target, std::string_view bytes,
                     const std::string& version, const char* type) const {
@@ -176,13 +193,20 @@ Reply Routes::Answer(std::string_view method, std::string_view target) {
 }
 
 Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
-  if (method != "GET" && method != "HEAD") {
-    Reply r = ErrorReply(405, "only GET and HEAD are served");
-    r.allow = true;
+  Target t;
+  const bool parsed = ParseTarget(target, &t);
+  if (parsed && t.path == "/api/text") {
+    // The text a reader pastes is longer than an address may be.
+    Reply r = ErrorReply(405, "a text to read is sent by POST");
+    r.allow = "POST";
     return r;
   }
-  Target t;
-  if (!ParseTarget(target, &t))
+  if (method != "GET" && method != "HEAD") {
+    Reply r = ErrorReply(405, "only GET and HEAD are served");
+    r.allow = "GET, HEAD";
+    return r;
+  }
+  if (!parsed)
     return ErrorReply(400,
                       "the address holds a % that is not followed by two "
                       "hex digits");
@@ -201,6 +225,7 @@ Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
   if (t.path == "/api/lookup") return Lookup(t);
   if (t.path == "/api/kanji") return Kanji(t);
   if (t.path == "/healthz") return Health();
+  if (t.path == "/font/stroke-order.ttf") return StrokeFont();
   if (t.path == "/metrics") {
     Reply r;
     r.content_type = "text/plain; version=0.0.4; charset=utf-8";
@@ -275,6 +300,51 @@ Reply Routes::Kanji(const Target& target) {
                        static_cast<std::uint64_t>(st.device) << 7);
     r.cache_control = kApiCaching;
   }
+  return r;
+}
+
+Reply Routes::Text(std::string_view body) {
+  try {
+    std::shared_ptr<FileSet> set = files_.Current();
+    if (set == nullptr)
+      return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
+    ApiAnswer answer = AnswerText(body, deinflector_, set->files);
+    if (answer.status == 503) {
+      std::fputs(answer.fault.c_str(), log_);
+      if (set->files.Outdated()) files_.Invalidate(set);
+    }
+    Reply r;
+    r.status = answer.status;
+    r.body = std::move(answer.body);
+    return r;
+  } catch (const std::bad_alloc&) {
+    return ErrorReply(503, "the server is short of memory: try again later");
+  }
+}
+
+Reply Routes::StrokeFont() {
+  std::shared_ptr<const std::string> font;
+  {
+    std::lock_guard<std::mutex> lock(stroke_font_mutex_);
+    if (stroke_font_ == nullptr) {
+      // Read once: the package puts it there and leaves it.
+      std::ifstream in(FontIn(stroke_font_path_), std::ios::binary);
+      std::ostringstream bytes;
+      if (in && (bytes << in.rdbuf()) && in.good())
+        stroke_font_ = std::make_shared<const std::string>(bytes.str());
+    }
+    font = stroke_font_;
+  }
+  if (font == nullptr)
+    return ErrorReply(404,
+                      "the stroke-order font is not installed: install the "
+                      "package fonts-kanjistrokeorders");
+  Reply r;
+  r.content_type = "font/ttf";
+  r.etag = "\"" + VersionOf(stroke_font_path_ + std::to_string(font->size())) +
+           "\"";
+  r.cache_control = "public, max-age=86400";
+  r.shared_body = std::move(font);
   return r;
 }
 

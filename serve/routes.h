@@ -4,9 +4,12 @@
 //   GET /                 the page, and its /page.css and /page.js
 //   GET /api/lookup?...   the look-up API (api.h)
 //   GET /api/kanji?c=...  the kanji API (api.h)
+//   POST /api/text        a text cut into its words, with their readings
+//   GET /font/stroke-order.ttf  the stroke-order font, where it is installed
 //   GET /healthz          200 while the files are open and whole, else 503
 //   GET /metrics          what the server counts (metrics.h)
-//   anything else         404; a method but GET or HEAD, 405
+//   anything else         404; a method but GET or HEAD (POST for a text),
+//                         405
 //
 // Caching: an answer of the API names the files it came from in its
 // entity tag, and may be kept for a few seconds; the page's files, asked
@@ -16,6 +19,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,9 +38,11 @@ struct Reply {
   int status = 200;
   const char* content_type = "application/json; charset=utf-8";
   std::string body;
+  // The body instead, when it is bytes kept for many replies.
+  std::shared_ptr<const std::string> shared_body;
   std::string etag;  // the answer's entity tag, if any
   const char* cache_control = "no-store";
-  bool allow = false;  // a 405, which says what is allowed
+  const char* allow = nullptr;  // a 405's methods allowed
 };
 
 // Whether an If-None-Match header's `value` names `etag` (or is "*").
@@ -56,8 +63,10 @@ class Routes {
  public:
   // Faults met while answering (a file that changed under a look-up) go to
   // `log`.
+  // The page's kanji are drawn in the font `stroke_font` names, when it is
+  // there.
   Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
-         Metrics& metrics);
+         Metrics& metrics, std::string stroke_font);
 
   // How many connections are open, for /metrics: the server's to tell.
   void set_open_connections(std::function<std::size_t()> open) {
@@ -67,12 +76,16 @@ class Routes {
   // The reply to `method` on `target`. HEAD gets GET's reply, whose body
   // the transport leaves out. Safe on many threads.
   Reply Answer(std::string_view method, std::string_view target);
+  // The reply to POST /api/text with `body`.
+  Reply Text(std::string_view body);
 
  private:
   Reply AnswerRequest(std::string_view method, std::string_view target);
   Reply Lookup(const Target& target);
   Reply Kanji(const Target& target);
   Reply Health();
+  // The stroke-order font, read once.
+  Reply StrokeFont();
   // One of the page's files: named with its version, kept for a year.
   Reply Asset(const Target& target, std::string_view bytes,
               const std::string& version, const char* type) const;
@@ -85,6 +98,10 @@ class Routes {
   std::function<std::size_t()> open_connections_;
   // The page's files' versions, and the page that names them so.
   std::string css_version_, js_version_, index_html_;
+  // The font, read once it is asked for and there.
+  const std::string stroke_font_path_;
+  std::mutex stroke_font_mutex_;
+  std::shared_ptr<const std::string> stroke_font_;
 };
 
 // A reply of `status` with {"error": message}.

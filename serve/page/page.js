@@ -7,6 +7,10 @@ const containsBox = document.getElementById("c");
 const statusLine = document.getElementById("status");
 const results = document.getElementById("results");
 const hint = document.getElementById("hint");
+const reader = document.getElementById("reader");
+const textBox = document.getElementById("text");
+const readerButton = document.getElementById("read-text");
+const savedButton = document.getElementById("saved");
 
 // What the server refuses, refused here first, with the reason.
 const MAX_QUERY_BYTES = 256;
@@ -133,26 +137,41 @@ function marked(text, word) {
   return span;
 }
 
-// A gloss's leading labels in parentheses, its sense number among them,
-// and the text after them.
-function splitLabels(text) {
+// A gloss's leading labels, its sense number among them, and the text
+// after them. A label is a group of the dictionary's codes, each of which
+// the line's `words` (code to words) names; any other word in parentheses,
+// "(from) memory", is the gloss's own text.
+function splitLabels(text, words) {
   const labels = [];
   let number = null;
   let rest = text;
   for (let m = rest.match(/^\(([^()]{1,40})\)\s*/); m; m = rest.match(/^\(([^()]{1,40})\)\s*/)) {
-    if (/^\d{1,3}$/.test(m[1])) number = Number(m[1]);
-    else labels.push(m[1]);
+    if (/^\d{1,3}$/.test(m[1])) {
+      number = Number(m[1]);
+    } else {
+      const codes = m[1].split(",");
+      if (!codes.every((c) => Object.hasOwn(words, c))) break;
+      labels.push(...codes);
+    }
     rest = rest.slice(m[0].length);
   }
   return { labels, number, text: rest };
 }
 
+// A label in its words; its code, as the dictionary writes it, is its
+// title.
+function tag(code, words) {
+  const t = el("span", "tag", words[code]);
+  t.title = code;
+  return t;
+}
+
 // The glosses grouped under their senses: a sense begins where a gloss
 // carries a number, (1), (2), and its first gloss's labels are its own.
-function senses(glosses) {
+function senses(glosses, words) {
   const all = [];
   for (const g of glosses) {
-    const part = splitLabels(g);
+    const part = splitLabels(g, words);
     if (all.length === 0 || part.number !== null) {
       all.push({ number: part.number, labels: part.labels, glosses: [] });
       part.labels = [];
@@ -162,11 +181,11 @@ function senses(glosses) {
   return all;
 }
 
-function senseBody(target, sense, word) {
-  for (const l of sense.labels) target.append(el("span", "tag", l), " ");
+function senseBody(target, sense, word, words) {
+  for (const l of sense.labels) target.append(tag(l, words), " ");
   sense.glosses.forEach((g, i) => {
     if (i > 0) target.append("; ");
-    for (const l of g.labels) target.append(el("span", "tag", l), " ");
+    for (const l of g.labels) target.append(tag(l, words), " ");
     target.append(marked(g.text, word));
   });
 }
@@ -174,25 +193,172 @@ function senseBody(target, sense, word) {
 function entry(r, word) {
   const art = el("article", "entry");
   const head = el("div", "head");
+  const words = r.labels || {};
   head.append(headword(r));
   if (r.common) head.append(el("span", "common", "common"));
+  head.append(saveButton(r));
   art.append(head);
-  const all = senses(r.glosses);
+  const all = senses(r.glosses, words);
   if (all.length === 1) {
     const p = el("p", "sense");
-    senseBody(p, all[0], word);
+    senseBody(p, all[0], word, words);
     art.append(p);
   } else {
     const ol = el("ol", "senses");
     for (const s of all) {
       const li = el("li");
       if (s.number !== null) li.value = s.number;
-      senseBody(li, s, word);
+      senseBody(li, s, word, words);
       ol.append(li);
     }
     art.append(ol);
   }
   return art;
+}
+
+// --- the word list ------------------------------------------------------------
+
+// The words a reader keeps, in this browser: headword, reading and meaning,
+// oldest first.
+const SAVED_KEY = "lookix-saved-words";
+
+function savedWords() {
+  try {
+    const list = JSON.parse(localStorage.getItem(SAVED_KEY) || "[]");
+    return Array.isArray(list) ? list : [];
+  } catch (e) {
+    return [];
+  }
+}
+
+function keepWords(list) {
+  try {
+    localStorage.setItem(SAVED_KEY, JSON.stringify(list));
+  } catch (e) {
+    say("The word list could not be kept: this browser does not let the page store it.", true);
+  }
+  savedCount();
+}
+
+function sameWord(a, b) {
+  return a.headword === b.headword && (a.reading || "") === (b.reading || "");
+}
+
+// The meaning of an entry in one line: its senses numbered, their labels
+// left out.
+function meaningOf(r) {
+  const all = senses(r.glosses, r.labels || {});
+  const one = (s) => s.glosses.map((g) => g.text).join("; ");
+  if (all.length === 1) return one(all[0]);
+  return all.map((s, i) => "(" + (s.number || i + 1) + ") " + one(s)).join(" ");
+}
+
+function saveButton(r) {
+  const b = el("button", "save");
+  b.type = "button";
+  const word = { headword: r.headword, reading: r.reading || "", meaning: meaningOf(r) };
+  // One name, its state told by aria-pressed.
+  b.setAttribute("aria-label", "Save " + r.headword + " in the word list");
+  const draw = () => {
+    const saved = savedWords().some((w) => sameWord(w, word));
+    b.setAttribute("aria-pressed", String(saved));
+    b.textContent = saved ? "\u2605 Saved" : "\u2606 Save";
+    b.title = saved ? "In your word list: press to take it out" : "Keep this word in your word list";
+  };
+  b.addEventListener("click", () => {
+    const list = savedWords();
+    const at = list.findIndex((w) => sameWord(w, word));
+    if (at >= 0) list.splice(at, 1);
+    else list.push(word);
+    keepWords(list);
+    draw();
+  });
+  draw();
+  return b;
+}
+
+function savedCount() {
+  savedButton.textContent = "Word list (" + savedWords().length + ")";
+}
+
+// A field of a CSV line, quoted when it must be.
+function csvField(text) {
+  return /[",\r\n]/.test(text) ? "\"" + text.replace(/"/g, "\"\"") + "\"" : text;
+}
+
+// The word list as a file: the front of a card the headword and its
+// reading, the back its meaning, sense by sense.
+function exportText(list, how) {
+  const front = (w) => w.headword + (w.reading ? " [" + w.reading + "]" : "");
+  const back = (w) => w.meaning;
+  if (how === "csv") {
+    return "Front,Back\r\n" +
+      list.map((w) => csvField(front(w)) + "," + csvField(back(w))).join("\r\n") + "\r\n";
+  }
+  // Tab-separated, with the header lines a flashcard program reads to
+  // import it as it stands.
+  const field = (t) => t.replace(/[\t\r\n]+/g, " ");
+  return "#separator:tab\n#html:false\n#columns:Front\tBack\n" +
+    list.map((w) => field(front(w)) + "\t" + field(back(w))).join("\n") + "\n";
+}
+
+function download(text, name, type) {
+  const a = el("a");
+  a.href = URL.createObjectURL(new Blob([text], { type }));
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+}
+
+function showSaved() {
+  ++asked;
+  setView("saved");
+  const list = savedWords();
+  const wrap = el("section", "saved-list");
+  wrap.append(el("h2", "", "Your word list"));
+  if (list.length === 0) {
+    wrap.append(el("p", "hint",
+      "No words yet: press \u2606 Save beside an entry to keep it here, then take the list to your flashcards."));
+  } else {
+    const bar = el("p", "export");
+    const tsv = el("button", "more", "Download for Anki (tab-separated)");
+    tsv.type = "button";
+    tsv.addEventListener("click", () =>
+      download(exportText(savedWords(), "tsv"), "lookix-words.txt", "text/plain;charset=utf-8"));
+    const csv = el("button", "more", "Download as CSV");
+    csv.type = "button";
+    csv.addEventListener("click", () =>
+      download(exportText(savedWords(), "csv"), "lookix-words.csv", "text/csv;charset=utf-8"));
+    bar.append(tsv, " ", csv);
+    const ul = el("ul", "words");
+    for (const w of list) {
+      const li = el("li");
+      const a = ja(el("a", "", w.headword));
+      a.href = pageUrl(w.headword, false);
+      a.addEventListener("click", (ev) => {
+        ev.preventDefault();
+        go(w.headword, false, "commit");
+      });
+      li.append(a);
+      if (w.reading) li.append(" ", jaText("[" + w.reading + "]"));
+      li.append(" " + w.meaning + " ");
+      const remove = el("button", "remove", "Remove");
+      remove.type = "button";
+      remove.setAttribute("aria-label", "Remove " + w.headword + " from the list");
+      remove.addEventListener("click", () => {
+        keepWords(savedWords().filter((x) => !sameWord(x, w)));
+        showSaved();
+      });
+      li.append(remove);
+      ul.append(li);
+    }
+    wrap.append(bar, ul);
+  }
+  results.replaceChildren(wrap);
+  say(plural(list.length, "word", "words") + " in your list.");
+  document.title = "Word list \u2014 LOOKIX";
 }
 
 // --- searches ----------------------------------------------------------------
@@ -391,12 +557,56 @@ async function titleKanji(mine) {
   }
 }
 
-// The panel of one kanji: the kanji large, its strokes, grade and JLPT
-// level, its readings and its meanings.
+// KANJIDIC's grade in words: the jōyō kanji taught in grades 1 to 6 and
+// the rest of them in secondary school, the jinmeiyō kanji of names.
+function gradeWords(g) {
+  if (g >= 1 && g <= 6) return "j\u014dy\u014d, taught in grade " + g;
+  if (g === 8) return "j\u014dy\u014d, taught in secondary school";
+  if (g === 9 || g === 10) return "jinmeiy\u014d (for names)";
+  return undefined;
+}
+
+// The stroke-order font, loaded once it is first needed; false when the
+// server has none.
+let strokeFont = null;
+function strokeFontLoaded() {
+  if (!strokeFont) {
+    const face = new FontFace("KanjiStrokeOrders", "url(/font/stroke-order.ttf)");
+    strokeFont = face.load().then((f) => {
+      document.fonts.add(f);
+      return true;
+    }, () => false);
+  }
+  return strokeFont;
+}
+
+// The kanji drawn with its strokes numbered, or how to get the font.
+function strokeOrder(literal) {
+  const box = el("figure", "strokes");
+  const caption = el("figcaption", "", "Stroke order");
+  box.append(caption);
+  strokeFontLoaded().then((ok) => {
+    if (ok) {
+      const k = ja(el("div", "stroke-glyph", literal));
+      k.setAttribute("aria-hidden", "true");
+      box.append(k);
+    } else {
+      box.classList.add("missing");
+      caption.textContent = "Stroke order needs the stroke-order font: install the package " +
+        "fonts-kanjistrokeorders where the server runs.";
+    }
+  });
+  return box;
+}
+
+// The panel of one kanji: the kanji large and its stroke order, its
+// strokes, radical, grade and JLPT level in words, its readings and its
+// meanings.
 function kanjiPanel(k) {
   const panel = el("section", "kanji-panel");
   panel.setAttribute("aria-label", "The kanji " + k.literal);
   panel.append(ja(el("div", "literal", k.literal)));
+  panel.append(strokeOrder(k.literal));
   const dl = el("dl");
   const row = (name, value, japanese) => {
     if (value === undefined || value === "") return;
@@ -405,8 +615,15 @@ function kanjiPanel(k) {
     dl.append(el("dt", "", name), dd);
   };
   row("Strokes", k.strokes);
-  row("Grade", k.grade);
-  row("JLPT", k.jlpt === undefined ? undefined : "level " + k.jlpt + " (of the old four)");
+  if (k.radical >= 1 && k.radical <= 214) {
+    // The Kangxi radicals are in their order from U+2F00.
+    const dd = el("dd");
+    dd.append(jaText(String.fromCodePoint(0x2f00 + k.radical - 1)), " (radical " + k.radical + ")");
+    dl.append(el("dt", "", "Radical"), dd);
+  }
+  row("Grade", gradeWords(k.grade));
+  row("JLPT", k.jlpt === undefined ? undefined
+    : "JLPT, old level " + k.jlpt + " (of four; level 4 is the easiest)");
   row("On", (k.on || []).join("\u3001"), true);
   row("Kun", (k.kun || []).join("\u3001"), true);
   row("Nanori", (k.nanori || []).join("\u3001"), true);
@@ -461,21 +678,22 @@ function tooLong(q) {
 }
 
 async function search(q, contains) {
+  if (tooLong(q)) {
+    // Longer than a word or a sentence: read as a text, in the text's box.
+    box.value = "";
+    readText(q);
+    return;
+  }
   const mine = ++asked;
   clearTimeout(retryTimer);
+  setView("search");
+  document.title = q ? q + " \u2014 LOOKIX" : "LOOKIX";
   hint.hidden = q !== "";
   box.removeAttribute("aria-invalid");
   if (!q) {
     busy(false);
     results.replaceChildren();
     say("");
-    return;
-  }
-  if (tooLong(q)) {
-    busy(false);
-    box.setAttribute("aria-invalid", "true");
-    say("That is too long to look up: at most " + MAX_QUERY_BYTES +
-        " bytes, some 85 kanji or kana.", true);
     return;
   }
   busy(true);
@@ -504,7 +722,148 @@ async function search(q, contains) {
     return;
   }
   show(body);
-  if (contains && [...q].length === 1 && isKanji(q)) showKanjiPanel(q, mine);
+  if ([...q].length === 1 && isKanji(q)) showKanjiPanel(q, mine);
+  titleKanji(mine);
+}
+
+// --- reading a text --------------------------------------------------------------
+
+// Which of the page's views shows: a search's entries, a text read, or the
+// word list.
+function setView(view) {
+  reader.hidden = view !== "reader";
+  hint.hidden = view !== "search" || box.value.trim() !== "";
+  readerButton.setAttribute("aria-pressed", String(view === "reader"));
+  savedButton.setAttribute("aria-pressed", String(view === "saved"));
+}
+
+function openReader() {
+  ++asked;
+  setView("reader");
+  results.replaceChildren();
+  say("");
+  document.title = "Read a text \u2014 LOOKIX";
+  textBox.focus();
+}
+
+// Kana and kanji: what a text the dictionary lacks is marked in.
+function hasKanaOrKanji(text) {
+  return /[\u3040-\u30ff\u3400-\u9fff\uf900-\ufaff]/.test(text);
+}
+
+// A word with its reading over the part that needs it: the kana it
+// begins or ends with, which the reading spells the same, stand beside the
+// ruby (食べました, たべました: 食 read た, then べました).
+function furigana(text, reading) {
+  const t = [...text];
+  const r = [...reading];
+  let head = 0;
+  while (head < t.length - 1 && head < r.length - 1 && t[head] === r[head]) ++head;
+  let tail = 0;
+  while (tail < t.length - head - 1 && tail < r.length - head - 1 &&
+         t[t.length - 1 - tail] === r[r.length - 1 - tail]) ++tail;
+  const ruby = el("ruby");
+  ruby.append(t.slice(head, t.length - tail).join(""),
+              el("rt", "", r.slice(head, r.length - tail).join("")));
+  const parts = [];
+  if (head > 0) parts.push(t.slice(0, head).join(""));
+  parts.push(ruby);
+  if (tail > 0) parts.push(t.slice(t.length - tail).join(""));
+  return parts;
+}
+
+async function readText(text) {
+  const mine = ++asked;
+  clearTimeout(retryTimer);
+  setView("reader");
+  textBox.value = text;
+  document.title = "Read a text \u2014 LOOKIX";
+  if (!text.trim()) {
+    results.replaceChildren();
+    say("Paste or type a Japanese text first.");
+    return;
+  }
+  busy(true);
+  say("Reading the text\u2026");
+  let res;
+  let body;
+  try {
+    res = await fetch("/api/text", {
+      method: "POST",
+      headers: { "Content-Type": "text/plain; charset=utf-8" },
+      body: text,
+    });
+    body = await res.json();
+  } catch (e) {
+    if (mine === asked) {
+      busy(false);
+      say("The dictionary can't be reached: press Read again in a moment.", true);
+    }
+    return;
+  }
+  if (mine !== asked) return;
+  busy(false);
+  if (!res.ok) {
+    say("That text can't be read: " + (body.error || "the server said no (" + res.status + ")") + ".", true);
+    return;
+  }
+  showText(body);
+}
+
+// The text with a reading over each word that has kanji, each word a
+// link to its entries, shown below; what the dictionary lacks is grey.
+function showText(body) {
+  const para = ja(el("p", "reading-text"));
+  const below = el("div", "word-entries");
+  const links = [];
+  let found = 0;
+  let unknown = 0;
+  for (const w of body.words) {
+    if (!w.key) {
+      if (hasKanaOrKanji(w.text)) {
+        para.append(el("span", "unknown", w.text));
+        ++unknown;
+      } else {
+        para.append(w.text);
+      }
+      continue;
+    }
+    ++found;
+    const a = el("a", "word");
+    a.href = pageUrl(w.key, false);
+    if (w.reading) {
+      a.append(...furigana(w.text, w.reading));
+    } else {
+      a.append(w.text);
+    }
+    a.title = w.via ? w.via.join(", ") + " of " + w.key : w.key;
+    a.addEventListener("click", (ev) => {
+      ev.preventDefault();
+      for (const l of links) l.removeAttribute("aria-current");
+      a.setAttribute("aria-current", "true");
+      showWordEntries(w, below);
+    });
+    links.push(a);
+    para.append(a);
+  }
+  results.replaceChildren(para, below);
+  say(plural(found, "word", "words") + " read" +
+      (unknown ? "; " + plural(unknown, "piece", "pieces") + " the dictionary lacks, in grey" : "") +
+      ". Press a word for its entries.");
+}
+
+async function showWordEntries(w, below) {
+  const mine = asked;
+  let body;
+  try {
+    const res = await fetch("/api/lookup?q=" + encodeURIComponent(w.key));
+    body = await res.json();
+  } catch (e) {
+    return;
+  }
+  if (mine !== asked || !body.searches) return;
+  const index = Math.max(0, body.searches.findIndex((s) => s.total > 0));
+  below.replaceChildren(section(body, index, w.text));
   titleKanji(mine);
 }
 
@@ -543,9 +902,10 @@ function go(q, contains, how) {
   clearTimeout(readTimer);
   box.value = q;
   containsBox.checked = contains;
-  record(q, contains, how);
+  // A text to read is too long for an address.
+  if (!tooLong(q)) record(q, contains, how);
   search(q, contains);
-  if (how === "type" && q) readTimer = setTimeout(() => record(q, contains, "commit"), READ_PAUSE_MS);
+  if (how === "type" && q && !tooLong(q)) readTimer = setTimeout(() => record(q, contains, "commit"), READ_PAUSE_MS);
 }
 
 function fromAddress() {
@@ -593,6 +953,17 @@ document.addEventListener("keydown", (ev) => {
     box.select();
   }
 });
+readerButton.addEventListener("click", openReader);
+savedButton.addEventListener("click", showSaved);
+document.getElementById("read").addEventListener("click", () => readText(textBox.value));
+textBox.addEventListener("keydown", (ev) => {
+  // Ctrl+Enter reads, as a form's send does in a mail program.
+  if (ev.key === "Enter" && (ev.ctrlKey || ev.metaKey)) {
+    ev.preventDefault();
+    readText(textBox.value);
+  }
+});
 window.addEventListener("popstate", fromAddress);
+savedCount();
 fromAddress();
 box.focus();

@@ -230,6 +230,109 @@ TEST_F(ServeTest, InflectedWordsAndSentences) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// A text cut into its words: every character once and in order, a word's
+// reading over the text as it stands, the limits of a text refused with a
+// status of their own.
+TEST_F(ServeTest, ATextReadWithItsReadings) {
+  Build(Dictionary({
+      "食べる [たべる] /(v1,vt) to eat/(P)/",
+      "猫 [ねこ] /(n) cat/(P)/",
+      "が /(prt) subject marker particle/(P)/",
+  }));
+  WriteFile(Path("font.ttf"), std::string("\0\1\0\0font", 8));
+  Server server(dir_, {"--port", "0", "--stroke-font", Path("font.ttf")});
+  HttpClient client = server.Client();
+  const std::string text = "猫が食べました。\n한 cat";
+  auto res = client.Send("POST", "/api/text", text);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(res->Header("Cache-Control"), "no-store");
+  const json words = json::parse(res->body)["words"];
+  EXPECT_EQ(words, json::parse(R"([
+      {"key": "猫", "reading": "ねこ", "text": "猫"},
+      {"key": "が", "text": "が"},
+      {"key": "食べる", "reading": "たべました", "text": "食べました",
+       "via": ["polite", "past"]},
+      {"text": "。\n한 cat"}])"));
+  // The same connection reads the next text.
+  res = client.Send("POST", "/api/text", "猫");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+
+  struct Case {
+    std::string body;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {" \n\t ", 400, "the text is empty"},
+      {"\xff\xfe", 400, "the text is not UTF-8"},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 2001; ++i) s += "猫";
+         return s;
+       }(),
+       400, "the text is longer than 2000 characters"},
+      {std::string(8193, 'a'), 413,
+       "the text is larger than 8 KiB: send at most 2000 characters at a "
+       "time"},
+  };
+  for (const Case& c : cases) {
+    res = client.Send("POST", "/api/text", c.body);
+    ASSERT_TRUE(res) << c.error;
+    EXPECT_EQ(res->status, c.status) << c.error;
+    EXPECT_EQ(json::parse(res->body)["error"], c.error);
+  }
+  res = client.Get("/api/text");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 405);
+  EXPECT_EQ(res->Header("Allow"), "POST");
+
+  // Raw: a body with no length, and a client that waits to be asked for
+  // its body.
+  const auto raw = [&](const std::string& request) {
+    const int fd = ConnectTo(server.port());
+    EXPECT_TRUE(SendAll(fd, request));
+    bool closed = false;
+    std::string reply = ReadUntilClosed(fd, 5000, &closed);
+    ::close(fd);
+    return reply;
+  };
+  EXPECT_TRUE(raw("POST /api/text HTTP/1.1\r\nHost: localhost\r\n\r\n猫")
+                  .starts_with("HTTP/1.1 411 "));
+  const int fd = ConnectTo(server.port());
+  ASSERT_TRUE(SendAll(fd,
+                      "POST /api/text HTTP/1.1\r\nHost: localhost\r\n"
+                      "Content-Length: 3\r\nExpect: 100-continue\r\n"
+                      "Connection: close\r\n\r\n"));
+  char buf[64];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(SendAll(fd, "猫"));
+  bool closed = false;
+  const std::string reply = ReadUntilClosed(fd, 5000, &closed);
+  ::close(fd);
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << reply;
+  EXPECT_NE(reply.find("\"reading\":\"ねこ\""), std::string::npos) << reply;
+
+  // The stroke-order font, as it is on disk.
+  res = client.Get("/font/stroke-order.ttf");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->Header("Content-Type"), "font/ttf");
+  EXPECT_EQ(res->body, std::string("\0\1\0\0font", 8));
+  EXPECT_EQ(server.Stop(), 0);
+
+  Server without(dir_, {"--port", "0", "--stroke-font", Path("none.ttf")});
+  res = without.Client().Get("/font/stroke-order.ttf");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+  EXPECT_EQ(json::parse(res->body)["error"],
+            "the stroke-order font is not installed: install the package "
+            "fonts-kanjistrokeorders");
+  EXPECT_EQ(without.Stop(), 0);
+}
+
 // KANJIDIC's line of 本, and one of a kanji with fewer fields.
 const std::vector<std::string> kKanjidic = {
     "本 4B5C U672c B2 C75 G1 S5 F10 J4 N96 ホン もと T1 まと ごう {book} "
@@ -561,7 +664,10 @@ TEST_F(PageTest, HostileLinesShowAsText) {
         "water/\n");
   Server server(dir_, {"--port", "0"});
   std::string dom = Dom(server, "/?q=water");
-  EXPECT_NE(dom.find("<title>LOOKIX</title>"), std::string::npos) << dom;
+  // The title names the query, and nothing a line holds ran.
+  EXPECT_NE(dom.find("<title>water \xe2\x80\x94 LOOKIX</title>"),
+            std::string::npos)
+      << dom;
   EXPECT_EQ(dom.find("owned</title>"), std::string::npos);
   EXPECT_EQ(dom.find("<img"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("<b>"), std::string::npos) << dom;

@@ -54,12 +54,12 @@ const servers = [];
 
 // Builds the indexes of the EDICT in `dir` and serves them: the server's
 // address, once it listens.
-async function serve(dir) {
+async function serve(dir, args = []) {
   for (const program of ["GLOSIX", "KANTIX"]) {
     const r = spawnSync(path.join(build, program), [], { cwd: dir });
     assert.equal(r.status, 0, program + " " + r.stderr);
   }
-  const child = spawn(path.join(build, "LOOKIX"), ["serve", "--port", "0"], { cwd: dir });
+  const child = spawn(path.join(build, "LOOKIX"), ["serve", "--port", "0", ...args], { cwd: dir });
   servers.push(child);
   return new Promise((resolve, reject) => {
     let out = "";
@@ -130,6 +130,16 @@ async function typeQuery(page, text, enter = true) {
   await settled(page);
 }
 
+// What axe-core finds serious or critical on the page as it stands.
+async function seriousViolations(page) {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ["violations"] });
+    return r.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "));
+  });
+}
+
 describe("the page", () => {
   test("senses as the dictionary has them", async () => {
     const page = await open("/?q=" + encodeURIComponent("食べる"));
@@ -145,14 +155,17 @@ describe("the page", () => {
       };
     });
     assert.deepEqual(eat.items.map((i) => i.value), [1, 2]);
-    assert.deepEqual(eat.items.map((i) => i.tags), [["v1,vt"], ["v1,vt"]]);
-    assert.equal(eat.items[1].text, "v1,vt to live on (e.g. a salary); to subsist on");
+    assert.deepEqual(eat.items.map((i) => i.tags),
+                     [["Ichidan verb", "transitive"], ["Ichidan verb", "transitive"]]);
+    assert.equal(eat.items[1].text, "Ichidan verb transitive to live on (e.g. a salary); to subsist on");
     assert.ok(eat.common, "the (P) mark is the common badge");
     // One sense: no number.
     await typeQuery(page, "water");
     const water = await page.$eval("article.entry", (e) => ({
       numbered: !!e.querySelector("ol"), text: e.querySelector(".sense").textContent }));
-    assert.deepEqual(water, { numbered: false, text: "n water" });
+    assert.deepEqual(water, { numbered: false, text: "noun water" });
+    // The tab and the history say what was looked up.
+    assert.equal(await page.title(), "water \u2014 LOOKIX");
     await page.close();
   });
 
@@ -260,17 +273,9 @@ describe("the page", () => {
     mode = "up";
     await page.waitForFunction(() => document.getElementById("status").textContent === "3 entries found.",
                                { timeout: 10000 });
-    // What the server would refuse, refused here, with the reason.
-    mode = "down";
-    await page.click("#q", { clickCount: 3 });
-    await page.keyboard.type("水".repeat(90));
-    await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.getElementById("q").getAttribute("aria-invalid") === "true");
-    assert.equal(await status(page), "That is too long to look up: at most 256 bytes, some 85 kanji or kana.");
     // Why nothing was found, in plain words.
-    mode = "up";
     await typeQuery(page, "!?");
-    assert.match(await page.$eval("h2", (h) => h.textContent),
+    assert.match(await page.$eval("#results h2", (h) => h.textContent),
                  /nothing found \(only words of the letters a to z can be looked up\)/);
     await page.close();
   });
@@ -297,7 +302,7 @@ describe("the page", () => {
 
   test("inflected words and sentences", async () => {
     const page = await open("/?q=" + encodeURIComponent("食べさせられなかった"));
-    assert.equal(await page.$eval("h2", (h) => h.textContent),
+    assert.equal(await page.$eval("#results h2", (h) => h.textContent),
                  "食べさせられなかった: causative, passive, negative, past of 食べる — 1 entry");
     await typeQuery(page, "私は猫が好き");
     const words = await page.$$eval(".sentence a.word", (a) => a.map((x) => x.textContent));
@@ -311,26 +316,162 @@ describe("the page", () => {
   test("a kanji's panel, and its meanings on its links", async () => {
     const page = await open("/?q=" + encodeURIComponent("日本"));
     await page.click(".headword a");
-    await page.waitForSelector(".kanji-panel");
+    await page.waitForSelector(".kanji-panel .stroke-glyph");
     await settled(page);
     const panel = await page.$eval(".kanji-panel", (p) => ({
       literal: p.querySelector(".literal").textContent,
       rows: [...p.querySelectorAll("dt")].map((dt) => dt.textContent + ": " + dt.nextElementSibling.textContent),
     }));
     assert.deepEqual(panel, { literal: "日", rows: [
-      "Strokes: 4", "Grade: 1", "JLPT: level 4 (of the old four)", "On: ニチ、ジツ",
+      "Strokes: 4", "Radical: \u2f47 (radical 72)", "Grade: j\u014dy\u014d, taught in grade 1",
+      "JLPT: JLPT, old level 4 (of four; level 4 is the easiest)", "On: ニチ、ジツ",
       "Kun: ひ、-び、-か", "Meanings: day, sun, Japan"] });
     assert.equal(new URL(page.url()).search, "?q=%E6%97%A5&c=1");
+    // The stroke order is drawn in the stroke-order font the server serves.
+    assert.equal(await page.$eval(".stroke-glyph", (g) => g.textContent), "日");
+    assert.ok(await page.evaluate(() => document.fonts.check("16px KanjiStrokeOrders", "日")));
     await page.waitForFunction(() => document.querySelector(".headword a[data-meanings]"));
     const named = await page.$eval(".headword a[data-meanings]", (a) => a.getAttribute("aria-label"));
     assert.match(named, /^(日, day, sun, Japan|本, book, present, main): headwords that contain it$/);
     await page.close();
   });
 
+  test("labels are the dictionary's codes, in words; other words in parentheses are the gloss's", async () => {
+    const dir = path.join(work, "labels");
+    fs.mkdirSync(dir);
+    fs.writeFileSync(path.join(dir, "EDICT"), eucJp(
+      "あんま /(adv) (col) (not) very/(not) much/\n" +
+      "空 [そら] /(n) (1) sky/(n) (2) (from) memory/(by) heart/\n" +
+      "話す [はなす] /(v5s,vt) to speak/(P)/\n"));
+    const own = await serve(dir, ["--stroke-font", path.join(dir, "no-such-font.ttf")]);
+    const page = await browser.newPage();
+    const senses = async (q) => {
+      await page.goto(own + "/?q=" + encodeURIComponent(q));
+      await settled(page);
+      return page.$eval("article.entry", (e) => [...e.querySelectorAll(".sense, ol.senses > li")].map((s) => ({
+        tags: [...s.querySelectorAll(".tag")].map((t) => t.textContent + " = " + t.title),
+        text: s.textContent,
+      })));
+    };
+    assert.deepEqual(await senses("あんま"), [{
+      tags: ["adverb = adv", "colloquial = col"],
+      text: "adverb colloquial (not) very; (not) much",
+    }]);
+    assert.deepEqual(await senses("空"), [
+      { tags: ["noun = n"], text: "noun sky" },
+      { tags: ["noun = n"], text: "noun (from) memory; (by) heart" },
+    ]);
+    assert.deepEqual(await senses("話す"), [{
+      tags: ["Godan verb in -su = v5s", "transitive = vt"],
+      text: "Godan verb in -su transitive to speak",
+    }]);
+    // Without the stroke-order font, the panel says how to get it and
+    // shows the rest.
+    await page.goto(own + "/?q=" + encodeURIComponent("空"));
+    await page.waitForSelector(".kanji-panel");
+    await page.waitForSelector(".strokes.missing");
+    assert.match(await page.$eval(".strokes", (f) => f.textContent), /install the package fonts-kanjistrokeorders/);
+    await page.close();
+  });
+
+  test("a pasted text read with the readings of its words", async () => {
+    const page = await open("/");
+    // 180 characters, more than a look-up takes: read as a text.
+    const text = "私は猫が好きです。".repeat(20);
+    await page.click("#q");
+    await page.evaluate((t) => { document.getElementById("q").value = t; }, text);
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".reading-text");
+    await settled(page);
+    assert.equal(await page.$eval("#reader", (r) => r.hidden), false);
+    assert.equal(await page.$eval("#text", (t) => t.value), text);
+    const read = await page.$eval(".reading-text", (p) => ({
+      text: [...p.childNodes].map((n) => {
+        const copy = n.cloneNode(true);
+        if (copy.querySelectorAll) for (const rt of copy.querySelectorAll("rt")) rt.remove();
+        return copy.textContent;
+      }).join(""),
+      rubies: [...p.querySelectorAll("ruby")].map((r) => r.querySelector("rt").textContent),
+      unknown: [...p.querySelectorAll(".unknown")].map((u) => u.textContent),
+    }));
+    assert.equal(read.text, text, "every character of the text, in order");
+    assert.equal(read.rubies.length, 60);
+    assert.deepEqual(read.rubies.slice(0, 3), ["わたし", "ねこ", "す"]);
+    assert.equal(read.unknown[0], "です。");
+    assert.match(await status(page), /^100 words read; 20 pieces the dictionary lacks, in grey\. /);
+    // A word pressed shows its entries below the text.
+    await page.click(".reading-text a.word:nth-of-type(3)");
+    await page.waitForSelector(".word-entries article.entry");
+    assert.equal(await page.$eval(".word-entries h2", (h) => h.textContent), "Kanji: 猫 — 1 entry");
+    // Or typed in the text box and read with Ctrl+Enter; an inflected word
+    // is read as it stands and linked to its dictionary form.
+    await page.click("#text", { clickCount: 3 });
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("猫を食べさせた");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Control");
+    await page.waitForFunction(() => document.querySelectorAll(".reading-text ruby").length === 2);
+    const words = await page.$$eval(".reading-text a.word", (all) => all.map((a) => a.title + ": " + a.textContent));
+    assert.deepEqual(words, ["猫: 猫ねこ", "causative, past of 食べる: 食たべさせた"]);
+    // The reading stands over the kanji alone.
+    assert.deepEqual(await page.$$eval(".reading-text ruby", (all) => all.map((r) => r.textContent)),
+                     ["猫ねこ", "食た"]);
+    assert.equal(await page.title(), "Read a text — LOOKIX");
+    await page.close();
+  });
+
+  test("a word list kept in the browser, to take to flashcards", async () => {
+    const page = await open("/?q=water");
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await settled(page);
+    assert.equal(await page.$eval("#saved", (b) => b.textContent), "Word list (0)");
+    await page.click("article.entry .save");
+    assert.equal(await page.$eval("article.entry .save", (b) => b.getAttribute("aria-pressed")), "true");
+    await typeQuery(page, "食べる");
+    await page.click("article.entry .save");
+    // Kept across a reload, in the order saved.
+    await page.reload();
+    await settled(page);
+    assert.equal(await page.$eval("#saved", (b) => b.textContent), "Word list (2)");
+    await page.click("#saved");
+    assert.deepEqual(await seriousViolations(page), []);
+    const listed = await page.$$eval(".saved-list li", (all) => all.map((li) => li.textContent));
+    assert.deepEqual(listed, [
+      "水 [みず] water Remove",
+      "食べる [たべる] (1) to eat (2) to live on (e.g. a salary); to subsist on Remove",
+    ]);
+    // The files as the buttons download them.
+    const downloads = fs.mkdtempSync(path.join(work, "downloads-"));
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const downloaded = async (button, name) => {
+      await page.click(button);
+      const file = path.join(downloads, name);
+      for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+      return fs.readFileSync(file, "utf8");
+    };
+    const exported = [await downloaded(".export button:nth-of-type(1)", "lookix-words.txt"),
+                      await downloaded(".export button:nth-of-type(2)", "lookix-words.csv")];
+    assert.equal(exported[0],
+      "#separator:tab\n#html:false\n#columns:Front\tBack\n" +
+      "水 [みず]\twater\n" +
+      "食べる [たべる]\t(1) to eat (2) to live on (e.g. a salary); to subsist on\n");
+    assert.equal(exported[1],
+      "Front,Back\r\n水 [みず],water\r\n" +
+      "食べる [たべる],(1) to eat (2) to live on (e.g. a salary); to subsist on\r\n");
+    await page.click(".saved-list .remove");
+    assert.deepEqual(await page.$$eval(".saved-list li a", (all) => all.map((a) => a.textContent)), ["食べる"]);
+    assert.equal(await page.$eval("#saved", (b) => b.textContent), "Word list (1)");
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
   test("one Tab stop a headword, arrow keys among its kanji", async () => {
     const page = await open("/?q=%E6%97%A5%E6%9C%AC&c=1");
-    const stops = await page.$$eval("#results [tabindex='0'], #results a:not([tabindex]), #results button",
-                                    (all) => all.length);
+    const stops = await page.$$eval(
+      "#results [tabindex='0'], #results a:not([tabindex]), #results button:not(.save)", (all) => all.length);
     const headwords = await page.$$eval("#results .headword", (all) => all.filter((h) => h.querySelector("a")).length);
     assert.equal(stops, headwords);
     await page.focus("#results .headword a");
@@ -360,6 +501,7 @@ describe("the page", () => {
     const small = await page.evaluate(() => {
       const out = [];
       for (const e of document.querySelectorAll("#c, .headword a, .sentence a.word, button, #q")) {
+        if (!e.checkVisibility()) continue;
         const r = e.getBoundingClientRect();
         if (r.width < 24 || r.height < 24) out.push(e.id || e.textContent + " " + r.width + "×" + r.height);
       }
@@ -378,18 +520,13 @@ describe("access", () => {
     ["a page of results", "/?q=" + encodeURIComponent("食べる")],
     ["a sentence", "/?q=" + encodeURIComponent("私は猫が好き")],
     ["a kanji", "/?q=%E6%9C%AC&c=1"],
+    ["a text read", "/?q=" + encodeURIComponent("私は猫が好きです。".repeat(20))],
   ];
   for (const [name, where] of pages) {
     for (const width of [1024, 390]) {
       test(`${name}, ${width} pixels wide: no serious or critical violation`, async () => {
         const page = await open(where, width);
-        await page.evaluate(axeSource);
-        const found = await page.evaluate(async () => {
-          const r = await window.axe.run(document, { resultTypes: ["violations"] });
-          return r.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-            .map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "));
-        });
-        assert.deepEqual(found, []);
+        assert.deepEqual(await seriousViolations(page), []);
         await page.close();
       });
     }
