@@ -24,6 +24,7 @@
 #include <boost/beast/http.hpp>
 // clang-format on
 
+#include "base/number.h"
 #include "serve/api.h"
 
 namespace serve {
@@ -212,6 +213,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 // answers, and waits again or closes. Its handlers run on the thread of its
 // event loop.
 class Session : public Connection {
+  // A request's header is read first; its body only when it is a text, up
+  // to the body limit.
+  using Request = http::request<http::string_body>;
+
  public:
   Session(tcp::socket socket, State& state)
       : Connection(std::move(socket), state), buffer_(kMaxHeaderBytes + 1024) {}
@@ -249,6 +254,7 @@ class Session : public Connection {
     SetDeadline(state_.limits.request_timeout, Limit::kRequestTimeout);
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(kMaxTextBytes);
     http::async_read_header(socket_, buffer_, *parser_,
                             [self = Self()](beast::error_code ec, std::size_t) {
                               self->OnHeader(ec);
@@ -265,6 +271,15 @@ class Session : public Connection {
                                "the request line and headers are larger "
                                "than 8 KiB"));
     }
+    if (ec == http::error::body_limit) {
+      // A Content-Length past what any body here may be, seen in the header.
+      const auto target = parser_->get().target();
+      route_ = RouteOf(std::string_view(target.data(), target.size())
+                           .substr(0, target.find('?')));
+      return Refuse(route_ == Route::kText
+                        ? TextTooLarge()
+                        : ErrorReply(400, "a request here has no body"));
+    }
     if (ec == http::error::end_of_stream || ec == net::error::eof ||
         ec == net::error::operation_aborted || ec == beast::error::timeout ||
         ec == net::error::connection_reset)
@@ -272,7 +287,7 @@ class Session : public Connection {
     if (ec)
       return Refuse(
           ErrorReply(400, "the request is not one this server understands"));
-    const http::request<http::empty_body>& req = parser_->get();
+    const Request& req = parser_->get();
     // What a body would say is never read: a Transfer-Encoding, of a body
     // or of nothing, could hide a second request in it.
     if (req.find(http::field::transfer_encoding) != req.end())
@@ -291,22 +306,28 @@ class Session : public Connection {
     Finish(std::move(reply), req, parser_->is_done());
   }
 
+  static Reply TextTooLarge() {
+    return ErrorReply(413,
+                      "the text is larger than 8 KiB: send at most 2000 "
+                      "characters at a time");
+  }
+
   // The body of a text to read, as long as its Content-Length says and no
   // longer than a text may be; then its answer.
   void ReadText() {
-    const http::request<http::empty_body>& req = parser_->get();
-    const auto length = parser_->content_length();
-    if (!length.has_value())
+    const Request& req = parser_->get();
+    // The parser has checked the length already; read here from the field
+    // itself, which it has made sure is one number.
+    const auto field = req[http::field::content_length];
+    long length = 0;
+    if (field.empty())
       return Refuse(ErrorReply(411,
                                "a text is sent with its length "
                                "(Content-Length)"));
-    if (*length > kMaxTextBytes)
-      return Refuse(ErrorReply(413,
-                               "the text is larger than 8 KiB: send at most "
-                               "2000 characters at a time"));
+    if (!base::ParseNumber(std::string_view(field.data(), field.size()), 0,
+                           static_cast<long>(kMaxTextBytes), &length))
+      return Refuse(TextTooLarge());
     const bool waits = beast::iequals(req[http::field::expect], "100-continue");
-    text_parser_.emplace(std::move(*parser_));
-    text_parser_->body_limit(kMaxTextBytes);
     if (waits) {
       // The client waits to hear that the body is welcome.
       static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -320,7 +341,7 @@ class Session : public Connection {
     ReadTextBody();
   }
   void ReadTextBody() {
-    http::async_read(socket_, buffer_, *text_parser_,
+    http::async_read(socket_, buffer_, *parser_,
                      [self = Self()](beast::error_code ec, std::size_t) {
                        self->OnText(ec);
                      });
@@ -332,14 +353,11 @@ class Session : public Connection {
       return Close();
     if (ec)
       return Refuse(ErrorReply(400, "the text did not arrive as sent"));
-    Finish(state_.routes.Text(text_parser_->get().body()),
-           text_parser_->get(), true);
-    text_parser_.reset();
+    Finish(state_.routes.Text(parser_->get().body()), parser_->get(), true);
   }
 
   // Sends `reply` to `req`, which was read `whole` or had a body left
   // unread.
-  template <class Request>
   void Finish(Reply reply, const Request& req, bool whole) {
     // A cache that holds this answer already hears so, and no more.
     const auto none_match = req[http::field::if_none_match];
@@ -362,7 +380,7 @@ class Session : public Connection {
 
   // The answer to a request whose Host is missing, doubled, no host or one
   // this server does not answer for; nothing when it is good.
-  std::optional<Reply> CheckHostOf(const http::request<http::empty_body>& req) {
+  std::optional<Reply> CheckHostOf(const Request& req) {
     const auto [first, end] = req.equal_range(http::field::host);
     if (first == end) {
       if (req.version() < 11) return std::nullopt;
@@ -386,7 +404,7 @@ class Session : public Connection {
   }
 
   // What the access log says of a request.
-  void Remember(const http::request<http::empty_body>& req) {
+  void Remember(const Request& req) {
     const auto method = req.method_string();
     const auto target = req.target();
     request_line_.assign(method.data(), method.size());
@@ -476,8 +494,7 @@ class Session : public Connection {
   }
 
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::empty_body>> parser_;
-  std::optional<http::request_parser<http::string_body>> text_parser_;
+  std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::span_body<const char>> res_;
   std::string body_;  // what res_ sends, unless
   std::shared_ptr<const std::string> shared_body_;  // this
