@@ -371,15 +371,22 @@ void FirstDatabaseOnly(const std::vector<Database>& all,
 
 }  // namespace
 
+std::optional<DictReply> DictService::Choose(const std::string& name,
+                                            Databases* d,
+                                            std::vector<const Database*>* chosen) {
+  if (!Open(d)) return Unavailable(files_);
+  if (!Select(*d, name, chosen))
+    return DictReply{Status(550,
+                            "invalid database, use \"SHOW DB\" for list of "
+                            "databases")};
+  return std::nullopt;
+}
+
 DictReply DictService::Define(const std::vector<std::string>& w,
                               const DictConnection& connection) {
   Databases d;
-  if (!Open(&d)) return Unavailable(files_);
   std::vector<const Database*> chosen;
-  if (!Select(d, w[1], &chosen))
-    return {Status(550,
-                   "invalid database, use \"SHOW DB\" for list of "
-                   "databases")};
+  if (std::optional<DictReply> no = Choose(w[1], &d, &chosen)) return *no;
   std::vector<Definition> found;
   base::Status s = Definitions(d, chosen, w[2], &found);
   if (!s.ok()) {
@@ -467,12 +474,8 @@ base::Status DictService::Matches(const Databases& d,
 
 DictReply DictService::Match(const std::vector<std::string>& w) {
   Databases d;
-  if (!Open(&d)) return Unavailable(files_);
   std::vector<const Database*> chosen;
-  if (!Select(d, w[1], &chosen))
-    return {Status(550,
-                   "invalid database, use \"SHOW DB\" for list of "
-                   "databases")};
+  if (std::optional<DictReply> no = Choose(w[1], &d, &chosen)) return *no;
   std::string strategy = Lower(w[2]);
   if (strategy == ".") strategy = kStrategies[0].first;
   if (std::none_of(std::begin(kStrategies), std::end(kStrategies),

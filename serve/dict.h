@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,10 @@ class DictService {
   // The databases one name selects ("*", "!" or one's), false for none.
   bool Select(const Databases& all, const std::string& name,
               std::vector<const Database*>* chosen) const;
+  // Opens the databases and selects those `name` names: the reply that
+  // says why not, when it cannot.
+  std::optional<DictReply> Choose(const std::string& name, Databases* d,
+                                  std::vector<const Database*>* chosen);
 
   FileSetCache& files_;
   KanjidicCache& kanjidic_;

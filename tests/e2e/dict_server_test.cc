@@ -21,9 +21,7 @@ class DictServerTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    WriteFile(Path("EDICT"), Sample());
-    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
-    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+    Build(Sample());
   }
   // A connection to `server`'s DICT, its greeting read.
   static int Connect(const TestServer& server) {

@@ -62,14 +62,7 @@ long PeakAddressSpaceKiB(pid_t pid) {
   return kib;
 }
 
-class ServeAttacksTest : public ProgramTest {
- protected:
-  void Build(const std::string& dict) {
-    WriteFile(Path("EDICT"), dict);
-    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
-    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
-  }
-};
+using ServeAttacksTest = ProgramTest;
 
 // A query of blanks alone, of any width, is a bad request: not a fault of
 // the files, which stay open, their answers kept.

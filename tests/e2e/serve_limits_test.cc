@@ -59,9 +59,7 @@ class ServeLimitsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    WriteFile(Path("EDICT"), Sample());
-    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
-    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+    Build(Sample());
   }
   // The answer to a look-up on a connection of its own.
   static void ExpectAnswered(int port, const std::string& want,

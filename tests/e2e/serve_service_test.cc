@@ -20,11 +20,6 @@ using nlohmann::json;
 
 class ServeServiceTest : public ProgramTest {
  protected:
-  void Build(const std::string& dict) {
-    WriteFile(Path("EDICT"), dict);
-    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
-    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
-  }
   void SetUp() override {
     ProgramTest::SetUp();
     Build(Sample());

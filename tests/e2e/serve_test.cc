@@ -34,11 +34,6 @@ std::string Encode(const std::string& s) { return EncodeQuery(s); }
 
 class ServeTest : public ProgramTest {
  protected:
-  void Build(const std::string& dict) {
-    WriteFile(Path("EDICT"), dict);
-    ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
-    ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
-  }
   // What `LOOKIX --offsets` prints for the query, in the order asked.
   std::vector<std::uint32_t> Offsets(const std::string& query,
                                      bool contains = false, bool romaji = false,

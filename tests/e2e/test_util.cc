@@ -167,6 +167,12 @@ RunResult RunProgram(const std::string& program,
   return result;
 }
 
+void ProgramTest::Build(const std::string& dict) {
+  WriteFile(Path("EDICT"), dict);
+  ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+  ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+}
+
 void ProgramTest::ExpectFailures(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
     Fresh();

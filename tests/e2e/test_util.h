@@ -73,6 +73,8 @@ class ProgramTest : public ScratchDirTest {
  protected:
   // Each case in a directory of its own.
   void ExpectFailures(const std::vector<FailureCase>& cases);
+  // `dict` as the EDICT of the test's directory, and its two index files.
+  void Build(const std::string& dict);
 };
 
 // The bytes of a little-endian 32-bit or 24-bit value.
