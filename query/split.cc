@@ -62,10 +62,19 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
   for (std::size_t at = 0; at < characters;) {
     TextWord word;
     std::size_t end = std::min(characters, at + kLongestWord);
+    // No word is longer than the start of the text that begins one: those
+    // need not be looked for.
+    const std::string_view window =
+        text.substr(starts[at], starts[end] - starts[at]);
+    std::size_t reach = 0, name_reach = 0;
+    base::Status s = words.Reach(window, &reach);
+    if (s.ok() && names != nullptr) s = names->Reach(window, &name_reach);
+    if (!s.ok()) return s;
     for (; end > at; --end) {
       const std::string_view piece =
           text.substr(starts[at], starts[end] - starts[at]);
-      base::Status s = LinesOf(piece, 0, words, &lines);
+      lines.clear();
+      if (piece.size() <= reach) s = LinesOf(piece, 0, words, &lines);
       if (!s.ok()) return s;
       if (!lines.empty()) {
         word = Word(piece, piece, {}, lines);
@@ -86,7 +95,8 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
          names != nullptr && name_end > std::max(end, at + 1); --name_end) {
       const std::string_view piece =
           text.substr(starts[at], starts[name_end] - starts[at]);
-      base::Status s = LinesOf(piece, 0, *names, &lines);
+      if (piece.size() > name_reach) continue;
+      s = LinesOf(piece, 0, *names, &lines);
       if (!s.ok()) return s;
       if (lines.empty()) continue;
       word = Word(piece, piece, {}, lines);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace lookix {
 
@@ -24,6 +25,9 @@ class LeadCache {
   struct Lead {
     std::unordered_multimap<std::string, std::uint32_t> lines;
     std::size_t longest = 0;
+    // The texts of `lines`, each once, in the order of their bytes: how far
+    // a text can go and still begin one of them.
+    std::vector<std::string_view> sorted;
   };
 
   // The lines kept for `character`, or null.

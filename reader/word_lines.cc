@@ -62,6 +62,61 @@ base::Status WordLines::ReadLead(std::string_view character,
       made->lines.emplace(std::move(key), at);
     }
   }
+  // The map's nodes stay where they are: views of their keys hold.
+  made->sorted.reserve(made->lines.size());
+  for (const auto& [text, line] : made->lines) made->sorted.push_back(text);
+  std::sort(made->sorted.begin(), made->sorted.end());
+  made->sorted.erase(std::unique(made->sorted.begin(), made->sorted.end()),
+                     made->sorted.end());
+  return base::Status::Ok();
+}
+
+base::Status WordLines::LeadFor(std::string_view word, const Lead** lead) {
+  const std::size_t first =
+      std::min(word.size(), EucCharLength(static_cast<unsigned char>(word[0])));
+  // The words of a text are asked for from each place, longest first: the
+  // lead of the last is most often the next's.
+  const std::string_view character = word.substr(0, first);
+  if (last_lead_ == nullptr || character != last_character_) {
+    base::Status s = LeadOf(character, &last_lead_);
+    if (!s.ok()) {
+      last_lead_ = nullptr;
+      return s;
+    }
+    last_character_.assign(character);
+  }
+  *lead = last_lead_;
+  return base::Status::Ok();
+}
+
+base::Status WordLines::Reach(std::string_view text, std::size_t* reach) {
+  *reach = text.size();
+  if (text.empty() || words_ == Words::kFew) return base::Status::Ok();
+  const Lead* lead = nullptr;
+  base::Status s = LeadFor(text, &lead);
+  if (!s.ok()) return s;
+  // Folding keeps every byte where it was.
+  const std::string key = IsKana(text) ? FoldKana(text) : std::string(text);
+  // The text shares its longest start with a neighbour in the order.
+  const auto at = std::lower_bound(lead->sorted.begin(), lead->sorted.end(),
+                                   std::string_view(key));
+  const auto common = [&](std::string_view other) {
+    return static_cast<std::size_t>(
+        std::mismatch(key.begin(), key.end(), other.begin(), other.end())
+            .first -
+        key.begin());
+  };
+  std::size_t most = 0;
+  if (at != lead->sorted.end()) most = common(*at);
+  if (at != lead->sorted.begin()) most = std::max(most, common(*(at - 1)));
+  // Back to the end of a whole character.
+  std::size_t whole = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    i += EucCharLength(static_cast<unsigned char>(text[i]));
+    if (i > most) break;
+    whole = i;
+  }
+  *reach = whole;
   return base::Status::Ok();
 }
 
@@ -88,20 +143,9 @@ base::Status WordLines::Lines(std::string_view word,
     }
     return base::Status::Ok();
   }
-  const std::size_t first =
-      std::min(word.size(), EucCharLength(static_cast<unsigned char>(word[0])));
-  // The words of a text are asked for from each place, longest first: the
-  // lead of the last is most often the next's.
-  const std::string_view character = word.substr(0, first);
-  if (last_lead_ == nullptr || character != last_character_) {
-    base::Status s = LeadOf(character, &last_lead_);
-    if (!s.ok()) {
-      last_lead_ = nullptr;
-      return s;
-    }
-    last_character_.assign(character);
-  }
-  const Lead* lead = last_lead_;
+  const Lead* lead = nullptr;
+  base::Status s = LeadFor(word, &lead);
+  if (!s.ok()) return s;
   if (!kana && word.size() > lead->longest) return base::Status::Ok();
   const std::string key = kana ? FoldKana(word) : std::string(word);
   if (key.size() > lead->longest) return base::Status::Ok();
@@ -128,6 +172,18 @@ KindWordLines::KindWordLines(DictionarySet& set, DictionaryKind kind,
           WordLines(*heads, words,
                     words == WordLines::Words::kMany ? leads : nullptr));
   }
+}
+
+base::Status KindWordLines::Reach(std::string_view text,
+                                  std::size_t* reach) {
+  *reach = 0;
+  for (auto& [part, words] : parts_) {
+    std::size_t one = 0;
+    base::Status s = words.Reach(text, &one);
+    if (!s.ok()) return s;
+    *reach = std::max(*reach, one);
+  }
+  return base::Status::Ok();
 }
 
 base::Status KindWordLines::Lines(std::string_view word,

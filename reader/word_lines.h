@@ -36,12 +36,17 @@ class WordLines {
   // begins with a kana, whose headword or reading is it, katakana and
   // hiragana alike; ascending, each once. Fails as a look-up fails.
   base::Status Lines(std::string_view word, std::vector<std::uint32_t>* lines);
+  // How many bytes of `text` (EUC-JP, whole characters) can begin a word
+  // that Lines finds: none longer is one. All of it for a few words.
+  base::Status Reach(std::string_view text, std::size_t* reach);
 
  private:
   // The lines that begin with one character, by headword (or reading).
   using Lead = LeadCache::Lead;
   base::Status LeadOf(std::string_view character, const Lead** lead);
   base::Status ReadLead(std::string_view character, Lead* lead) const;
+  // The lead of `word`'s first character.
+  base::Status LeadFor(std::string_view word, const Lead** lead);
 
   const KanaHeads& heads_;
   const std::string_view dict_;
@@ -63,6 +68,9 @@ class KindWordLines {
   // The lines of `word` (EUC-JP) in the set's order; fails as a look-up
   // fails.
   base::Status Lines(std::string_view word, std::vector<LineRef>* lines);
+  // How many bytes of `text` can begin a word of any part, as WordLines
+  // says.
+  base::Status Reach(std::string_view text, std::size_t* reach);
   // Whether the kind has a part that can be read.
   bool empty() const { return parts_.empty(); }
   // A fault met while the parts were opened.

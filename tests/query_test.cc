@@ -13,6 +13,7 @@
 #include "format/line_pieces.h"
 #include "query/deinflect.h"
 #include "reader/index_files.h"
+#include "reader/word_lines.h"
 #include "tests/build_indexes.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_files.h"
@@ -262,6 +263,40 @@ TEST_F(InflectedTest, DictionaryFormsOfTheRightClass) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Searches(c.query), c.searches) << c.query;
+}
+
+// How far a text can go and still begin a word: no word found at its start
+// is longer, katakana read as hiragana, and a start that only begins a word
+// (食べ of 食べる) counts.
+TEST_F(InflectedTest, TheReachOfATextBoundsItsWords) {
+  DictionarySet files(LoneDictionary({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}));
+  ASSERT_TRUE(files.OpenAll().ok());
+  KindWordLines words(files, DictionaryKind::kWords, WordLines::Words::kMany);
+  ASSERT_TRUE(words.status().ok());
+  struct Case {
+    const char* text;
+    std::size_t characters;  // the reach
+  };
+  const Case cases[] = {
+      {"私は猫が好きです", 1}, {"テレビを見る", 3}, {"てれびをみる", 3},
+      {"好きです", 2},         {"食べるの", 3},     {"食べた", 2},
+      {"勉強する", 2},         {"歌歌", 1},         {"☆猫", 0},
+      {"をを", 1},             {"猫", 1},
+  };
+  for (const Case& c : cases) {
+    std::string text, bad;
+    ASSERT_TRUE(Utf8ToEucJp(c.text, &text, &bad));
+    std::size_t reach = 0;
+    ASSERT_TRUE(words.Reach(text, &reach).ok());
+    EXPECT_EQ(reach, 2 * c.characters) << c.text;
+    std::vector<LineRef> lines;
+    for (std::size_t end = 2; end <= text.size(); end += 2) {
+      ASSERT_TRUE(words.Lines(text.substr(0, end), &lines).ok());
+      if (!lines.empty()) {
+        EXPECT_LE(end, reach) << c.text;
+      }
+    }
+  }
 }
 
 }  // namespace
