@@ -253,6 +253,22 @@ TEST_F(ServeTest, ATextReadWithItsReadings) {
   res = client.Send("POST", "/api/text", "猫");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
+  // Many at once, on characters not read before, share the lines each
+  // first character is read for, and get the same answer.
+  const std::string other = "食べる猫、食べた猫";
+  std::vector<std::thread> readers;
+  std::vector<std::string> answers(8);
+  for (int i = 0; i < 8; ++i) {
+    readers.emplace_back([&, i] {
+      HttpClient own = server.Client();
+      auto r = own.Send("POST", "/api/text", other);
+      if (r && r->status == 200) answers[i] = r->body;
+    });
+  }
+  for (std::thread& t : readers) t.join();
+  EXPECT_NE(answers[0].find("\"text\":\"食べた\""), std::string::npos)
+      << answers[0];
+  for (const std::string& a : answers) EXPECT_EQ(a, answers[0]);
 
   struct Case {
     std::string body;
