@@ -349,7 +349,9 @@ base::Status LookUpLatin(const Query& query, const QueryOptions& options,
   bool english_word = false;
   if (options.romaji != Romaji::kOnly) {
     s = English(query.text, files, options.kinds, searches);
-    english_word = s.ok() && EnglishWord(searches->front(), files);
+    // Asked only of romaji: whether it is read as kana too, and first.
+    english_word =
+        s.ok() && query.romaji && EnglishWord(searches->front(), files);
   }
   // Forced, a query that does not read as romaji is said so.
   const bool kana =

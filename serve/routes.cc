@@ -236,6 +236,20 @@ Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
   return ErrorReply(404, "there is nothing at this path");
 }
 
+void Routes::Failed(const std::shared_ptr<FileSet>& set, ApiAnswer* answer) {
+  if (set->files.Outdated()) {
+    // A build replaced the files under the look-up: open them again.
+    std::fputs(answer->fault.c_str(), log_);
+    files_.Invalidate(set);
+    return;
+  }
+  // The files are as they were opened, and one of them is damaged: opening
+  // them again would find them so again.
+  if (!set->damage_told.exchange(true)) std::fputs(answer->fault.c_str(), log_);
+  answer->status = 500;
+  answer->body = ErrorJson(kDamaged);
+}
+
 Reply Routes::Lookup(const Target& target) {
   std::shared_ptr<FileSet> set = files_.Current();
   if (set == nullptr)
@@ -259,20 +273,7 @@ Reply Routes::Lookup(const Target& target) {
   }
   metrics_.Answer(false);
   ApiAnswer answer = AnswerLookup(params, deinflector_, set->files);
-  if (answer.status == 503) {
-    if (set->files.Outdated()) {
-      // A build replaced the files under the look-up: open them again.
-      std::fputs(answer.fault.c_str(), log_);
-      files_.Invalidate(set);
-    } else {
-      // The files are as they were opened, and one of them is damaged:
-      // opening them again would find them so again.
-      if (!set->damage_told.exchange(true))
-        std::fputs(answer.fault.c_str(), log_);
-      answer.status = 500;
-      answer.body = ErrorJson(kDamaged);
-    }
-  }
+  if (answer.status == 503) Failed(set, &answer);
   if (answer.status == 200) {
     set->answers.Keep(key, answer.body);
     r.etag = set->etag;
@@ -309,10 +310,7 @@ Reply Routes::Text(std::string_view body) {
     if (set == nullptr)
       return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
     ApiAnswer answer = AnswerText(body, deinflector_, set->files);
-    if (answer.status == 503) {
-      std::fputs(answer.fault.c_str(), log_);
-      if (set->files.Outdated()) files_.Invalidate(set);
-    }
+    if (answer.status == 503) Failed(set, &answer);
     Reply r;
     r.status = answer.status;
     r.body = std::move(answer.body);

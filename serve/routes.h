@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "query/deinflect.h"
+#include "serve/api.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
 #include "serve/metrics.h"
@@ -82,6 +83,9 @@ class Routes {
  private:
   Reply AnswerRequest(std::string_view method, std::string_view target);
   Reply Lookup(const Target& target);
+  // A look-up of `set` that failed as files fail: the files opened again
+  // when a build replaced them, else told damaged (once) with a 500.
+  void Failed(const std::shared_ptr<FileSet>& set, ApiAnswer* answer);
   Reply Kanji(const Target& target);
   Reply Health();
   // The stroke-order font, read once.

@@ -202,6 +202,13 @@ TEST_F(ServeAttacksTest, ADamagedIndexIsBoundedAndTold) {
   const auto zebra = client.Get("/api/lookup?q=zebra");
   ASSERT_TRUE(zebra);
   EXPECT_EQ(zebra->status, 200);
+  // A text read through the damaged runs is told so too, not "rebuilt".
+  const auto text = client.Send("POST", "/api/text", "ねこがいる");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->status, 500) << text->body;
+  EXPECT_EQ(json::parse(text->body)["error"],
+            "the index files are damaged: build them again with GLOSIX and "
+            "KANTIX");
   EXPECT_EQ(server.Stop(), 0);
   // The fault is logged once, not once a request.
   EXPECT_EQ(std::count(server.err().begin(), server.err().end(), '\n'), 1)
