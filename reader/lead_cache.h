@@ -38,7 +38,8 @@ class LeadCache {
                                    std::shared_ptr<const Lead> lead);
 
  private:
-  // Some 100 MB at most; past it a lead is read for the look-up alone.
+  // Some 100 MB at most for a part; past it a lead is read for the
+  // look-up alone.
   static constexpr std::size_t kMaxLines = std::size_t{1} << 20;
 
   mutable std::mutex mutex_;
