@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/fnv.h"
 #include "format/file_names.h"
 #include "format/line_pieces.h"
 
@@ -198,15 +199,12 @@ base::Status DictionarySet::AfterRead() const {
 }
 
 std::uint64_t DictionarySet::Identity() const {
-  std::uint64_t h = 0;
+  base::Fnv1a h;
   for (const Part& p : parts_) {
-    std::uint64_t part = p.files->Identity();
-    for (const base::FileStamp& st : p.stamps)
-      part = part * 31 + static_cast<std::uint64_t>(st.inode) * 7 +
-             static_cast<std::uint64_t>(st.size);
-    h = h * 1099511628211ull ^ part;
+    h.Number(p.files->Identity());
+    for (const base::FileStamp& st : p.stamps) h.Stamp(st);
   }
-  return h;
+  return h.value();
 }
 
 bool DictionarySet::Outdated() const {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/coding.h"
+#include "base/fnv.h"
 #include "format/english_index.h"
 #include "format/japanese_index.h"
 #include "format/kanji_keys.h"
@@ -212,22 +213,12 @@ base::Status IndexSet::AfterRead() const {
 bool IndexSet::Outdated() const { return !AfterRead().ok(); }
 
 std::uint64_t IndexSet::Identity() const {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  const auto mix = [&](std::uint64_t v) {
-    for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
-  };
+  base::Fnv1a h;
   for (auto [open, file] : {std::pair{dict_open_, &dict_},
                             std::pair{english_open_, &english_.file()},
-                            std::pair{japanese_open_, &japanese_.file()}}) {
-    const base::FileStamp& st = file->stamp();
-    mix(open);
-    mix(static_cast<std::uint64_t>(st.device));
-    mix(static_cast<std::uint64_t>(st.inode));
-    mix(static_cast<std::uint64_t>(st.size));
-    mix(static_cast<std::uint64_t>(st.modified_ns));
-    mix(static_cast<std::uint64_t>(st.changed_ns));
-  }
-  return h;
+                            std::pair{japanese_open_, &japanese_.file()}})
+    h.Number(open).Stamp(file->stamp());
+  return h.value();
 }
 
 }  // namespace lookix

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/fnv.h"
 #include "base/version.h"
 
 namespace serve {
@@ -28,11 +29,11 @@ bool AnyFileMissing(const lookix::SetPaths& paths) {
 
 std::string EntityTag(std::uint64_t identity) {
   // The version too: another server may answer the same files otherwise.
-  for (const char c : std::string_view(base::kVersion))
-    identity = (identity ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  const std::uint64_t named =
+      base::Fnv1a().Number(identity).Bytes(base::kVersion).value();
   char tag[24];
   std::snprintf(tag, sizeof tag, "\"%016llx\"",
-                static_cast<unsigned long long>(identity));
+                static_cast<unsigned long long>(named));
   return tag;
 }
 

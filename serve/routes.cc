@@ -8,6 +8,7 @@
 #include <new>
 #include <sstream>
 
+#include "base/fnv.h"
 #include "serve/api.h"
 #include "serve/page_files.h"
 
@@ -52,11 +53,10 @@ constexpr std::pair<const char*, const std::string * LookupParams::*>
 
 // A short name of `bytes`, which changes when they do.
 std::string VersionOf(std::string_view bytes) {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (const char c : bytes)
-    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   char v[20];
-  std::snprintf(v, sizeof v, "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(v, sizeof v, "%016llx",
+                static_cast<unsigned long long>(
+                    base::Fnv1a().Bytes(bytes).value()));
   return v;
 }
 
@@ -293,12 +293,7 @@ Reply Routes::Kanji(const Target& target) {
   r.status = answer.status;
   r.body = std::move(answer.body);
   if (r.status == 200) {
-    const base::FileStamp& st = kanjidic->stamp();
-    r.etag = EntityTag(static_cast<std::uint64_t>(st.inode) * 1000003u ^
-                       static_cast<std::uint64_t>(st.size) * 31u ^
-                       static_cast<std::uint64_t>(st.modified_ns) ^
-                       static_cast<std::uint64_t>(st.changed_ns) << 1 ^
-                       static_cast<std::uint64_t>(st.device) << 7);
+    r.etag = EntityTag(base::Fnv1a().Stamp(kanjidic->stamp()).value());
     r.cache_control = kApiCaching;
   }
   return r;
