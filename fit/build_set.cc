@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "base/mapped_file.h"
+#include "base/program_dir.h"
 #include "base/status.h"
 #include "base/version.h"
 #include "fit/parts.h"
@@ -73,15 +73,6 @@ int UsageError(const std::string& what) {
   std::fprintf(stderr, "%s%s\nTry 'build-dictionary-set --help'.\n", kPrefix,
                what.c_str());
   return 2;
-}
-
-// The folder this program was started from, where the builders are.
-std::string BinDir() {
-  std::string self(PATH_MAX, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
-  if (n <= 0) return "";
-  self.resize(static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1);
 }
 
 // A program run in `dir` with `args` and INDEX_THREADS=threads, its output
@@ -246,7 +237,8 @@ void BuildDictionary(const std::string& work, const std::string& bin, int cores,
 // build fails.
 int Build(const std::string& work, const std::vector<Source>& sources,
           base::Status* status) {
-  const std::string bin = BinDir();
+  // The builders are installed beside this program.
+  const std::string bin = base::ProgramDir();
   const int cores = static_cast<int>(
       std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
   std::size_t all_bytes = 0;
@@ -291,13 +283,10 @@ int Build(const std::string& work, const std::vector<Source>& sources,
   return 0;
 }
 
-int Main(int argc, char** argv) {
-  std::vector<Source> sources = {
-      {"words", "/usr/share/edict/edict", false, true},
-      {"names", "/usr/share/edict/enamdict"},
-      {"computing", "/usr/share/edict/compdic"},
-  };
-  std::string dir;
+// Reads the arguments into `sources` and `dir`: the exit status when the
+// program is done (help, version, a usage error), else -1.
+int ReadArguments(int argc, char** argv, std::vector<Source>* sources,
+                  std::string* dir) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -309,7 +298,7 @@ int Main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : 2;
     }
     bool taken = false;
-    for (Source& s : sources) {
+    for (Source& s : *sources) {
       if (a == std::string("--") + s.kind) {
         if (i + 1 >= argc)
           return UsageError("option " + std::string(a) + " needs a file name");
@@ -321,15 +310,21 @@ int Main(int argc, char** argv) {
     if (taken) continue;
     if (a.starts_with("-") && a != "-")
       return UsageError("unknown option " + std::string(a));
-    if (!dir.empty()) return UsageError("one DIR only");
-    dir = std::string(a);
+    if (!dir->empty()) return UsageError("one DIR only");
+    *dir = std::string(a);
   }
-  if (dir.empty()) return UsageError("DIR is needed");
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  std::vector<Source> present;
+  if (dir->empty()) return UsageError("DIR is needed");
+  while (dir->size() > 1 && dir->back() == '/') dir->pop_back();
+  return -1;
+}
+
+// The dictionaries of `sources` that are there, into `present`: the exit
+// status when the set cannot be built, else -1. One an option named must
+// be there; another is left out, and said so.
+int Present(const std::vector<Source>& sources, std::vector<Source>* present) {
   for (const Source& s : sources) {
     if (::access(s.path.c_str(), R_OK) == 0) {
-      present.push_back(s);
+      present->push_back(s);
     } else if (s.named) {
       std::fprintf(stderr, "%s%s: %s\n", kPrefix, s.path.c_str(),
                    std::strerror(errno));
@@ -339,12 +334,56 @@ int Main(int argc, char** argv) {
                    kPrefix, s.path.c_str(), s.kind);
     }
   }
-  if (present.empty()) {
+  if (present->empty()) {
     std::fprintf(stderr,
                  "%sno dictionary to build (apt-get install edict enamdict)\n",
                  kPrefix);
     return 1;
   }
+  return -1;
+}
+
+// Builds the set of `present` beside `dir` and puts it in DIR's place at
+// once, the old one where the new was (or makes DIR, when there was none):
+// the exit status, the fault in *s.
+int BuildInPlace(const std::string& dir, const std::vector<Source>& present,
+                 base::Status* s) {
+  std::string work = dir + ".new.XXXXXX";
+  if (::mkdtemp(work.data()) == nullptr) {
+    *s = base::Status::Error(
+        base::Format("%scan't create a folder beside %s: %s\n", kPrefix,
+                     dir.c_str(), std::strerror(errno)));
+    return 1;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(work.c_str(), 0777 & ~mask);
+  int status = Build(work, present, s);
+  if (status == 0 &&
+      ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, dir.c_str(),
+                  RENAME_EXCHANGE) != 0 &&
+      (errno != ENOENT || ::rename(work.c_str(), dir.c_str()) != 0)) {
+    *s = base::Status::Error(base::Format("%scan't put the set in %s: %s\n",
+                                          kPrefix, dir.c_str(),
+                                          std::strerror(errno)));
+    status = 1;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(work, ec);
+  return status;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<Source> sources = {
+      {"words", "/usr/share/edict/edict", false, true},
+      {"names", "/usr/share/edict/enamdict"},
+      {"computing", "/usr/share/edict/compdic"},
+  };
+  std::string dir;
+  if (const int done = ReadArguments(argc, argv, &sources, &dir); done >= 0)
+    return done;
+  std::vector<Source> present;
+  if (const int done = Present(sources, &present); done >= 0) return done;
   ::signal(SIGXFSZ, SIG_IGN);
   // Its builders run in the parts' folders: every path from the root.
   std::error_code ec;
@@ -353,29 +392,8 @@ int Main(int argc, char** argv) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::filesystem::create_directories(std::filesystem::path(dir).parent_path(),
                                       ec);
-  std::string work = dir + ".new.XXXXXX";
-  if (::mkdtemp(work.data()) == nullptr) {
-    std::fprintf(stderr, "%scan't create a folder beside %s: %s\n", kPrefix,
-                 dir.c_str(), std::strerror(errno));
-    return 1;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(work.c_str(), 0777 & ~mask);
   base::Status s = base::Status::Ok();
-  int status = Build(work, present, &s);
-  // The new set in DIR's place at once, the old one where the new was;
-  // or DIR made, when there was none.
-  if (status == 0 &&
-      ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, dir.c_str(),
-                  RENAME_EXCHANGE) != 0 &&
-      (errno != ENOENT || ::rename(work.c_str(), dir.c_str()) != 0)) {
-    s = base::Status::Error(base::Format("%scan't put the set in %s: %s\n",
-                                         kPrefix, dir.c_str(),
-                                         std::strerror(errno)));
-    status = 1;
-  }
-  std::filesystem::remove_all(work, ec);
+  const int status = BuildInPlace(dir, present, &s);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
     return status;

@@ -1,6 +1,5 @@
 // LOOKIX: looks words up through the index files of an EDICT dictionary,
 // and checks the files against the dictionary.
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "base/number.h"
+#include "base/program_dir.h"
 #include "base/status.h"
 #include "base/threads.h"
 #include "base/version.h"
@@ -228,13 +228,9 @@ int Parse(int argc, char** argv, Options* o) {
 // LOOKIX serve runs the server, a program of its own, so that a look-up
 // on the command line never loads the HTTP library and what it brings.
 int Serve(int argc, char** argv) {
-  std::string self(PATH_MAX, '\0');
-  ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
   std::vector<std::string> candidates;
-  if (n > 0) {
-    self.resize(static_cast<std::size_t>(n));
-    candidates.push_back(self.substr(0, self.rfind('/') + 1) + kServerName);
-  }
+  if (const std::string here = base::ProgramDir(); !here.empty())
+    candidates.push_back(here + kServerName);
   candidates.push_back(std::string(LOOKIX_SERVER_DIR) + "/" + kServerName);
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
