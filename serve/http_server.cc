@@ -200,11 +200,38 @@ class Connection : public std::enable_shared_from_this<Connection> {
     idle_ = false;
   }
 
+  // Says no more, and drops what the client still sends for a little
+  // while before it closes: a close with unread bytes would reset the
+  // connection, and the client could lose the last reply. Holds no buffer
+  // while it waits.
+  void Linger() {
+    beast::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    if (!ec) socket_.non_blocking(true, ec);
+    if (ec) return Close();
+    SetDeadline(kLingerTime);
+    Drain();
+  }
+
   tcp::socket socket_;
   net::steady_timer deadline_;
   State& state_;
 
  private:
+  void Drain() {
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](
+                                                   beast::error_code ec) {
+      char chunk[4096];
+      std::size_t n = 0;
+      if (!ec) n = self->socket_.read_some(net::buffer(chunk), ec);
+      if (ec == net::error::would_block) return self->Drain();
+      if (ec || n == 0 || (self->lingered_ += n) >= kLingerBytes)
+        return self->Close();
+      self->Drain();
+    });
+  }
+
+  std::size_t lingered_ = 0;
   bool idle_ = false;
   Connections::Slot slot_;
 };
@@ -456,6 +483,7 @@ class Session : public Connection {
           if (ec) return self->Close();
           if (keep_alive)
             return self->WaitForRequest(self->state_.limits.idle_timeout);
+          self->buffer_.clear();
           self->Linger();
         });
   }
@@ -471,34 +499,11 @@ class Session : public Connection {
           {client_, request_line_, status, bytes, referer_, user_agent_});
   }
 
-  // Says no more, and drops what the client still sends for a little
-  // while before it closes: a close with unread bytes would reset the
-  // connection, and the client could lose the reply.
-  void Linger() {
-    beast::error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_send, ec);
-    if (ec) return Close();
-    buffer_.clear();
-    SetDeadline(kLingerTime);
-    Drain();
-  }
-  void Drain() {
-    if (lingered_ >= kLingerBytes) return Close();
-    socket_.async_read_some(
-        buffer_.prepare(4096),
-        [self = Self()](beast::error_code ec, std::size_t n) {
-          if (ec) return self->Close();
-          self->lingered_ += n;
-          self->Drain();
-        });
-  }
-
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::span_body<const char>> res_;
   std::string body_;  // what res_ sends, unless
   std::shared_ptr<const std::string> shared_body_;  // this
-  std::size_t lingered_ = 0;
   bool served_ = false;  // a request was answered
   // What a request's count and log line say of it.
   std::chrono::steady_clock::time_point started_;
@@ -578,38 +583,17 @@ class DictSession : public Connection {
                        if (ec) return self->Close();
                        self->out_.clear();
                        self->out_.shrink_to_fit();
-                       if (close) return self->Linger();
+                       if (close) {
+                         self->pending_.clear();
+                         return self->Linger();
+                       }
                        self->Next();
                      });
-  }
-
-  // Says no more, and drops what the client still sends for a little
-  // while, so that the last reply reaches it rather than a reset.
-  void Linger() {
-    beast::error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_send, ec);
-    if (ec) return Close();
-    pending_.clear();
-    SetDeadline(kLingerTime);
-    Drain();
-  }
-  void Drain() {
-    socket_.async_wait(
-        tcp::socket::wait_read, [self = Self()](beast::error_code ec) {
-          char chunk[4096];
-          std::size_t n = 0;
-          if (!ec) n = self->socket_.read_some(net::buffer(chunk), ec);
-          if (ec == net::error::would_block) return self->Drain();
-          if (ec || n == 0 || (self->lingered_ += n) >= kLingerBytes)
-            return self->Close();
-          self->Drain();
-        });
   }
 
   std::string pending_;  // read, not yet answered
   std::string out_;
   DictConnection connection_;
-  std::size_t lingered_ = 0;
 };
 
 bool Connections::Admit() {
