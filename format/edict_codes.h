@@ -17,7 +17,9 @@ namespace format {
 
 enum class CodeKind {
   kPartOfSpeech,  // noun, Godan verb in -ku, transitive
-  kUsage,         // usually written in kana, honorific, archaic
+  kUsage,         // honorific, archaic, irregular kanji: a register, an
+                  // age or a spelling out of use
+  kForm,          // usually written in kana, abbreviation, idiom
   kField,         // computing, Buddhism, sumo
   kDialect,       // Kansai dialect
   kName,          // ENAMDICT's: surname, place name, station

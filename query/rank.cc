@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "format/edict_codes.h"
 #include "format/edict_line.h"
 #include "format/gloss_words.h"
 #include "format/kana_runs.h"
@@ -17,52 +18,9 @@ namespace lookix {
 
 namespace {
 
-// A label's code of up to eight letters as one number, to compare at one
-// go; 0 for a longer one, which is never a code looked for.
-constexpr std::uint64_t Packed(std::string_view code) {
-  if (code.size() > 8) return 0;
-  std::uint64_t n = 0;
-  for (const char c : code) n = n << 8 | static_cast<unsigned char>(c);
-  return n;
-}
-
-// The labels that restrict a sense to a register, an age, a field or an
-// irregular spelling: a sense without them is of general use.
-constexpr std::string_view kRestricting[] = {
-    "Buddh", "Christn", "MA",      "Shinto", "X",      "agric",  "anat",
-    "arch",  "archeol", "archit",  "art",    "astron", "audvid", "aviat",
-    "baseb", "biochem", "biol",    "bot",    "bus",    "cards",  "chem",
-    "chn",   "col",     "comp",    "cryst",  "dated",  "derog",  "ecol",
-    "econ",  "elec",    "electr",  "embryo", "engr",   "ent",    "fam",
-    "fem",   "finc",    "fish",    "food",   "gardn",  "genet",  "geogr",
-    "geol",  "geom",    "gikun",   "go",     "golf",   "gramm",  "grmyth",
-    "hanaf", "hist",    "hon",     "horse",  "hum",    "iK",     "ik",
-    "io",    "joc",     "kabuki",  "law",    "ling",   "litf",   "logic",
-    "m-sl",  "mahj",    "male",    "math",   "mech",   "med",    "met",
-    "mil",   "mining",  "music",   "net-sl", "noh",    "oK",     "obs",
-    "obsc",  "ok",      "ornith",  "paleo",  "pathol", "pharm",  "phil",
-    "photo", "physics", "physiol", "poet",   "pol",    "print",  "psy",
-    "psych", "rail",    "rare",    "sens",   "shogi",  "sl",     "sports",
-    "stat",  "sumo",    "telec",   "tradem", "vidg",   "vulg",   "zool"};
-
-// The same, packed and sorted, to be searched.
-struct RestrictingCodes {
-  std::uint64_t codes[std::size(kRestricting)] = {};
-  constexpr RestrictingCodes() {
-    for (std::size_t i = 0; i < std::size(kRestricting); ++i)
-      codes[i] = Packed(kRestricting[i]);
-    std::sort(std::begin(codes), std::end(codes));
-  }
-  bool Holds(std::uint64_t code) const {
-    return std::binary_search(std::begin(codes), std::end(codes), code);
-  }
-};
-constexpr RestrictingCodes kRestrictingCodes;
-
 // The parts of speech of a bound form, never a word alone.
-constexpr std::uint64_t kBound[] = {Packed("pref"), Packed("suf"),
-                                    Packed("ctr"), Packed("n-pref"),
-                                    Packed("n-suf")};
+constexpr std::string_view kBound[] = {"pref", "suf", "ctr", "n-pref",
+                                       "n-suf"};
 
 // Whether a label restricts its sense: to a register, an age, a field or an
 // irregular spelling, or to a bound form (a prefix, a suffix, a counter,
@@ -72,11 +30,13 @@ bool Restricting(std::string_view label) {
   if (label.find(' ') != std::string_view::npos) return false;
   bool restricting = false, bound = false, free = false;
   format::ForEachCode(label, [&](std::string_view code) {
-    const std::uint64_t packed = Packed(code);
-    if (packed == 0 || restricting) return;
-    if (kRestrictingCodes.Holds(packed)) {
+    if (restricting) return;
+    // A field, a register or an age; not how the word is written.
+    const format::Code* c = format::FindCode(code);
+    if (c != nullptr && (c->kind == format::CodeKind::kField ||
+                         c->kind == format::CodeKind::kUsage)) {
       restricting = true;
-    } else if (std::find(std::begin(kBound), std::end(kBound), packed) !=
+    } else if (std::find(std::begin(kBound), std::end(kBound), code) !=
                std::end(kBound)) {
       bound = true;
     } else if (code == "n" || code.starts_with("v") ||
