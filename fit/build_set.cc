@@ -355,9 +355,7 @@ int BuildInPlace(const std::string& dir, const std::vector<Source>& present,
                      dir.c_str(), std::strerror(errno)));
     return 1;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(work.c_str(), 0777 & ~mask);
+  ::chmod(work.c_str(), 0777 & ~fit::CurrentUmask());
   int status = Build(work, present, s);
   if (status == 0 &&
       ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, dir.c_str(),

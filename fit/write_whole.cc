@@ -25,6 +25,13 @@ base::Status CantWrite(const std::string& path, int err, const char* prefix) {
 
 }  // namespace
 
+mode_t CurrentUmask() {
+  // Read only by setting it: set it back at once.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 // Writes `pieces` to a new file beside `path` and renames it to `path`, so
 // that `path` is either its old self or all of the pieces; on a failure the
 // new file is removed. A device or a pipe (/dev/stdout, say) is written
@@ -51,9 +58,7 @@ base::Status WriteWhole(const std::string& path,
   int err = 0;
   // mkstemp makes the file private; a dictionary is for every user, as a
   // file made by any other program would be.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) err = errno;
+  if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) err = errno;
 #ifdef __linux__
   // The file's blocks taken at once, not as its pages are written back: the
   // rename over an older file then need not push this one out first, which
@@ -89,10 +94,8 @@ base::Status WriteParts(const std::string& dir, const std::vector<Part>& parts,
         base::Format("%scan't create a folder beside %s: %s\n", prefix,
                      dir.c_str(), std::strerror(errno)));
   }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
   base::Status s = base::Status::Ok();
-  if (::chmod(temp.c_str(), 0777 & ~mask) != 0)
+  if (::chmod(temp.c_str(), 0777 & ~CurrentUmask()) != 0)
     s = CantWrite(temp, errno, prefix);
   for (std::size_t i = 0; s.ok() && i < parts.size(); ++i) {
     const std::string folder = temp + "/" + std::to_string(i + 1);

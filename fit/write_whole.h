@@ -5,6 +5,8 @@
 #ifndef FIT_WRITE_WHOLE_H_
 #define FIT_WRITE_WHOLE_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "fit/parts.h"
 
 namespace fit {
+
+// The process's umask, left as it is: what a file or folder made for every
+// user leaves out of its mode.
+mode_t CurrentUmask();
 
 // Writes `pieces`, one after the other, as the file `path`, readable by
 // all as a file made by any program would be. A device or a pipe
