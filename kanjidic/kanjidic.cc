@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "base/number.h"
@@ -141,9 +142,15 @@ std::string ChooseKanjidic(const std::optional<std::string>& named) {
 
 base::Status Kanjidic::Open(const std::string& path) {
   lines_.clear();
+  header_.clear();
   base::Status s = file_.Open(path, "LOOKIX: ");
   if (!s.ok()) return s;
   const std::string_view bytes = file_.bytes();
+  if (bytes.starts_with('#')) {
+    // A line of a reasonable length: what a client is shown of it.
+    header_ = bytes.substr(0, std::min<std::size_t>(bytes.find('\n'), 1024));
+    header_.erase(0, header_.find_first_not_of("# "));
+  }
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t lf = bytes.find('\n', at);
     if (lf == std::string_view::npos) lf = bytes.size();

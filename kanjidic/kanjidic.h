@@ -68,11 +68,15 @@ class Kanjidic {
   const base::FileStamp& stamp() const { return file_.stamp(); }
   // The number of kanji it has.
   std::size_t size() const { return lines_.size(); }
+  // Its first line's text after "# " (what the file is, its copyright),
+  // EUC-JP; empty when the file does not begin with "#".
+  const std::string& header() const { return header_; }
 
  private:
   base::MappedFile file_;
   // Each kanji's line, by the kanji's bytes packed into a number.
   std::unordered_map<std::uint32_t, std::uint32_t> lines_;
+  std::string header_;
 };
 
 }  // namespace lookix

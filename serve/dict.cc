@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "serve/api.h"
 #include "text/encoding.h"
 #include "text/entry.h"
+#include "text/width.h"
 
 namespace serve {
 
@@ -71,6 +73,22 @@ const char* DescriptionOf(DictionaryKind kind) {
 std::string Status(int code, std::string_view text) {
   return std::to_string(code) + " " + std::string(text) + "\r\n";
 }
+
+DictReply Reply(int code, std::string_view text, bool close = false) {
+  return {Status(code, text), close, code};
+}
+
+// A reply that is a status line, a text and 250.
+DictReply TextReply(int code, std::string_view line, std::string_view body) {
+  DictReply r = Reply(code, line);
+  AppendDictText(body, &r.text);
+  r.text += Status(250, "ok");
+  return r;
+}
+
+constexpr std::string_view kIllegal = "syntax error, illegal parameters";
+constexpr std::string_view kNoDatabase =
+    "invalid database, use \"SHOW DB\" for list of databases";
 
 }  // namespace
 
@@ -144,26 +162,6 @@ std::string HowRead(const Search& search, const std::vector<Search>& all,
   return {};
 }
 
-std::string Help() {
-  std::string text = Status(113, "help text follows");
-  AppendDictText(
-      "DEFINE database word         look a word up\n"
-      "MATCH database strategy word list the words that match\n"
-      "SHOW DB                      the databases\n"
-      "SHOW STRAT                   the strategies\n"
-      "SHOW INFO database           what a database is\n"
-      "SHOW SERVER                  what this server is\n"
-      "CLIENT info                  say who you are\n"
-      "OPTION MIME                  headers before each definition\n"
-      "STATUS                       how the server is\n"
-      "HELP                         this text\n"
-      "QUIT                         close the connection\n"
-      "Databases: * for all, ! for the first with a match. "
-      "Strategy . is exact.\n",
-      &text);
-  return text + Status(250, "ok");
-}
-
 // The strategies, the default first.
 constexpr std::pair<const char*, const char*> kStrategies[] = {
     {"exact", "the headword, the reading or a whole gloss is the word"},
@@ -174,36 +172,11 @@ constexpr std::pair<const char*, const char*> kStrategies[] = {
 
 // The 420 of a set that cannot be read now, and why.
 DictReply Unavailable(FileSetCache& files) {
-  return {Status(420, std::string("server temporarily unavailable: ") +
-                          (files.Missing() ? kMissing : kRebuilding))};
+  return Reply(420, std::string("server temporarily unavailable: ") +
+                        (files.Missing() ? kMissing : kRebuilding));
 }
 
 }  // namespace
-
-bool SplitCommand(std::string_view line, std::vector<std::string>* words) {
-  words->clear();
-  std::size_t i = 0;
-  const auto blank = [&](std::size_t at) {
-    return line[at] == ' ' || line[at] == '\t';
-  };
-  while (true) {
-    while (i < line.size() && blank(i)) ++i;
-    if (i == line.size()) return true;
-    std::string word;
-    const char quote = line[i] == '"' || line[i] == '\'' ? line[i] : 0;
-    if (quote != 0) {
-      for (++i; i < line.size() && line[i] != quote; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) ++i;
-        word += line[i];
-      }
-      if (i == line.size()) return false;  // the quote left open
-      ++i;
-    } else {
-      while (i < line.size() && !blank(i)) word += line[i++];
-    }
-    words->push_back(std::move(word));
-  }
-}
 
 DictService::DictService(FileSetCache& files, KanjidicCache& kanjidic,
                          std::string host)
@@ -222,52 +195,132 @@ std::string DictService::Banner() {
 }
 
 DictReply DictService::TooLong() {
-  return {Status(500,
-                 "syntax error, the command line is longer than 1024 "
-                 "bytes"),
-          true};
+  return Reply(500, "syntax error, the command line is longer than 1024 bytes",
+               true);
 }
 
 DictReply DictService::ShuttingDown() {
-  return {Status(421, "server shutting down at operator request"), true};
+  return Reply(421, "server shutting down at operator request", true);
 }
+
+struct DictService::Command {
+  const char* name;         // lower case, as each word is compared
+  const char* sub;          // the second word that selects the row, or null
+  std::size_t least, most;  // the words of the line, the command's included
+  const char* usage;        // for HELP; null for a row it does not list
+  const char* what;
+  DictReply (DictService::*answer)(const std::vector<std::string>& w,
+                                   DictConnection* connection);
+};
+
+namespace {
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+}  // namespace
+
+// In HELP's order. A row with `sub` is chosen by its second word too; a
+// command with none that fits is given 501, unless a row of its with no
+// `sub` takes the rest.
+const DictService::Command DictService::kCommands[] = {
+    {"define", nullptr, 3, 3, "DEFINE database word", "look a word up",
+     &DictService::Define},
+    {"match", nullptr, 4, 4, "MATCH database strategy word",
+     "list the words that match", &DictService::Match},
+    {"show", "db", 2, 2, "SHOW DB", "the databases", &DictService::ShowDb},
+    {"show", "databases", 2, 2, nullptr, nullptr, &DictService::ShowDb},
+    {"show", "strat", 2, 2, "SHOW STRAT", "the strategies",
+     &DictService::ShowStrat},
+    {"show", "strategies", 2, 2, nullptr, nullptr, &DictService::ShowStrat},
+    {"show", "info", 3, 3, "SHOW INFO database", "what a database is",
+     &DictService::ShowInfo},
+    {"show", "server", 2, 2, "SHOW SERVER", "what this server is",
+     &DictService::ShowServer},
+    {"client", nullptr, 1, kAny, "CLIENT info", "say who you are",
+     &DictService::Client},
+    {"option", "mime", 2, 2, "OPTION MIME", "headers before each definition",
+     &DictService::Option},
+    {"option", nullptr, 1, kAny, nullptr, nullptr, &DictService::Option},
+    {"status", nullptr, 1, 1, "STATUS", "how the server is",
+     &DictService::StatusOf},
+    {"help", nullptr, 1, 1, "HELP", "this text", &DictService::Help},
+    {"quit", nullptr, 1, 1, "QUIT", "close the connection", &DictService::Quit},
+    {"auth", nullptr, 1, kAny, nullptr, nullptr, &DictService::NoLogin},
+    {"saslauth", nullptr, 1, kAny, nullptr, nullptr, &DictService::NoLogin},
+    {"saslresp", nullptr, 1, kAny, nullptr, nullptr, &DictService::NoLogin},
+};
 
 DictReply DictService::Answer(std::string_view line,
                               DictConnection* connection) {
   if (!lookix::IsUtf8(line))
-    return {Status(501,
-                   "syntax error, illegal parameters: the command is not "
-                   "UTF-8")};
+    return Reply(501, std::string(kIllegal) + ": the command is not UTF-8");
   std::vector<std::string> w;
-  if (!SplitCommand(line, &w))
-    return {Status(501,
-                   "syntax error, illegal parameters: a quote is left "
-                   "open")};
-  if (w.empty()) return {Status(500, "syntax error, command not recognized")};
+  const base::Status split = SplitCommand(line, &w);
+  if (!split.ok())
+    return Reply(501, std::string(kIllegal) + ": " + split.message());
+  if (w.empty()) return Reply(500, "syntax error, command not recognized");
   const std::string command = Lower(w[0]);
-  const auto wants = [&](std::size_t n) { return w.size() == n; };
-  const DictReply illegal{Status(501, "syntax error, illegal parameters")};
-  if (command == "define") return wants(3) ? Define(w, *connection) : illegal;
-  if (command == "match") return wants(4) ? Match(w) : illegal;
-  if (command == "show") return w.size() >= 2 ? Show(w) : illegal;
-  if (command == "client") return {Status(250, "ok")};
-  if (command == "status")
-    return {Status(210, "status: " + std::to_string(greeted_.load()) +
-                            " connections greeted")};
-  if (command == "option") {
-    if (w.size() == 2 && Lower(w[1]) == "mime") {
-      connection->mime = true;
-      return {Status(250, "ok - using MIME headers")};
+  const std::string sub = w.size() > 1 ? Lower(w[1]) : std::string();
+  bool named = false;               // a command we know
+  const Command* misfit = nullptr;  // its row, but for its parameters
+  for (const Command& c : kCommands) {
+    if (command != c.name) continue;
+    named = true;
+    if (c.sub != nullptr && sub != c.sub) continue;
+    if (w.size() < c.least || w.size() > c.most) {
+      if (misfit == nullptr) misfit = &c;
+      continue;
     }
-    return {Status(503, "command parameter not implemented")};
+    return (this->*c.answer)(w, connection);
   }
-  if (command == "help") return {Help()};
-  if (command == "quit") return {Status(221, "bye"), true};
-  if (command == "auth" || command == "saslauth" || command == "saslresp")
-    return {Status(502,
-                   "command not implemented: this server needs no "
-                   "login")};
-  return {Status(500, "syntax error, command not recognized")};
+  if (!named) return Reply(500, "syntax error, command not recognized");
+  if (misfit != nullptr && misfit->usage != nullptr)
+    return Reply(501, std::string(kIllegal) + ", use " + misfit->usage);
+  return Reply(501, kIllegal);
+}
+
+DictReply DictService::Client(const std::vector<std::string>&,
+                              DictConnection*) {
+  return Reply(250, "ok");
+}
+
+DictReply DictService::Option(const std::vector<std::string>& w,
+                              DictConnection* connection) {
+  if (w.size() == 2 && Lower(w[1]) == "mime") {
+    connection->mime = true;
+    return Reply(250, "ok - using MIME headers");
+  }
+  return Reply(503, "command parameter not implemented");
+}
+
+DictReply DictService::StatusOf(const std::vector<std::string>&,
+                                DictConnection*) {
+  return Reply(210, "status: " + std::to_string(greeted_.load()) +
+                        " connections greeted");
+}
+
+DictReply DictService::Help(const std::vector<std::string>&, DictConnection*) {
+  std::size_t width = 0;
+  for (const Command& c : kCommands)
+    if (c.usage != nullptr) width = std::max(width, std::strlen(c.usage));
+  std::string text;
+  for (const Command& c : kCommands) {
+    if (c.usage == nullptr) continue;
+    text += c.usage;
+    text.append(width + 2 - std::strlen(c.usage), ' ');
+    text += std::string(c.what) + "\n";
+  }
+  text +=
+      "Databases: * for all, ! for the first with a match. "
+      "Strategy . is the best for a word typed by hand.\n";
+  return TextReply(113, "help text follows", text);
+}
+
+DictReply DictService::Quit(const std::vector<std::string>&, DictConnection*) {
+  return Reply(221, "bye", true);
+}
+
+DictReply DictService::NoLogin(const std::vector<std::string>&,
+                               DictConnection*) {
+  return Reply(502, "command not implemented: this server needs no login");
 }
 
 bool DictService::Open(Databases* d) {
@@ -371,19 +424,16 @@ void FirstDatabaseOnly(const std::vector<Database>& all,
 
 }  // namespace
 
-std::optional<DictReply> DictService::Choose(const std::string& name,
-                                            Databases* d,
-                                            std::vector<const Database*>* chosen) {
+std::optional<DictReply> DictService::Choose(
+    const std::string& name, Databases* d,
+    std::vector<const Database*>* chosen) {
   if (!Open(d)) return Unavailable(files_);
-  if (!Select(*d, name, chosen))
-    return DictReply{Status(550,
-                            "invalid database, use \"SHOW DB\" for list of "
-                            "databases")};
+  if (!Select(*d, name, chosen)) return Reply(550, kNoDatabase);
   return std::nullopt;
 }
 
 DictReply DictService::Define(const std::vector<std::string>& w,
-                              const DictConnection& connection) {
+                              DictConnection* connection) {
   Databases d;
   std::vector<const Database*> chosen;
   if (std::optional<DictReply> no = Choose(w[1], &d, &chosen)) return *no;
@@ -394,21 +444,23 @@ DictReply DictService::Define(const std::vector<std::string>& w,
     return Unavailable(files_);
   }
   if (w[1] == "!") FirstDatabaseOnly(d.all, &found);
-  if (found.empty()) return {Status(552, "no match")};
-  std::string text =
-      Status(150, std::to_string(found.size()) + " definitions retrieved");
+  if (found.empty()) return Reply(552, "no match");
+  DictReply r =
+      Reply(150, std::to_string(found.size()) + " definitions retrieved");
+  std::string& text = r.text;
   for (const Definition& def : found) {
     text += Status(151, Quoted(def.word) + " " + def.database->name + " " +
                             Quoted(def.database->description));
     std::string body = def.text;
-    if (connection.mime)
+    if (connection->mime)
       body =
           "Content-type: text/plain; charset=utf-8\n"
           "Content-transfer-encoding: 8bit\n\n" +
           body;
     AppendDictText(body, &text);
   }
-  return {text + Status(250, "ok")};
+  text += Status(250, "ok");
+  return r;
 }
 
 base::Status DictService::Matches(const Databases& d,
@@ -472,7 +524,8 @@ base::Status DictService::Matches(const Databases& d,
   return base::Status::Ok();
 }
 
-DictReply DictService::Match(const std::vector<std::string>& w) {
+DictReply DictService::Match(const std::vector<std::string>& w,
+                             DictConnection*) {
   Databases d;
   std::vector<const Database*> chosen;
   if (std::optional<DictReply> no = Choose(w[1], &d, &chosen)) return *no;
@@ -480,9 +533,9 @@ DictReply DictService::Match(const std::vector<std::string>& w) {
   if (strategy == ".") strategy = kStrategies[0].first;
   if (std::none_of(std::begin(kStrategies), std::end(kStrategies),
                    [&](const auto& st) { return strategy == st.first; }))
-    return {Status(551,
-                   "invalid strategy, use \"SHOW STRAT\" for a list of "
-                   "strategies")};
+    return Reply(551,
+                 "invalid strategy, use \"SHOW STRAT\" for a list of "
+                 "strategies");
   std::vector<Found> found;
   base::Status s =
       Matches(d, chosen, strategy, lookix::ReadQuery(w[3]), &found);
@@ -491,14 +544,11 @@ DictReply DictService::Match(const std::vector<std::string>& w) {
     return Unavailable(files_);
   }
   if (w[1] == "!") FirstDatabaseOnly(d.all, &found);
-  if (found.empty()) return {Status(552, "no match")};
+  if (found.empty()) return Reply(552, "no match");
   std::string list;
   for (const Found& f : found)
     list += f.database->name + (" " + Quoted(f.word)) + "\n";
-  std::string text =
-      Status(152, std::to_string(found.size()) + " matches found");
-  AppendDictText(list, &text);
-  return {text + Status(250, "ok")};
+  return TextReply(152, std::to_string(found.size()) + " matches found", list);
 }
 
 namespace {
@@ -513,75 +563,95 @@ std::size_t LinesOf(const lookix::DictionarySet& set, std::size_t i) {
   return n;
 }
 
+// The fields of a dictionary's own first line (what it is, its copyright
+// and licence, its date), each a line of `*info`, in UTF-8 with full-width
+// letters as ASCII. EDICT's files give them as the glosses of a line
+// whose headword is "　？？？"; KANJIDIC's as one line after "#".
+void AppendHeader(std::string_view fields, std::string* info) {
+  std::string utf8;
+  lookix::AppendEucJpAsUtf8(fields, &utf8);
+  utf8 = lookix::FoldWidth(utf8);
+  std::string_view rest = utf8;
+  while (!rest.empty()) {
+    std::string_view field = rest.substr(0, rest.find('/'));
+    rest.remove_prefix(std::min(rest.size(), field.size() + 1));
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    if (!field.empty()) *info += std::string(field) + "\n";
+  }
+}
+
+constexpr std::string_view kHeaderHeadword =
+    "\xa1\xa1\xa1\xa9\xa1\xa9\xa1\xa9";  // "　？？？" in EUC-JP
+
 }  // namespace
 
-DictReply DictService::Show(const std::vector<std::string>& w) {
-  const std::string what = Lower(w[1]);
-  const DictReply illegal{Status(501, "syntax error, illegal parameters")};
-  if (what == "strat" || what == "strategies") {
-    if (w.size() != 2) return illegal;
-    std::string list;
-    for (const auto& [name, description] : kStrategies)
-      list += std::string(name) + " " + Quoted(description) + "\n";
-    std::string text = Status(
-        111, std::to_string(std::size(kStrategies)) + " strategies available");
-    AppendDictText(list, &text);
-    return {text + Status(250, "ok")};
-  }
-  if (what != "db" && what != "databases" && what != "info" && what != "server")
-    return illegal;
-  if ((what == "info") != (w.size() == 3) || w.size() > 3) return illegal;
+DictReply DictService::ShowDb(const std::vector<std::string>&,
+                              DictConnection*) {
   Databases d;
   if (!Open(&d)) return Unavailable(files_);
-  if (what == "db" || what == "databases") {
-    if (d.all.empty()) return {Status(554, "no databases present")};
-    std::string list;
-    for (const Database& db : d.all)
-      list += std::string(db.name) + " " + Quoted(db.description) + "\n";
-    std::string text =
-        Status(110, std::to_string(d.all.size()) + " databases present");
-    AppendDictText(list, &text);
-    return {text + Status(250, "ok")};
-  }
-  if (what == "server") {
-    std::string about = "LOOKIX serve " + std::string(base::kVersion) +
-                        ": Japanese-English look-ups, ranked, with "
-                        "inflections, romaji and sentences\nDatabases:";
-    for (const Database& db : d.all) about += std::string(" ") + db.name;
-    about += "\nThe default strategy: exact\n";
-    std::string text = Status(114, "server information follows");
-    AppendDictText(about, &text);
-    return {text + Status(250, "ok")};
-  }
+  if (d.all.empty()) return Reply(554, "no databases present");
+  std::string list;
+  for (const Database& db : d.all)
+    list += std::string(db.name) + " " + Quoted(db.description) + "\n";
+  return TextReply(110, std::to_string(d.all.size()) + " databases present",
+                   list);
+}
+
+DictReply DictService::ShowStrat(const std::vector<std::string>&,
+                                 DictConnection*) {
+  std::string list;
+  for (const auto& [name, description] : kStrategies)
+    list += std::string(name) + " " + Quoted(description) + "\n";
+  return TextReply(
+      111, std::to_string(std::size(kStrategies)) + " strategies available",
+      list);
+}
+
+DictReply DictService::ShowServer(const std::vector<std::string>&,
+                                  DictConnection*) {
+  Databases d;
+  if (!Open(&d)) return Unavailable(files_);
+  std::string about = "LOOKIX serve " + std::string(base::kVersion) +
+                      ": Japanese-English look-ups, ranked, with "
+                      "inflections, romaji and sentences\nDatabases:";
+  for (const Database& db : d.all) about += std::string(" ") + db.name;
+  about += "\nThe default strategy: exact\n";
+  return TextReply(114, "server information follows", about);
+}
+
+DictReply DictService::ShowInfo(const std::vector<std::string>& w,
+                                DictConnection*) {
+  Databases d;
+  if (!Open(&d)) return Unavailable(files_);
   const Database* db = nullptr;
   for (const Database& each : d.all)
     if (w[2] == each.name) db = &each;
-  if (db == nullptr)
-    return {Status(550,
-                   "invalid database, use \"SHOW DB\" for list of "
-                   "databases")};
+  if (db == nullptr) return Reply(550, kNoDatabase);
   std::string info = std::string(db->description) + "\n";
   if (db->kanji) {
-    info += "File: " + d.kanjidic->path() +
-            "\nKanji: " + std::to_string(d.kanjidic->size()) + "\n";
-  } else {
-    const lookix::DictionarySet& set = d.set->files;
-    std::size_t lines = 0;
-    for (const lookix::DictionaryPaths& dp : set.paths().dictionaries)
-      if (dp.kind == db->kind && !dp.source.empty())
-        info += "Source: " + dp.source + "\n";
-    for (std::size_t i = 0; i < set.size(); ++i) {
-      if (set.part(i).kind != db->kind || set.part(i).missing) continue;
-      const std::size_t n = LinesOf(set, i);
-      lines += n;
-      info += "File: " + set.part(i).files->paths().dictionary + ", " +
-              std::to_string(n) + " lines\n";
-    }
-    info += "Lines: " + std::to_string(lines) + "\n";
+    AppendHeader(d.kanjidic->header(), &info);
+    info += "Kanji: " + std::to_string(d.kanjidic->size()) + "\n";
+    return TextReply(112, "database information follows", info);
   }
-  std::string text = Status(112, "database information follows");
-  AppendDictText(info, &text);
-  return {text + Status(250, "ok")};
+  lookix::DictionarySet& set = d.set->files;
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (set.part(i).kind != db->kind || set.part(i).missing) continue;
+    if (set.part(i).first) {
+      const std::string_view dict = set.DictionaryOf(i);
+      const std::string_view first = dict.substr(0, dict.find('\n'));
+      if (format::Headword(first) == kHeaderHeadword)
+        AppendHeader(format::GlossFields(first), &info);
+    }
+    lines += LinesOf(set, i);
+  }
+  if (!set.AfterRead().ok()) {
+    if (set.Outdated()) files_.Invalidate(d.set);
+    return Unavailable(files_);
+  }
+  info += "Lines: " + std::to_string(lines) + "\n";
+  return TextReply(112, "database information follows", info);
 }
 
 }  // namespace serve

@@ -33,6 +33,7 @@
 #include "base/status.h"
 #include "query/deinflect.h"
 #include "query/query.h"
+#include "serve/dict_command.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
 
@@ -49,16 +50,12 @@ struct DictConnection {
 struct DictReply {
   std::string text;    // every line ended by CRLF
   bool close = false;  // the connection's last
+  int status = 0;      // the code of its first status line
 };
 
 // `text` as the protocol sends a text: each of its lines ended by CRLF, one
 // that begins with "." given another before it, then a line of "." alone.
 void AppendDictText(std::string_view text, std::string* out);
-
-// The words of a command line: split at blanks, a word in double or single
-// quotes taken whole, a backslash in it taking the next character as it
-// stands. False for a quote left open.
-bool SplitCommand(std::string_view line, std::vector<std::string>* words);
 
 class DictService {
  public:
@@ -82,6 +79,10 @@ class DictService {
   struct Definition;
   struct Databases;
   struct Found;
+  // A command: its words, its number of parameters, HELP's line and what
+  // answers it.
+  struct Command;
+  static const Command kCommands[];
 
   // The set open now, KANJIDIC, and the databases they make; false while
   // the set cannot be read.
@@ -92,16 +93,28 @@ class DictService {
                            const std::vector<const Database*>& chosen,
                            const std::string& word,
                            std::vector<Definition>* found);
+  // The answers of the commands of kCommands, each given the command's
+  // words, which are as many as its row allows.
   DictReply Define(const std::vector<std::string>& w,
-                   const DictConnection& connection);
+                   DictConnection* connection);
   // The headwords and readings that `query` matches by `strategy` in the
   // `chosen` databases, each once, in the API's order.
   base::Status Matches(const Databases& d,
                        const std::vector<const Database*>& chosen,
                        const std::string& strategy, const lookix::Query& query,
                        std::vector<Found>* found);
-  DictReply Match(const std::vector<std::string>& w);
-  DictReply Show(const std::vector<std::string>& w);
+  DictReply Match(const std::vector<std::string>& w, DictConnection*);
+  DictReply ShowDb(const std::vector<std::string>& w, DictConnection*);
+  DictReply ShowStrat(const std::vector<std::string>& w, DictConnection*);
+  DictReply ShowInfo(const std::vector<std::string>& w, DictConnection*);
+  DictReply ShowServer(const std::vector<std::string>& w, DictConnection*);
+  DictReply Client(const std::vector<std::string>& w, DictConnection*);
+  DictReply Option(const std::vector<std::string>& w,
+                   DictConnection* connection);
+  DictReply StatusOf(const std::vector<std::string>& w, DictConnection*);
+  DictReply Help(const std::vector<std::string>& w, DictConnection*);
+  DictReply Quit(const std::vector<std::string>& w, DictConnection*);
+  DictReply NoLogin(const std::vector<std::string>& w, DictConnection*);
   // The databases one name selects ("*", "!" or one's), false for none.
   bool Select(const Databases& all, const std::string& name,
               std::vector<const Database*>* chosen) const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ class DictTest : public InScratchDirTest {
     testing_util::BuildIndexes("EDICT", "GLOSIX.DIC", "KANTIX.DIC", console());
     std::string kanji;
     ASSERT_TRUE(lookix::Utf8ToEucJp(
-        "猫 4753 U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n", &kanji, &bad));
+        "# KANJIDIC test file/Copyright: nobody/2026-12-01\n"
+        "猫 4753 U732b B94 G8 S11 F1702 J2 ビョウ ねこ {cat}\n",
+        &kanji, &bad));
     testing_util::WriteFile("KANJIDIC", kanji);
     log_ = std::tmpfile();
     files_ = std::make_unique<FileSetCache>(
@@ -116,6 +119,11 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
        "150 1 definitions retrieved\r\n" + kHotWater + kOk},
       {"DEFINE words \"\\h\\o\\t water\"",
        "150 1 definitions retrieved\r\n" + kHotWater + kOk},
+      // The quoting of the clients: pieces of one parameter side by side.
+      {"DEFINE words \"hot \"water\"\"",
+       "150 1 definitions retrieved\r\n" + kHotWater + kOk},
+      {"DEFINE ! 'hot'\\ 'water'",
+       "150 1 definitions retrieved\r\n" + kHotWater + kOk},
       {"DEFINE words 食べました",
        "150 1 definitions retrieved\r\n"
        "151 \"食べる\" words \"Japanese-English words (EDICT)\"\r\n"
@@ -156,23 +164,42 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
       {"MATCH words exact zebra", "552 no match\r\n"},
       {"SHOW INFO words",
        "112 database information follows\r\n"
-       "Japanese-English words (EDICT)\r\nSource: EDICT\r\n"
-       "File: EDICT, 7 lines\r\nLines: 7\r\n.\r\n" +
+       "Japanese-English words (EDICT)\r\nEDICT test dictionary\r\n"
+       "Lines: 7\r\n.\r\n" +
            kOk},
       {"SHOW INFO kanji",
        "112 database information follows\r\nKanji (KANJIDIC)\r\n"
-       "File: KANJIDIC\r\nKanji: 1\r\n.\r\n" +
+       "KANJIDIC test file\r\nCopyright: nobody\r\n2026-12-01\r\n"
+       "Kanji: 1\r\n.\r\n" +
            kOk},
       {"SHOW INFO nowhere", kNoDb},
       // What it cannot do, and commands it does not know.
       {"AUTH me secret",
        "502 command not implemented: this server needs no login\r\n"},
       {"OPTION NOSUCH", "503 command parameter not implemented\r\n"},
-      {"DEFINE words", "501 syntax error, illegal parameters\r\n"},
-      {"MATCH words exact", "501 syntax error, illegal parameters\r\n"},
+      {"DEFINE words",
+       "501 syntax error, illegal parameters, use DEFINE database word\r\n"},
+      {"define a b c",
+       "501 syntax error, illegal parameters, use DEFINE database word\r\n"},
+      {"MATCH words exact",
+       "501 syntax error, illegal parameters, use MATCH database strategy "
+       "word\r\n"},
       {"SHOW", "501 syntax error, illegal parameters\r\n"},
       {"SHOW NOTHING", "501 syntax error, illegal parameters\r\n"},
-      {"SHOW INFO", "501 syntax error, illegal parameters\r\n"},
+      {"SHOW INFO",
+       "501 syntax error, illegal parameters, use SHOW INFO database\r\n"},
+      {"SHOW DB words",
+       "501 syntax error, illegal parameters, use SHOW DB\r\n"},
+      {"STATUS now", "501 syntax error, illegal parameters, use STATUS\r\n"},
+      {"OPTION MIME now", "503 command parameter not implemented\r\n"},
+      {"SASLAUTH PLAIN",
+       "502 command not implemented: this server needs no "
+       "login\r\n"},
+      {"DEFINE words wa\\",
+       "501 syntax error, illegal parameters: a backslash ends the "
+       "line\r\n"},
+      {"DEFINE words wa\x01ter",
+       "501 syntax error, illegal parameters: a control character\r\n"},
       {"DEFINE words \"water",
        "501 syntax error, illegal parameters: a quote is left open\r\n"},
       {"DEFINE words w\xffter",
@@ -186,6 +213,7 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
     const DictReply r = dict_->Answer(c.command, &connection);
     EXPECT_EQ(r.text, c.reply) << c.command;
     EXPECT_EQ(r.close, c.close) << c.command;
+    EXPECT_EQ(r.status, std::atoi(c.reply.c_str())) << c.command;
   }
 }
 
@@ -196,9 +224,23 @@ TEST_F(DictTest, GreetingHelpStatusAndMime) {
   EXPECT_TRUE(banner.ends_with("@here>\r\n")) << banner;
   EXPECT_NE(dict_->Banner(), banner);  // a msg-id of its own
   DictConnection connection;
-  const std::string help = dict_->Answer("HELP", &connection).text;
-  EXPECT_TRUE(help.starts_with("113 help text follows\r\n")) << help;
-  EXPECT_TRUE(help.ends_with("\r\n.\r\n250 ok\r\n")) << help;
+  // HELP: each command's form, what it does in a column of its own.
+  EXPECT_EQ(dict_->Answer("HELP", &connection).text,
+            "113 help text follows\r\n"
+            "DEFINE database word          look a word up\r\n"
+            "MATCH database strategy word  list the words that match\r\n"
+            "SHOW DB                       the databases\r\n"
+            "SHOW STRAT                    the strategies\r\n"
+            "SHOW INFO database            what a database is\r\n"
+            "SHOW SERVER                   what this server is\r\n"
+            "CLIENT info                   say who you are\r\n"
+            "OPTION MIME                   headers before each definition\r\n"
+            "STATUS                        how the server is\r\n"
+            "HELP                          this text\r\n"
+            "QUIT                          close the connection\r\n"
+            "Databases: * for all, ! for the first with a match. Strategy . "
+            "is the best for a word typed by hand.\r\n"
+            ".\r\n250 ok\r\n");
   EXPECT_TRUE(dict_->Answer("STATUS", &connection).text.starts_with("210 "));
   const std::string server = dict_->Answer("SHOW SERVER", &connection).text;
   EXPECT_TRUE(server.starts_with("114 server information follows\r\n"));
@@ -214,35 +256,13 @@ TEST_F(DictTest, GreetingHelpStatusAndMime) {
   EXPECT_TRUE(DictService::TooLong().text.starts_with("500 "));
 }
 
-TEST(DictTextTest, LinesDotsAndQuotes) {
+TEST(DictTextTest, LinesAndDots) {
   std::string out;
   AppendDictText("a\n.\n..b\nc\r\n\nlast", &out);
   EXPECT_EQ(out, "a\r\n..\r\n...b\r\nc\r\n\r\nlast\r\n.\r\n");
   out.clear();
   AppendDictText("", &out);
   EXPECT_EQ(out, ".\r\n");
-  struct Case {
-    const char* line;
-    bool good;
-    std::vector<std::string> words;
-  };
-  const Case cases[] = {
-      {"DEFINE  *\tcat", true, {"DEFINE", "*", "cat"}},
-      {"DEFINE * \"hot water\"", true, {"DEFINE", "*", "hot water"}},
-      {"DEFINE * 'it''s'", true, {"DEFINE", "*", "it", "s"}},
-      {"DEFINE * \"say \\\"hi\\\"\"", true, {"DEFINE", "*", "say \"hi\""}},
-      {"DEFINE * 'a\\'b'", true, {"DEFINE", "*", "a'b"}},
-      {"DEFINE * \"\"", true, {"DEFINE", "*", ""}},
-      {"DEFINE * \"open", false, {}},
-      {"  ", true, {}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> words;
-    EXPECT_EQ(SplitCommand(c.line, &words), c.good) << c.line;
-    if (c.good) {
-      EXPECT_EQ(words, c.words) << c.line;
-    }
-  }
 }
 
 }  // namespace
