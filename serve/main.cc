@@ -26,9 +26,9 @@
 #include "serve/access_log.h"
 #include "serve/dict.h"
 #include "serve/file_set_cache.h"
-#include "serve/http_server.h"
 #include "serve/metrics.h"
 #include "serve/routes.h"
+#include "serve/transport/listener.h"
 
 namespace serve {
 namespace {
@@ -180,82 +180,22 @@ int Parse(int argc, char** argv, ServeOptions* o) {
   return -1;
 }
 
-// The listening sockets a service manager passed (the LISTEN_FDS protocol
-// of systemd's socket activation): HTTP's, the one named "http" or else
-// the first, and DICT's, named "dict" or else the second; -1 for none.
-struct Passed {
-  int http = -1;
-  int dict = -1;
-};
-Passed PassedSockets() {
-  Passed p;
-  const char* pid = std::getenv("LISTEN_PID");
-  const char* fds = std::getenv("LISTEN_FDS");
-  long n = 0;
-  if (pid == nullptr || fds == nullptr ||
-      std::strtol(pid, nullptr, 10) != static_cast<long>(::getpid()) ||
-      !base::ParseNumber(fds, 1, 64, &n))
-    return p;
-  std::vector<std::string> names;
-  if (const char* listed = std::getenv("LISTEN_FDNAMES")) {
-    std::string all = listed;
-    for (std::size_t at = 0; at <= all.size();) {
-      const std::size_t colon = std::min(all.find(':', at), all.size());
-      names.push_back(all.substr(at, colon - at));
-      at = colon + 1;
-    }
-  }
-  constexpr int kFirstPassed = 3;  // SD_LISTEN_FDS_START
-  for (int i = 0; i < n; ++i) {
-    const int fd = kFirstPassed + i;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    const std::string name = i < static_cast<int>(names.size()) ? names[i] : "";
-    int& slot = name == "dict"   ? p.dict
-                : name == "http" ? p.http
-                : p.http < 0     ? p.http
-                                 : p.dict;
-    if (slot < 0) slot = fd;
-  }
-  // The processes this one starts are not meant to have them.
-  ::unsetenv("LISTEN_PID");
-  ::unsetenv("LISTEN_FDS");
-  ::unsetenv("LISTEN_FDNAMES");
-  return p;
-}
-
-// The address a listening socket is bound to, as text.
-std::string AddressOf(int fd) {
-  sockaddr_storage addr{};
-  socklen_t size = sizeof addr;
-  char text[INET6_ADDRSTRLEN] = "";
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
-    return "";
-  if (addr.ss_family == AF_INET6) {
-    ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr,
-                text, sizeof text);
-  } else if (addr.ss_family == AF_INET) {
-    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&addr)->sin_addr, text,
-                sizeof text);
-  }
-  return text;
-}
-
-std::string Url(const char* scheme, const HttpServer::Bound& b) {
+std::string Url(const char* scheme, const Server::Bound& b) {
   const bool v6 = b.address.find(':') != std::string::npos;
   return std::string(scheme) + "://" + (v6 ? "[" : "") + b.address +
          (v6 ? "]" : "") + ":" + std::to_string(b.port) + "/";
 }
 
 // Listens, says where, and serves until told to stop.
-int Serve(const ServeOptions& o, const Passed& passed, FileSetCache& files,
-          AccessLog* log) {
+int Serve(const ServeOptions& o, const PassedSockets& passed,
+          FileSetCache& files, AccessLog* log) {
   ::signal(SIGPIPE, SIG_IGN);
   Metrics metrics;
   KanjidicCache kanjidic(lookix::ChooseKanjidic(o.kanjidic));
   Routes routes(files, kanjidic, stderr, metrics, o.stroke_font);
-  HttpServer server(routes, o.limits, metrics, log);
+  Server server(routes, o.limits, metrics, log);
   routes.set_open_connections([&server] { return server.open_connections(); });
-  HttpServer::Bound http, dict_bound;
+  Server::Bound http, dict_bound;
   base::Status s = server.Listen({o.address, o.port, passed.http}, &http);
   DictService dict(files, kanjidic, HostName());
   const bool dict_on = passed.dict >= 0 || o.dict_port.has_value();
@@ -297,7 +237,7 @@ int Serve(const ServeOptions& o, const Passed& passed, FileSetCache& files,
 int Main(int argc, char** argv) {
   ServeOptions o;
   if (int status = Parse(argc, argv, &o); status >= 0) return status;
-  const Passed passed = PassedSockets();
+  const PassedSockets passed = TakePassedSockets();
   const std::string address =
       passed.http >= 0 ? AddressOf(passed.http) : o.address;
   o.limits.host.loopback_only = IsLoopbackAddress(address);

@@ -30,17 +30,6 @@ std::string StatusLabel(int status) {
 
 }  // namespace
 
-Route RouteOf(std::string_view path) {
-  if (path == "/" || path.starts_with("/page.") || path.starts_with("/font/"))
-    return Route::kPage;
-  if (path == "/api/lookup") return Route::kLookup;
-  if (path == "/api/kanji") return Route::kKanji;
-  if (path == "/api/text") return Route::kText;
-  if (path == "/healthz") return Route::kHealth;
-  if (path == "/metrics") return Route::kMetrics;
-  return Route::kOther;
-}
-
 std::size_t Metrics::StatusColumn(int status) {
   return ColumnOf(kStatuses, status);
 }

@@ -27,7 +27,6 @@ enum class Route {
   kOther,    // anything else, and requests refused before a route
 };
 inline constexpr std::size_t kRoutes = 7;
-Route RouteOf(std::string_view path);
 
 // The limits a connection may be closed by.
 enum class Limit {

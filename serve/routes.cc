@@ -54,9 +54,9 @@ constexpr std::pair<const char*, const std::string * LookupParams::*>
 // A short name of `bytes`, which changes when they do.
 std::string VersionOf(std::string_view bytes) {
   char v[20];
-  std::snprintf(v, sizeof v, "%016llx",
-                static_cast<unsigned long long>(
-                    base::Fnv1a().Bytes(bytes).value()));
+  std::snprintf(
+      v, sizeof v, "%016llx",
+      static_cast<unsigned long long>(base::Fnv1a().Bytes(bytes).value()));
   return v;
 }
 
@@ -183,6 +183,25 @@ Reply ErrorReply(int status, std::string_view message) {
   return r;
 }
 
+const Routes::Entry Routes::kTable[] = {
+    {"/", Route::kPage, &Routes::Page},
+    {"/page.css", Route::kPage, &Routes::PageCss},
+    {"/page.js", Route::kPage, &Routes::PageJs},
+    {"/font/stroke-order.ttf", Route::kPage, &Routes::StrokeFont},
+    {"/api/lookup", Route::kLookup, &Routes::Lookup},
+    {"/api/kanji", Route::kKanji, &Routes::Kanji},
+    {"/api/text", Route::kText, nullptr},  // POST alone (Text)
+    {"/healthz", Route::kHealth, &Routes::Health},
+    {"/metrics", Route::kMetrics, &Routes::MetricsText},
+};
+
+Route RouteOf(std::string_view path) {
+  for (const Routes::Entry& e : Routes::kTable) {
+    if (path == e.path) return e.route;
+  }
+  return Route::kOther;
+}
+
 Reply Routes::Answer(std::string_view method, std::string_view target) {
   // A request that asks more memory than there is fails alone.
   try {
@@ -210,30 +229,35 @@ Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
     return ErrorReply(400,
                       "the address holds a % that is not followed by two "
                       "hex digits");
-  if (t.path == "/") {
-    // The page itself is asked for again each time: it names the others'
-    // versions.
-    Reply r = Asset(t, index_html_, VersionOf(index_html_),
-                    "text/html; charset=utf-8");
-    r.cache_control = "no-cache";
-    return r;
-  }
-  if (t.path == "/page.css")
-    return Asset(t, kPageCss, css_version_, "text/css; charset=utf-8");
-  if (t.path == "/page.js")
-    return Asset(t, kPageJs, js_version_, "text/javascript; charset=utf-8");
-  if (t.path == "/api/lookup") return Lookup(t);
-  if (t.path == "/api/kanji") return Kanji(t);
-  if (t.path == "/healthz") return Health();
-  if (t.path == "/font/stroke-order.ttf") return StrokeFont();
-  if (t.path == "/metrics") {
-    Reply r;
-    r.content_type = "text/plain; version=0.0.4; charset=utf-8";
-    r.body = metrics_.Text(open_connections_ ? open_connections_() : 0,
-                           files_.reloads());
-    return r;
+  for (const Entry& e : kTable) {
+    if (t.path == e.path && e.handler != nullptr) return (this->*e.handler)(t);
   }
   return ErrorReply(404, "there is nothing at this path");
+}
+
+Reply Routes::Page(const Target& t) {
+  // The page itself is asked for again each time: it names the others'
+  // versions.
+  Reply r =
+      Asset(t, index_html_, VersionOf(index_html_), "text/html; charset=utf-8");
+  r.cache_control = "no-cache";
+  return r;
+}
+
+Reply Routes::PageCss(const Target& t) {
+  return Asset(t, kPageCss, css_version_, "text/css; charset=utf-8");
+}
+
+Reply Routes::PageJs(const Target& t) {
+  return Asset(t, kPageJs, js_version_, "text/javascript; charset=utf-8");
+}
+
+Reply Routes::MetricsText(const Target&) {
+  Reply r;
+  r.content_type = "text/plain; version=0.0.4; charset=utf-8";
+  r.body = metrics_.Text(open_connections_ ? open_connections_() : 0,
+                         files_.reloads());
+  return r;
 }
 
 void Routes::Failed(const std::shared_ptr<FileSet>& set, ApiAnswer* answer) {
@@ -334,8 +358,8 @@ Reply Routes::StrokeFont() {
                       "package fonts-kanjistrokeorders");
   Reply r;
   r.content_type = "font/ttf";
-  r.etag = "\"" + VersionOf(stroke_font_path_ + std::to_string(font->size())) +
-           "\"";
+  r.etag =
+      "\"" + VersionOf(stroke_font_path_ + std::to_string(font->size())) + "\"";
   r.cache_control = "public, max-age=86400";
   r.shared_body = std::move(font);
   return r;

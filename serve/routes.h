@@ -44,7 +44,13 @@ struct Reply {
   std::string etag;  // the answer's entity tag, if any
   const char* cache_control = "no-store";
   const char* allow = nullptr;  // a 405's methods allowed
+  // More header fields, name and value, kept by the program.
+  std::vector<std::pair<std::string_view, std::string_view>> fields;
 };
+
+// The route a request for `path` (decoded) is counted under: the route
+// table's.
+Route RouteOf(std::string_view path);
 
 // Whether an If-None-Match header's `value` names `etag` (or is "*").
 bool NoneMatchHolds(std::string_view value, std::string_view etag);
@@ -82,6 +88,20 @@ class Routes {
 
  private:
   Reply AnswerRequest(std::string_view method, std::string_view target);
+  Reply Page(const Target& target);
+  Reply PageCss(const Target& target);
+  Reply PageJs(const Target& target);
+  Reply MetricsText(const Target& target);
+  Reply Health(const Target&) { return Health(); }
+  Reply StrokeFont(const Target&) { return StrokeFont(); }
+  // The route table: a path, the route it is counted under, its handler.
+  struct Entry {
+    std::string_view path;
+    Route route;
+    Reply (Routes::*handler)(const Target&);
+  };
+  static const Entry kTable[];
+  friend Route RouteOf(std::string_view path);
   Reply Lookup(const Target& target);
   // A look-up of `set` that failed as files fail: the files opened again
   // when a build replaced them, else told damaged (once) with a 500.

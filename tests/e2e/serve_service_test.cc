@@ -108,6 +108,8 @@ TEST_F(ServeServiceTest, HealthAndMetrics) {
   EXPECT_EQ(client.Get("/healthz")->status, 200);
 
   for (int i = 0; i < 7; ++i) client.Get("/api/lookup?q=water");
+  // Counted by the route that answers it, not by its letters.
+  client.Get("/api/%6Cookup?q=water");
   client.Get("/api/lookup?q=");
   client.Get("/nothing");
   const int fd = ConnectTo(server.dict_port());
@@ -137,18 +139,18 @@ TEST_F(ServeServiceTest, HealthAndMetrics) {
   auto parsed = RunProgram("/usr/bin/python3", {"-c", script}, dir_);
   ASSERT_EQ(parsed.status, 0) << parsed.err;
   for (const char* want : {
-           "lookix_http_requests_total{route=lookup,status=200} 7",
+           "lookix_http_requests_total{route=lookup,status=200} 8",
            "lookix_http_requests_total{route=lookup,status=400} 1",
            "lookix_http_requests_total{route=other,status=404} 1",
            "lookix_http_requests_total{route=healthz,status=200} 2",
            "lookix_http_requests_total{route=healthz,status=503} 1",
-           "lookix_answers_total{source=cache} 6",
+           "lookix_answers_total{source=cache} 7",
            "lookix_answers_total{source=fresh} 2",
            "lookix_index_reloads_total{} 1",
            "lookix_dict_commands_total{command=define,status=150} 1",
            "lookix_dict_commands_total{command=define,status=550} 1",
            "lookix_dict_commands_total{command=quit,status=221} 1",
-           "lookix_http_request_duration_seconds_count{} 12",
+           "lookix_http_request_duration_seconds_count{} 13",
        })
     EXPECT_NE(parsed.out.find(want), std::string::npos) << want << "\n"
                                                         << parsed.out;

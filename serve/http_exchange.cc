@@ -1,0 +1,163 @@
+#include "serve/http_exchange.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "base/number.h"
+#include "serve/api.h"
+
+namespace serve {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// What every reply says of how a browser may use it: as what it is said to
+// be, never inside another site's frame, naming no page it came from.
+constexpr std::pair<std::string_view, std::string_view> kReplyFields[] = {
+    {"X-Content-Type-Options", "nosniff"},
+    {"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"},
+    {"X-Frame-Options", "DENY"},
+    {"Referrer-Policy", "no-referrer"},
+};
+
+Reply WithReplyFields(Reply r) {
+  r.fields.assign(std::begin(kReplyFields), std::end(kReplyFields));
+  return r;
+}
+
+Reply NoBodyHere() { return ErrorReply(400, "a request here has no body"); }
+
+Reply TextTooLarge() {
+  return ErrorReply(413,
+                    "the text is larger than 8 KiB: send at most 2000 "
+                    "characters at a time");
+}
+
+// The route of a request target, by its decoded path.
+Route RouteOfTarget(std::string_view target) {
+  Target t;
+  if (!ParseTarget(target, &t)) return Route::kOther;
+  return RouteOf(t.path);
+}
+
+bool IsText(const Request& r, Route route) {
+  return r.method == "POST" && route == Route::kText;
+}
+
+}  // namespace
+
+std::string_view Request::Field(std::string_view name) const {
+  for (const auto& [n, value] : fields) {
+    if (SameName(n, name)) return value;
+  }
+  return {};
+}
+
+std::size_t Request::Count(std::string_view name) const {
+  return static_cast<std::size_t>(
+      std::count_if(fields.begin(), fields.end(),
+                    [name](const auto& f) { return SameName(f.first, name); }));
+}
+
+Reply HeaderTooLarge() {
+  return WithReplyFields(
+      ErrorReply(431, "the request line and headers are larger than 8 KiB"));
+}
+
+Reply NotUnderstood() {
+  return WithReplyFields(
+      ErrorReply(400, "the request is not one this server understands"));
+}
+
+std::optional<Reply> HttpExchange::CheckHostOf(const Request& head) const {
+  const std::size_t hosts = head.Count("Host");
+  if (hosts == 0) {
+    if (head.version < 11) return std::nullopt;
+    return ErrorReply(400, "a request of HTTP/1.1 names its host (Host)");
+  }
+  if (hosts > 1) return ErrorReply(400, "a request names its host once (Host)");
+  switch (CheckHost(head.Field("Host"), hosts_)) {
+    case HostVerdict::kGood:
+      return std::nullopt;
+    case HostVerdict::kMalformed:
+      return ErrorReply(400, "the request's Host is no host name");
+    case HostVerdict::kNotHere:
+      break;
+  }
+  return ErrorReply(421,
+                    "this server answers for localhost only; start it "
+                    "with --allow-host NAME to answer for NAME");
+}
+
+Admission HttpExchange::Admit(const Request& head) const {
+  Admission a = Weigh(head);
+  if (a.refusal) *a.refusal = WithReplyFields(std::move(*a.refusal));
+  return a;
+}
+
+Admission HttpExchange::Weigh(const Request& head) const {
+  Admission a;
+  a.route = RouteOfTarget(head.target);
+  // What a body would say is never read: a Transfer-Encoding, of a body
+  // or of nothing, could hide a second request in it.
+  if (head.Count("Transfer-Encoding") > 0) {
+    a.refusal = NoBodyHere();
+    return a;
+  }
+  if (std::optional<Reply> bad = CheckHostOf(head)) {
+    a.refusal = std::move(bad);
+    return a;
+  }
+  if (!IsText(head, a.route)) return a;
+  const std::string_view length = head.Field("Content-Length");
+  long n = 0;
+  if (head.Count("Content-Length") == 0) {
+    a.refusal = ErrorReply(411,
+                           "a text is sent with its length "
+                           "(Content-Length)");
+  } else if (length.empty() ||
+             !std::all_of(length.begin(), length.end(),
+                          [](char c) { return c >= '0' && c <= '9'; })) {
+    a.refusal = ErrorReply(400, "the request's Content-Length is no number");
+  } else if (!base::ParseNumber(length, 0, static_cast<long>(kMaxTextBytes),
+                                &n)) {
+    a.refusal = TextTooLarge();
+  } else {
+    a.body_bytes = static_cast<std::size_t>(n);
+  }
+  return a;
+}
+
+Response HttpExchange::Respond(const Request& request) {
+  Response r;
+  r.route = RouteOfTarget(request.target);
+  const bool text = IsText(request, r.route) && !request.body_unread;
+  r.reply = text ? routes_.Text(request.body)
+                 : routes_.Answer(request.method, request.target);
+  Reply& reply = r.reply;
+  // A cache that holds this answer already hears so, and no more.
+  const std::string_view none_match = request.Field("If-None-Match");
+  if (reply.status == 200 && !reply.etag.empty() && !none_match.empty() &&
+      NoneMatchHolds(none_match, reply.etag)) {
+    reply.status = 304;
+    reply.body.clear();
+    reply.shared_body.reset();
+  }
+  // A body is read for a text alone: a request that has another, or of a
+  // method not served, is the connection's last.
+  if (request.body_unread && reply.status != 405) reply = NoBodyHere();
+  r.last = request.body_unread || reply.status == 405;
+  reply = WithReplyFields(std::move(reply));
+  return r;
+}
+
+}  // namespace serve

@@ -1,0 +1,227 @@
+#include "serve/transport/http_session.h"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "serve/http_exchange.h"
+
+namespace serve {
+
+namespace {
+
+std::string_view View(beast::string_view s) { return {s.data(), s.size()}; }
+beast::string_view Beast(std::string_view s) { return {s.data(), s.size()}; }
+
+class HttpSession : public Connection {
+  // A request's header is read first; its body only when the exchange
+  // asks for it.
+  using Message = http::request<http::string_body>;
+
+ public:
+  HttpSession(tcp::socket socket, Shared& shared)
+      : Connection(std::move(socket), shared),
+        buffer_(kMaxHeaderBytes + 1024) {}
+
+  void Start() override {
+    if (shared_.access_log != nullptr) {
+      beast::error_code ec;
+      client_ = socket_.remote_endpoint(ec).address().to_string();
+    }
+    WaitForRequest(shared_.limits.request_timeout);
+  }
+
+ private:
+  std::shared_ptr<HttpSession> Self() {
+    return std::static_pointer_cast<HttpSession>(shared_from_this());
+  }
+
+  // Waits, holding no buffer, until the next request begins, at most
+  // `wait`; a request whose bytes are here already is read at once.
+  void WaitForRequest(std::chrono::milliseconds wait) {
+    if (buffer_.size() > 0) return ReadRequest();
+    buffer_.shrink_to_fit();
+    // Between requests the idle limit; before the first, the request's.
+    SetDeadline(wait, served_ ? Limit::kIdle : Limit::kRequestTimeout);
+    Idle();
+    socket_.async_wait(tcp::socket::wait_read,
+                       [self = Self()](beast::error_code ec) {
+                         self->Busy();
+                         if (ec) return self->Close();
+                         self->ReadRequest();
+                       });
+  }
+
+  void ReadRequest() {
+    SetDeadline(shared_.limits.request_timeout, Limit::kRequestTimeout);
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    // The exchange weighs a body's length; the parser only reads it.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    http::async_read_header(socket_, buffer_, *parser_,
+                            [self = Self()](beast::error_code ec, std::size_t) {
+                              self->OnHeader(ec);
+                            });
+  }
+
+  static bool Gone(beast::error_code ec) {
+    return ec == http::error::end_of_stream || ec == net::error::eof ||
+           ec == net::error::operation_aborted || ec == beast::error::timeout ||
+           ec == net::error::connection_reset;
+  }
+
+  void OnHeader(beast::error_code ec) {
+    started_ = std::chrono::steady_clock::now();
+    route_ = Route::kOther;
+    request_line_.clear();
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+      shared_.metrics.Closed(Limit::kHeaderSize);
+      return Refuse(HeaderTooLarge());
+    }
+    if (Gone(ec)) return Close();
+    if (ec) return Refuse(NotUnderstood());
+    const Message& m = parser_->get();
+    request_ = {};
+    request_.method = View(m.method_string());
+    request_.target = View(m.target());
+    request_.version = m.version();
+    for (const auto& f : m)
+      request_.fields.emplace_back(View(f.name_string()), View(f.value()));
+    request_.body_unread = !parser_->is_done();
+    if (shared_.access_log != nullptr) Remember();
+    const Admission a = shared_.http.Admit(request_);
+    route_ = a.route;
+    if (a.refusal) return Refuse(*a.refusal);
+    if (a.body_bytes == 0) return Answer();
+    ReadBody();
+  }
+
+  // The body the exchange asked for. The client that waits to hear that
+  // it is welcome hears so; HTTP/1.0 knows no such reply.
+  void ReadBody() {
+    request_.body_unread = false;
+    const bool waits =
+        request_.version >= 11 &&
+        beast::iequals(Beast(request_.Field("Expect")), "100-continue");
+    if (!waits) return ReadBodyBytes();
+    static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+    net::async_write(socket_, net::buffer(kContinue, sizeof kContinue - 1),
+                     [self = Self()](beast::error_code ec, std::size_t) {
+                       if (ec) return self->Close();
+                       self->ReadBodyBytes();
+                     });
+  }
+
+  void ReadBodyBytes() {
+    http::async_read(socket_, buffer_, *parser_,
+                     [self = Self()](beast::error_code ec, std::size_t) {
+                       if (Gone(ec)) return self->Close();
+                       if (ec)
+                         return self->Refuse(ErrorReply(
+                             400, "the text did not arrive as sent"));
+                       self->request_.body = self->parser_->get().body();
+                       self->Answer();
+                     });
+  }
+
+  void Answer() {
+    Response r = shared_.http.Respond(request_);
+    route_ = r.route;
+    const bool keep_alive = !r.last && parser_->get().keep_alive() &&
+                            !shared_.stopping.load(std::memory_order_relaxed);
+    Send(std::move(r.reply), request_.method == "HEAD", keep_alive,
+         request_.version);
+  }
+
+  // What the access log says of a request.
+  void Remember() {
+    request_line_.assign(request_.method);
+    request_line_ += ' ';
+    request_line_.append(request_.target);
+    request_line_ += " HTTP/" + std::to_string(request_.version / 10) + "." +
+                     std::to_string(request_.version % 10);
+    referer_.assign(request_.Field("Referer"));
+    user_agent_.assign(request_.Field("User-Agent"));
+  }
+
+  // An answer to a request that cannot go on: then the connection closes.
+  void Refuse(Reply reply) { Send(std::move(reply), false, false, 11); }
+
+  void Send(Reply reply, bool head, bool keep_alive, unsigned version);
+  // Counts the reply, and logs it.
+  void Told(int status, std::size_t bytes);
+
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  Request request_;  // views of parser_'s message
+  http::response<http::span_body<const char>> res_;
+  std::string body_;                                // what res_ sends, unless
+  std::shared_ptr<const std::string> shared_body_;  // this
+  bool served_ = false;                             // a request was answered
+  // What a request's count and log line say of it.
+  std::chrono::steady_clock::time_point started_;
+  Route route_ = Route::kOther;
+  std::string client_, request_line_, referer_, user_agent_;
+};
+
+void HttpSession::Send(Reply reply, bool head, bool keep_alive,
+                       unsigned version) {
+  res_ = {};
+  res_.version(version);
+  res_.result(static_cast<http::status>(reply.status));
+  res_.set(http::field::content_type, reply.content_type);
+  res_.set(http::field::cache_control, reply.cache_control);
+  if (!reply.etag.empty()) res_.set(http::field::etag, reply.etag);
+  if (reply.allow != nullptr) res_.set(http::field::allow, reply.allow);
+  for (const auto& [name, value] : reply.fields)
+    res_.set(Beast(name), Beast(value));
+  res_.keep_alive(keep_alive);
+  // A large file the routes keep (the font) is sent from where it is
+  // kept, not copied for each request.
+  body_ = std::move(reply.body);
+  shared_body_ = std::move(reply.shared_body);
+  const std::string& bytes = shared_body_ != nullptr ? *shared_body_ : body_;
+  res_.body() = {bytes.data(), bytes.size()};
+  if (reply.status != 304) res_.prepare_payload();
+  // A 304 has no body, and says no length: only the 200's could be said.
+  if (head && reply.status != 304) {
+    const std::size_t length = res_.body().size();
+    res_.body() = {};
+    res_.content_length(length);
+  }
+  Told(reply.status, res_.body().size());
+  served_ = true;
+  SetDeadline(shared_.limits.request_timeout, Limit::kRequestTimeout);
+  http::async_write(
+      socket_, res_,
+      [self = Self(), keep_alive](beast::error_code ec, std::size_t) {
+        if (ec) return self->Close();
+        if (keep_alive)
+          return self->WaitForRequest(self->shared_.limits.idle_timeout);
+        self->buffer_.clear();
+        self->Linger();
+      });
+}
+
+void HttpSession::Told(int status, std::size_t bytes) {
+  shared_.metrics.Request(
+      route_, status,
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_)
+          .count());
+  if (shared_.access_log != nullptr)
+    shared_.access_log->Write(
+        {client_, request_line_, status, bytes, referer_, user_agent_});
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> MakeHttpSession(tcp::socket socket,
+                                            Shared& shared) {
+  return std::make_shared<HttpSession>(std::move(socket), shared);
+}
+
+}  // namespace serve
