@@ -47,7 +47,7 @@ Status MappedFile::Open(const std::string& path, const char* prefix,
   prefix_ = prefix;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   const auto failed = [&](const char* why) {
-    return Status::Error(Format("%s%s: %s\n", prefix, path.c_str(), why));
+    return Status::Missing(Format("%s%s: %s\n", prefix, path.c_str(), why));
   };
   if (fd < 0) return failed(std::strerror(errno));
   struct stat st;
@@ -76,7 +76,7 @@ bool MappedFile::MapOpened(int fd, const std::string& path) {
 }
 
 Status MappedFile::Changed() const {
-  return Status::Error(Format("%s%s: the file changed while it was read\n",
+  return Status::Outdated(Format("%s%s: the file changed while it was read\n",
                               prefix_.c_str(), path_.c_str()));
 }
 

@@ -183,6 +183,7 @@ struct Facts {
 struct Order {
   std::uint64_t high = 0;
   std::uint64_t low = 0;
+  std::uint32_t at = 0;  // the line's place among those ranked, not compared
   bool operator<(const Order& o) const {
     return high != o.high ? high < o.high : low < o.low;
   }
@@ -468,6 +469,35 @@ void CountCompounds(std::vector<Facts>& lines) {
   }
 }
 
+// The first `first` lines of `order` with what the ranking read of them:
+// the match as HowMatches tells it, from the facts, an English gloss that
+// only begins with the query alone read again.
+void HandOn(const Search& search, const DictionarySet& set,
+            const std::vector<Facts>& lines, const std::vector<Order>& order,
+            std::size_t first, std::vector<RankedLine>* ranked) {
+  ranked->clear();
+  const bool english = search.as == SearchKind::kEnglish;
+  for (std::size_t i = 0; i < order.size() && i < first; ++i) {
+    const Facts& f = lines[order[i].at];
+    RankedLine r;
+    r.ref = order[i].ref();
+    r.common = !f.uncommon;
+    r.key = {order[i].high, order[i].low};
+    if (english ? Whole(f.match) : f.match == 0) {
+      r.match = LineMatch::kWhole;
+    } else if (!english) {
+      r.match = f.match == 1 ? LineMatch::kPrefix : LineMatch::kWithin;
+    } else {
+      bool begins = false;
+      format::ForEachGloss(set.Line(r.ref), [&](const format::Gloss& g) {
+        begins = begins || IsPhrase(g.text, search.words, true);
+      });
+      r.match = begins ? LineMatch::kPrefix : LineMatch::kWithin;
+    }
+    ranked->push_back(r);
+  }
+}
+
 }  // namespace
 
 LineMatch HowMatches(const Search& search, std::string_view line) {
@@ -495,7 +525,8 @@ LineMatch HowMatches(const Search& search, std::string_view line) {
 }
 
 void Rank(const Search& search, const DictionarySet& set,
-          std::vector<LineRef>* refs, std::size_t first) {
+          std::vector<LineRef>* refs, std::size_t first,
+          std::vector<RankedLine>* ranked) {
   const bool english = search.as == SearchKind::kEnglish;
   std::vector<Facts> lines;
   lines.reserve(refs->size());
@@ -552,6 +583,7 @@ void Rank(const Search& search, const DictionarySet& set,
   for (Facts& f : lines) {
     f.kind_place = place[static_cast<int>(set.part(f.part).kind)];
     order.push_back(english ? EnglishOrder(f) : JapaneseOrder(f));
+    order.back().at = static_cast<std::uint32_t>(order.size() - 1);
   }
   // Only the first lines asked for need their place among all.
   if (first < order.size()) {
@@ -561,6 +593,7 @@ void Rank(const Search& search, const DictionarySet& set,
     std::sort(order.begin(), order.end());
   }
   for (std::size_t i = 0; i < order.size(); ++i) (*refs)[i] = order[i].ref();
+  if (ranked != nullptr) HandOn(search, set, lines, order, first, ranked);
 }
 
 }  // namespace lookix

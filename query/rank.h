@@ -55,12 +55,32 @@ namespace lookix {
 enum class LineMatch { kWhole, kPrefix, kWithin };
 LineMatch HowMatches(const Search& search, std::string_view line);
 
+// A line's place in the ranking of one search: keys compare in the order
+// of the rules above, the best first. Keys of different searches do not
+// compare.
+struct RankKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  auto operator<=>(const RankKey&) const = default;
+};
+
+// What the ranking learnt of a line, handed on so that no one reads the
+// line again for it.
+struct RankedLine {
+  LineRef ref;
+  LineMatch match = LineMatch::kWithin;  // as HowMatches tells it
+  bool common = false;                   // marked "(P)"
+  RankKey key;
+};
+
 // Puts `lines`, lines of the search `search` in `set` (in the set's
 // order), in ranked order: the first `first` of them, the rest after them
-// in no order to rely on.
+// in no order to rely on. With `ranked`, *ranked holds those first lines
+// (all, when there are fewer) with what the ranking read of them.
 void Rank(const Search& search, const DictionarySet& set,
           std::vector<LineRef>* lines,
-          std::size_t first = std::numeric_limits<std::size_t>::max());
+          std::size_t first = std::numeric_limits<std::size_t>::max(),
+          std::vector<RankedLine>* ranked = nullptr);
 
 }  // namespace lookix
 

@@ -16,7 +16,7 @@ constexpr const char* kKindNames[kKinds] = {"words", "names", "computing"};
 
 base::Status SetFault(const std::string& file, int line,
                       const std::string& why) {
-  return base::Status::Error(base::Format("LOOKIX: %s: line %d: %s\n",
+  return base::Status::Invalid(base::Format("LOOKIX: %s: line %d: %s\n",
                                           file.c_str(), line, why.c_str()));
 }
 
@@ -56,7 +56,7 @@ base::Status ReadSet(const std::string& folder, SetPaths* set) {
   const std::string file = set->folder + kSetFileName;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    return base::Status::Error(
+    return base::Status::Missing(
         base::Format("LOOKIX: %s: can't read it\n", file.c_str()));
   }
   std::vector<std::string> seen_parts;
@@ -90,7 +90,7 @@ base::Status ReadSet(const std::string& folder, SetPaths* set) {
     set->dictionaries.push_back(std::move(d));
   }
   if (set->dictionaries.empty()) {
-    return base::Status::Error(
+    return base::Status::Invalid(
         base::Format("LOOKIX: %s: it names no dictionary\n", file.c_str()));
   }
   std::stable_sort(set->dictionaries.begin(), set->dictionaries.end(),
@@ -107,7 +107,7 @@ base::Status SelectKinds(std::string_view kinds, SetPaths* set) {
     const std::string name(kinds.substr(0, comma));
     DictionaryKind kind;
     if (!ParseKind(name, &kind)) {
-      return base::Status::Error(
+      return base::Status::Invalid(
           "LOOKIX: \"" + name +
           "\" is no kind of dictionary: words, names or computing\n");
     }
@@ -115,7 +115,7 @@ base::Status SelectKinds(std::string_view kinds, SetPaths* set) {
         std::find_if(set->dictionaries.begin(), set->dictionaries.end(),
                      [&](const DictionaryPaths& d) { return d.kind == kind; });
     if (it == set->dictionaries.end()) {
-      return base::Status::Error("LOOKIX: there is no dictionary of " + name +
+      return base::Status::NotFound("LOOKIX: there is no dictionary of " + name +
                                  " in " +
                                  (set->lone() ? set->dictionaries.front().source
                                               : set->folder + kSetFileName) +
@@ -173,7 +173,7 @@ base::Status DictionarySet::OpenAll() {
     if (Use(i, &s, [](IndexSet& files) { return files.OpenAll(); })) {
       any = true;
     } else if (first.ok()) {
-      first = s.ok() ? base::Status::Error("LOOKIX: " + missing_.back().name +
+      first = s.ok() ? base::Status::Missing("LOOKIX: " + missing_.back().name +
                                            ": " + missing_.back().why + "\n")
                      : s;
     }

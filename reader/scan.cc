@@ -39,7 +39,7 @@ base::Status ScanGlossWords(std::string_view dict,
           return format::HoldsWord(gloss, w);
         })) {
       if (result->offsets.size() == kMaxSearchLines)
-        return base::Status::Error(
+        return base::Status::TooMuchWork(
             "LOOKIX: more lines hold these words than a search may find\n");
       result->offsets.push_back(static_cast<std::uint32_t>(begin));
     }

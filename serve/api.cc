@@ -14,6 +14,7 @@
 #include "reader/word_lines.h"
 #include "serve/json_text.h"
 #include "text/encoding.h"
+#include "answer/entry.h"
 #include "text/entry.h"
 
 namespace serve {
@@ -27,7 +28,6 @@ using lookix::LeftOut;
 using lookix::LineRef;
 using lookix::LookUpQuery;
 using lookix::LookupResult;
-using lookix::ParseEntry;
 using lookix::QueryOptions;
 using lookix::Rank;
 using lookix::Romaji;
@@ -44,14 +44,11 @@ ApiAnswer Bad(std::string_view why) { return {400, ErrorJson(why), {}}; }
 void Results(const std::vector<LineRef>& lines, const DictionarySet& set,
              std::size_t start, std::size_t limit, JsonText& j) {
   j.BeginArray();
-  std::string utf8;
   Entry e;
   for (std::size_t i = start; i < lines.size() && i - start < limit; ++i) {
     const LineRef ref = lines[i];
     const DictionarySet::Part& part = set.part(ref.part);
-    utf8.clear();
-    AppendEucJpAsUtf8(set.Line(ref), &utf8);
-    ParseEntry(utf8, &e);
+    lookix::ParseLine(set.Line(ref), &e);
     j.BeginObject()
         .Key("common")
         .Bool(e.common)
@@ -60,15 +57,15 @@ void Results(const std::vector<LineRef>& lines, const DictionarySet& set,
         .Key("glosses")
         .BeginArray();
     // The conversion gives UTF-8 whatever the line holds.
-    for (const std::string_view gloss : e.glosses) j.Utf8String(gloss);
+    for (const std::string& gloss : e.fields) j.Utf8String(gloss);
     j.EndArray()
         .Key("headword")
         .Utf8String(e.headword)
         .Key("labels")
         .BeginObject();
     // The codes of its labels in words, as the page shows them.
-    for (const auto& [code, words] : lookix::LabelCodesOf(utf8))
-      j.Key(code).String(words);
+    for (const lookix::Label& l : lookix::LabelsOf(e))
+      j.Key(l.code).String(l.words);
     j.EndObject().Key("offset").Number(ref.offset);
     if (!set.lone()) j.Key("part").String(part.name);
     j.Key("reading").Utf8String(e.reading).EndObject();

@@ -7,17 +7,6 @@
 
 namespace lookix {
 
-void ParseEntry(std::string_view line, Entry* out) {
-  Entry& e = *out;
-  e.glosses.clear();
-  line = format::WithoutLineEnd(line);
-  e.headword = format::Headword(line);
-  e.reading = format::Reading(line);
-  e.common = format::ForEachGloss(line, [&](const format::Gloss& g) {
-               e.glosses.push_back(g.field);
-             }).common;
-}
-
 namespace {
 
 // The insides of the groups of `labels` ("(n) (1) (uk) "), sense numbers

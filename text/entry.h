@@ -1,4 +1,5 @@
-// A dictionary line taken apart for the page: headword, reading, glosses.
+// A dictionary line's senses, as the answer's entries (answer/entry.h) take
+// them from it, and a line drawn as text for a person to read.
 #ifndef TEXT_ENTRY_H_
 #define TEXT_ENTRY_H_
 
@@ -8,19 +9,6 @@
 #include <vector>
 
 namespace lookix {
-
-// Views into the line it was read from.
-struct Entry {
-  std::string_view headword;
-  std::string_view reading;  // empty when the line has none
-  std::vector<std::string_view> glosses;
-  bool common = false;  // the line is marked "(P)"
-};
-
-// `line`: one line in UTF-8, its line feed (and a carriage return before
-// it) optional. The glosses are the texts between slashes, trimmed, the
-// "(P)" mark left out of them. *e is reused, its room kept.
-void ParseEntry(std::string_view line, Entry* e);
 
 // A gloss and the labels it has of its own, each the inside of a group of
 // codes ("v5k,vi"); views into the line.

@@ -1,0 +1,139 @@
+// The one answer to a query: what a look-up means is decided here, once,
+// and the command line, the JSON API, the page and DICT only show it.
+//
+// A query and its options go in: the dictionaries searched, the order and
+// the page of entries (start, limit), kanji contained, how romaji,
+// inflections and sentences are read, KANJIDIC for the query's kanji, and a
+// budget of work. Out come:
+//   - how the query was read (its kind, its text, its kana as romaji);
+//   - each search, as query/query.h makes them, with the count of all the
+//     lines it found and the entries of the page asked for, ranked
+//     (query/rank.h) unless the dictionary's order is asked, each entry
+//     parsed once (answer/entry.h);
+//   - the words of a sentence, when the query was read as one, in a member
+//     of their own, and where among the searches they stand;
+//   - the kanji of the query, when KANJIDIC is given;
+//   - the parts of the set that could not be read;
+//   - the fault, if any, with its kind (base/status.h): a query that is
+//     none (invalid), files changed under the look-up (outdated), damaged
+//     as they stand, missing, the memory or the budget spent. Each front
+//     end maps the kind to its own words and numbers; none asks the files
+//     again.
+//
+// A limit per dictionary (DICT's "*") is one answer per kind of
+// dictionary; exact look-ups (DICT's DEFINE and MATCH) keep the lines whose
+// match is close enough (AnswerOptions::loosest), and every entry carries
+// its ranking key for merging answers.
+#ifndef ANSWER_ANSWER_H_
+#define ANSWER_ANSWER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/entry.h"
+#include "base/status.h"
+#include "kanjidic/kanjidic.h"
+#include "query/deinflect.h"
+#include "query/query.h"
+#include "query/rank.h"
+#include "reader/dictionary_set.h"
+
+namespace lookix {
+
+// How much of each entry an answer gives.
+enum class Detail {
+  kLines,   // where it lies, its bytes, what the ranking learnt of it
+  kSenses,  // that, and the line parsed: headword, reading, senses
+};
+
+// The work a look-up may do; 0 is no bound. When a bound is passed the
+// answer ends with a fault of kind kTooMuchWork, and nothing else.
+struct WorkBudget {
+  std::size_t lines = 0;  // lines found, all searches together
+  std::size_t bytes = 0;  // bytes of the lines given as entries
+};
+
+struct AnswerOptions {
+  // The look-up (query/query.h): the dictionaries searched (KindBit), kanji
+  // contained, romaji, inflections, sentences.
+  std::uint32_t kinds = kAllKinds;
+  bool contains = false;
+  Romaji romaji = Romaji::kNever;
+  Extra deinflect = Extra::kNever;
+  Extra split = Extra::kNever;
+  const Deinflector* deinflector = nullptr;
+  // The entries: ranked or in the dictionary's order, the page of each
+  // search ([start, start + limit) of its lines), and how much of each.
+  bool ranked = true;
+  std::size_t start = 0;
+  std::size_t limit = std::numeric_limits<std::size_t>::max();
+  Detail detail = Detail::kSenses;
+  // Only the lines whose match is this or closer (kWithin: all), counted
+  // in the totals as the only lines found.
+  LineMatch loosest = LineMatch::kWithin;
+  // KANJIDIC, for the kanji of the query; none without it.
+  const Kanjidic* kanjidic = nullptr;
+  std::size_t most_kanji = 32;
+  WorkBudget budget;
+};
+
+struct SearchAnswer {
+  // The search as the look-up made it: its kind, key, the query's words,
+  // why nothing can be found, how an inflection was read. Its lines are
+  // all those found, the first start + limit in the answer's order.
+  Search search;
+  // The word of the sentence this search looks up, as it stands there
+  // (食べました); empty for a search of the query itself.
+  std::string word;
+  std::size_t total = 0;  // the lines found
+  std::size_t start = 0;  // where the entries begin among them
+  std::vector<Entry> entries;
+};
+
+// A kanji of the query, and what KANJIDIC says of it.
+struct KanjiAnswer {
+  std::string character;  // UTF-8
+  bool found = false;     // KANJIDIC has it
+  KanjiDetails details;
+};
+
+struct Answer {
+  Query query;  // how it was read
+  std::vector<SearchAnswer> searches;
+  // The sentence's words, when the query was read as one: the text split
+  // (the query, or its kana for romaji), the words in order, and how many
+  // searches stand before them (those of the words follow).
+  std::string sentence;
+  std::vector<TextWord> words;
+  std::size_t words_at = 0;
+  std::vector<KanjiAnswer> kanji;
+  std::vector<MissingPart> missing;
+  base::Status fault = base::Status::Ok();
+  bool found() const;  // a search found a line
+};
+
+// The answer to `typed` (UTF-8 as typed) through `set`. The entries' views
+// are valid while `set` is open.
+Answer AnswerQuery(std::string_view typed, const AnswerOptions& options,
+                   DictionarySet& set);
+
+// The kanji of `text` (UTF-8) in order, each once, at most `most`, with
+// what `kanjidic` says of each; `every` keeps each character as often as it
+// stands. Fails (invalid) on text that is not UTF-8, and as KANJIDIC's
+// reads fail.
+base::Status AnswerKanji(std::string_view text, const Kanjidic& kanjidic,
+                         std::size_t most, bool every,
+                         std::vector<KanjiAnswer>* kanji);
+
+// The fault of a look-up as its kind tells it once the files are asked:
+// a fault met while the files changed is theirs being outdated, whatever
+// it looked like. A bad query is not asked about.
+base::Status FaultOf(base::Status fault, const DictionarySet& set);
+
+}  // namespace lookix
+
+#endif  // ANSWER_ANSWER_H_
