@@ -83,7 +83,7 @@ test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=exitcode=88:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) -R '^(Parallel|Glosix|Kantix|Serve|LookixCheck)'
+	  ctest --output-on-failure -j $(JOBS) -R '^(Parallel|Glosix|Kantix|Serve|LookixCheck|Handwriting)'
 
 # The end-to-end tests with every program run under valgrind's memcheck (the
 # fault tests set a file-size limit, under which valgrind itself cannot run).
