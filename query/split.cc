@@ -29,8 +29,13 @@ bool EndsInHiragana(std::string_view text) {
 
 TextWord Word(std::string_view text, std::string_view euc,
               std::vector<std::string> via, std::vector<LineRef> lines) {
-  return {EucToUtf8(text), EucToUtf8(euc), std::string(euc), std::move(via),
-          std::move(lines)};
+  TextWord word;
+  word.text = EucToUtf8(text);
+  word.key = EucToUtf8(euc);
+  word.euc = std::string(euc);
+  word.via = std::move(via);
+  word.lines = std::move(lines);
+  return word;
 }
 
 }  // namespace

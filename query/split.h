@@ -27,6 +27,27 @@ struct TextWord {
   std::vector<std::string> via;  // how the text inflects it, if it does
   std::vector<LineRef> lines;    // those of the word (and its class)
   bool name = false;             // found among the names
+  // The reading in hiragana (UTF-8) of `text` as it stands, in context;
+  // empty when none is known. Cutters fill it; SplitText does not.
+  std::string reading;
+};
+
+// What cuts a text into its words, for those who read texts (the query's
+// split, the API's text, LOOKIX read): implemented above this room, by the
+// reader of texts (reading/text_reader.h), so that a query need not know
+// how.
+class TextCutter {
+ public:
+  virtual ~TextCutter() = default;
+  // The words of `text` (UTF-8) in order, every character in one of them;
+  // `names` may be null. Fails as a look-up fails, and when the reader of
+  // texts itself fails (*reader_failed is then true).
+  virtual base::Status Cut(std::string_view text, KindWordLines& words,
+                           KindWordLines* names, std::vector<TextWord>* split,
+                           bool* reader_failed) const = 0;
+  // Why texts are cut by the dictionary's longest match (SplitText), not
+  // read; empty when they are read.
+  virtual std::string LongestMatchWhy() const = 0;
 };
 
 // The longest words looked for, in characters.
