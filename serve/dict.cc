@@ -16,6 +16,7 @@
 #include "query/query.h"
 #include "query/rank.h"
 #include "serve/api.h"
+#include "serve/dict_match.h"
 #include "text/encoding.h"
 #include "text/entry.h"
 #include "text/width.h"
@@ -108,12 +109,19 @@ void AppendDictText(std::string_view text, std::string* out) {
 
 namespace {
 
-// A word between double quotes, as a 151 line and a match give it.
+// A word as a string of the protocol, as a 151 line and a match give it:
+// between double quotes, a double quote in it between single ones (one
+// parameter still: strings side by side), for the dict client takes no
+// backslash in a reply.
 std::string Quoted(std::string_view word) {
   std::string q = "\"";
   for (const char c : word) {
-    if (c == '"' || c == '\\') q += '\\';
-    q += c;
+    if (c == '"') {
+      q += "\"'\"'\"";
+    } else {
+      if (c == '\\') q += '\\';
+      q += c;
+    }
   }
   return q + "\"";
 }
@@ -162,12 +170,28 @@ std::string HowRead(const Search& search, const std::vector<Search>& all,
   return {};
 }
 
-// The strategies, the default first.
-constexpr std::pair<const char*, const char*> kStrategies[] = {
-    {"exact", "the headword, the reading or a whole gloss is the word"},
-    {"prefix", "the headword, the reading or a gloss begins with the word"},
-    {"substring", "the headword holds the word anywhere"},
-    {"word", "a gloss holds the word as a whole English word"},
+// The strategies, as SHOW STRAT lists them (serve/dict_match.h).
+struct StrategyRow {
+  const char* name;
+  const char* what;
+  Strategy strategy;
+};
+constexpr StrategyRow kStrategies[] = {
+    {"exact", "the word itself: a headword or reading, or an English word",
+     Strategy::kExact},
+    {"prefix", "a headword, reading or English word that begins with it",
+     Strategy::kPrefix},
+    {"substring", "a headword, reading or English word that holds it",
+     Strategy::kSubstring},
+    {"suffix", "a headword, reading or English word that ends with it",
+     Strategy::kSuffix},
+    {"word", "a gloss that holds it as a whole English word", Strategy::kWord},
+    {"soundex", "an English word that sounds like it (the same Soundex code)",
+     Strategy::kSoundex},
+    {"re",
+     "a POSIX extended regular expression, any case, on headwords, "
+     "readings and glosses",
+     Strategy::kRegex},
 };
 
 // The 420 of a set that cannot be read now, and why.
@@ -465,63 +489,35 @@ DictReply DictService::Define(const std::vector<std::string>& w,
 
 base::Status DictService::Matches(const Databases& d,
                                   const std::vector<const Database*>& chosen,
-                                  const std::string& strategy,
-                                  const lookix::Query& query,
-                                  std::vector<Found>* found) {
-  const auto add = [&](const Database* db, std::string word) {
-    if (word.empty()) return;
-    for (const Found& f : *found)
-      if (f.database == db && f.word == word) return;
-    found->push_back({db, std::move(word)});
-  };
-  std::uint32_t kinds = 0;
-  for (const Database* db : chosen)
-    if (!db->kanji) kinds |= lookix::KindBit(db->kind);
+                                  Strategy strategy, const std::string& word,
+                                  bool first_only, std::vector<Found>* found) {
   lookix::DictionarySet& set = d.set->files;
-  if (kinds != 0 && (query.kind == lookix::Query::Kind::kLatin ||
-                     query.kind == lookix::Query::Kind::kJapanese)) {
-    std::vector<Search> searches;
-    base::Status s = lookix::LookUpQuery(
-        query, LookupOptions(kinds, strategy == "substring", deinflector_), set,
-        &searches);
-    for (std::size_t i = 0; s.ok() && i < searches.size(); ++i) {
-      Search& search = searches[i];
-      if (search.as == SearchKind::kSplit ||
-          (strategy == "word" && search.as != SearchKind::kEnglish))
-        continue;
-      std::vector<LineRef>& lines = search.lines;
-      lookix::Rank(search, set, &lines, kMaxLimit);
-      if (lines.size() > kMaxLimit) lines.resize(kMaxLimit);
-      for (const LineRef ref : lines) {
-        const std::string_view line = set.Line(ref);
-        const LineMatch how = lookix::HowMatches(search, line);
-        if ((strategy == "exact" && how != LineMatch::kWhole) ||
-            (strategy == "prefix" && how == LineMatch::kWithin))
-          continue;
-        const Database* db = nullptr;
-        for (const Database* c : chosen)
-          if (!c->kanji && c->kind == set.part(ref.part).kind) db = c;
-        const format::LineHead head = format::ReadHead(line);
-        std::string headword, reading;
-        lookix::AppendEucJpAsUtf8(head.headword, &headword);
-        lookix::AppendEucJpAsUtf8(head.reading, &reading);
-        add(db, std::move(headword));
-        add(db, std::move(reading));
-      }
-    }
-    if (s.ok()) s = set.AfterRead();
-    if (!s.ok()) return s;
-  }
   for (const Database* db : chosen) {
-    if (!db->kanji || d.kanjidic == nullptr || strategy == "word") continue;
-    for (const std::string& c : Characters(query.text, kMaxKanji)) {
-      std::string euc, bad;
-      lookix::KanjiDetails k;
-      if (lookix::Utf8ToEucJp(c, &euc, &bad) && d.kanjidic->Find(euc, &k))
-        add(db, c);
+    if (first_only && !found->empty()) break;
+    if (db->kanji) {
+      if (d.kanjidic == nullptr || strategy == Strategy::kWord ||
+          strategy == Strategy::kSoundex || strategy == Strategy::kRegex)
+        continue;
+      const lookix::Query query = lookix::ReadQuery(word);
+      for (const std::string& c : Characters(query.text, kMaxKanji)) {
+        std::string euc, bad;
+        lookix::KanjiDetails k;
+        if (lookix::Utf8ToEucJp(c, &euc, &bad) && d.kanjidic->Find(euc, &k))
+          found->push_back({db, c});
+      }
+      continue;
     }
+    KeyMatcher matcher;
+    if (base::Status s = matcher.Start(strategy, word); !s.ok()) return s;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      const lookix::DictionarySet::Part& part = set.part(i);
+      if (part.kind != db->kind || part.missing) continue;
+      matcher.Scan(set.DictionaryOf(i), !part.first);
+    }
+    for (MatchedKey& k : matcher.Ranked(kMaxLimit))
+      found->push_back({db, std::move(k.key)});
   }
-  return base::Status::Ok();
+  return set.AfterRead();
 }
 
 DictReply DictService::Match(const std::vector<std::string>& w,
@@ -529,21 +525,23 @@ DictReply DictService::Match(const std::vector<std::string>& w,
   Databases d;
   std::vector<const Database*> chosen;
   if (std::optional<DictReply> no = Choose(w[1], &d, &chosen)) return *no;
-  std::string strategy = Lower(w[2]);
-  if (strategy == ".") strategy = kStrategies[0].first;
-  if (std::none_of(std::begin(kStrategies), std::end(kStrategies),
-                   [&](const auto& st) { return strategy == st.first; }))
+  const std::string name = Lower(w[2]);
+  const StrategyRow* row = nullptr;
+  for (const StrategyRow& r : kStrategies)
+    if (name == r.name || (name == "." && &r == kStrategies)) row = &r;
+  if (row == nullptr)
     return Reply(551,
                  "invalid strategy, use \"SHOW STRAT\" for a list of "
                  "strategies");
+  KeyMatcher probe;  // a word the strategy cannot take is the client's
+  if (base::Status s = probe.Start(row->strategy, w[3]); !s.ok())
+    return Reply(501, std::string(kIllegal) + ": " + s.message());
   std::vector<Found> found;
-  base::Status s =
-      Matches(d, chosen, strategy, lookix::ReadQuery(w[3]), &found);
+  base::Status s = Matches(d, chosen, row->strategy, w[3], w[1] == "!", &found);
   if (!s.ok()) {
     if (d.set->files.Outdated()) files_.Invalidate(d.set);
     return Unavailable(files_);
   }
-  if (w[1] == "!") FirstDatabaseOnly(d.all, &found);
   if (found.empty()) return Reply(552, "no match");
   std::string list;
   for (const Found& f : found)
@@ -601,8 +599,8 @@ DictReply DictService::ShowDb(const std::vector<std::string>&,
 DictReply DictService::ShowStrat(const std::vector<std::string>&,
                                  DictConnection*) {
   std::string list;
-  for (const auto& [name, description] : kStrategies)
-    list += std::string(name) + " " + Quoted(description) + "\n";
+  for (const StrategyRow& r : kStrategies)
+    list += std::string(r.name) + " " + Quoted(r.what) + "\n";
   return TextReply(
       111, std::to_string(std::size(kStrategies)) + " strategies available",
       list);

@@ -6,9 +6,9 @@
 // Databases: "words" (EDICT), and where the set holds them "names"
 // (ENAMDICT) and "computing" (COMPDIC), and "kanji" (KANJIDIC) when it can
 // be read; "*" is all of them, "!" the first, in that order, with a match.
-// Strategies: "exact" (the default, "."), "prefix", "substring" (headwords
-// that hold the word anywhere) and "word" (a whole English word of a
-// gloss).
+// Strategies: those of serve/dict_match.h (exact, the default "."; prefix,
+// substring, suffix, word, soundex, re), each database searched with a
+// limit of its own; a match is a key that DEFINE takes as the word itself.
 //
 // A definition is one dictionary line, in the API's ranked order (the word
 // meant first, at most the API's default number of each search), written
@@ -34,6 +34,7 @@
 #include "query/deinflect.h"
 #include "query/query.h"
 #include "serve/dict_command.h"
+#include "serve/dict_match.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
 
@@ -97,12 +98,15 @@ class DictService {
   // words, which are as many as its row allows.
   DictReply Define(const std::vector<std::string>& w,
                    DictConnection* connection);
-  // The headwords and readings that `query` matches by `strategy` in the
-  // `chosen` databases, each once, in the API's order.
+  // The keys that `word` matches by `strategy` in each of the `chosen`
+  // databases, in their order, each database's ranked, at most kMaxLimit
+  // of each; only the first database's with a match when `first_only`.
+  // Fails as the files' reads fail, and for a word the strategy cannot
+  // take (KeyMatcher::Start), which the caller tells first.
   base::Status Matches(const Databases& d,
                        const std::vector<const Database*>& chosen,
-                       const std::string& strategy, const lookix::Query& query,
-                       std::vector<Found>* found);
+                       Strategy strategy, const std::string& word,
+                       bool first_only, std::vector<Found>* found);
   DictReply Match(const std::vector<std::string>& w, DictConnection*);
   DictReply ShowDb(const std::vector<std::string>& w, DictConnection*);
   DictReply ShowStrat(const std::vector<std::string>& w, DictConnection*);

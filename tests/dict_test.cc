@@ -27,6 +27,10 @@ const char* const kLines[] = {
     "猫 [ねこ] /(n) cat/(P)/",
     "日本 [にほん] /(n) Japan/(P)/",
     "日本語 [にほんご] /(n) Japanese (language)/(P)/",
+    "時計 [とけい] /(n) watch/clock/(P)/",
+    "滝 [たき] /(n) waterfall/(P)/",
+    "コンピュータ /(n) computer/(P)/",
+    "他 [た] /(n) other/",
 };
 
 class DictTest : public InScratchDirTest {
@@ -101,12 +105,17 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
       {"show databases", "110 2 databases present\r\n" + kWords + "\r\n" +
                              kKanji + "\r\n.\r\n" + kOk},
       {"SHOW STRAT",
-       "111 4 strategies available\r\n"
-       "exact \"the headword, the reading or a whole gloss is the word\"\r\n"
-       "prefix \"the headword, the reading or a gloss begins with the "
+       "111 7 strategies available\r\n"
+       "exact \"the word itself: a headword or reading, or an English "
        "word\"\r\n"
-       "substring \"the headword holds the word anywhere\"\r\n"
-       "word \"a gloss holds the word as a whole English word\"\r\n.\r\n" +
+       "prefix \"a headword, reading or English word that begins with it\"\r\n"
+       "substring \"a headword, reading or English word that holds it\"\r\n"
+       "suffix \"a headword, reading or English word that ends with it\"\r\n"
+       "word \"a gloss that holds it as a whole English word\"\r\n"
+       "soundex \"an English word that sounds like it (the same Soundex "
+       "code)\"\r\n"
+       "re \"a POSIX extended regular expression, any case, on headwords, "
+       "readings and glosses\"\r\n.\r\n" +
            kOk},
       // Definitions in the ranked order of the API, the word meant first.
       {"DEFINE words water",
@@ -139,25 +148,83 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
       {"DEFINE ! 猫", "150 1 definitions retrieved\r\n" + kCat + kOk},
       {"DEFINE words zebra", "552 no match\r\n"},
       {"DEFINE nowhere water", kNoDb},
-      // Matches: headwords and readings, each once.
+      // Matches: keys DEFINE takes as the word itself, each once: Japanese
+      // lines by their headwords (matched by headword or reading, kana of
+      // either kind), English words, glosses for "word".
       {"MATCH words exact water",
-       "152 2 matches found\r\nwords \"水\"\r\nwords \"みず\"\r\n.\r\n" + kOk},
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
+      {"MATCH words exact みず",
+       "152 1 matches found\r\nwords \"水\"\r\n.\r\n" + kOk},
+      {"MATCH words exact ミズ",
+       "152 1 matches found\r\nwords \"水\"\r\n.\r\n" + kOk},
       {"MATCH words . 日本",
-       "152 2 matches found\r\nwords \"日本\"\r\nwords \"にほん\"\r\n.\r\n" +
-           kOk},
+       "152 1 matches found\r\nwords \"日本\"\r\n.\r\n" + kOk},
       {"MATCH words prefix 日本",
-       "152 4 matches found\r\nwords \"日本\"\r\nwords \"にほん\"\r\n"
-       "words \"日本語\"\r\nwords \"にほんご\"\r\n.\r\n" +
+       "152 2 matches found\r\nwords \"日本\"\r\nwords \"日本語\"\r\n.\r\n" +
            kOk},
+      {"MATCH words prefix にほ",
+       "152 2 matches found\r\nwords \"日本\"\r\nwords \"日本語\"\r\n.\r\n" +
+           kOk},
+      // English prefixes begin a word of a gloss: the word of more common
+      // lines, then of more lines, then the shorter first.
+      {"MATCH words prefix wat",
+       "152 3 matches found\r\nwords \"water\"\r\nwords \"watch\"\r\n"
+       "words \"waterfall\"\r\n.\r\n" +
+           kOk},
+      {"MATCH words prefix WAT",
+       "152 3 matches found\r\nwords \"water\"\r\nwords \"watch\"\r\n"
+       "words \"waterfall\"\r\n.\r\n" +
+           kOk},
+      // A Japanese prefix begins the headword or reading: ュータ, small ュ
+      // and all, begins none (not 他 [た]).
+      {"MATCH words prefix ュータ", "552 no match\r\n"},
+      {"MATCH words substring ピュータ",
+       "152 1 matches found\r\nwords \"コンピュータ\"\r\n.\r\n" + kOk},
+      {"MATCH words substring 本",
+       "152 2 matches found\r\nwords \"日本\"\r\nwords \"日本語\"\r\n.\r\n" +
+           kOk},
+      {"MATCH words substring ほん",
+       "152 2 matches found\r\nwords \"日本\"\r\nwords \"日本語\"\r\n.\r\n" +
+           kOk},
+      {"MATCH words suffix 本",
+       "152 1 matches found\r\nwords \"日本\"\r\n.\r\n" + kOk},
+      {"MATCH words suffix ater",
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
       {"MATCH * word water",
-       "152 4 matches found\r\nwords \"水\"\r\nwords \"みず\"\r\n"
-       "words \"湯\"\r\nwords \"ゆ\"\r\n.\r\n" +
+       "152 2 matches found\r\nwords \"water\"\r\nwords \"hot water\"\r\n"
+       ".\r\n" +
            kOk},
+      {"MATCH words word \"hot water\"",
+       "152 1 matches found\r\nwords \"hot water\"\r\n.\r\n" + kOk},
+      {"MATCH words word wat", "552 no match\r\n"},
+      {"MATCH words soundex watr",
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
+      {"MATCH words soundex 猫", "552 no match\r\n"},
+      {"MATCH words re ^wat.r$",
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
+      {"MATCH words re ^(ね|た)",
+       "152 4 matches found\r\nwords \"滝\"\r\nwords \"猫\"\r\n"
+       "words \"食べる\"\r\nwords \"他\"\r\n.\r\n" +
+           kOk},
+      {"MATCH words re \"(ab\"",
+       "501 syntax error, illegal parameters: no regular expression: "
+       "Unmatched ( or \\(\r\n"},
+      {"MATCH words re (a)\\\\1",
+       "501 syntax error, illegal parameters: a back-reference, which can "
+       "take too long to try\r\n"},
+      {"MATCH words re ((a{1,10}){1,11})",
+       "501 syntax error, illegal parameters: repetition counts of more than "
+       "100 in all, which take too long to try\r\n"},
+      {"MATCH words re " + std::string(257, 'a'),
+       "501 syntax error, illegal parameters: the expression is longer than "
+       "256 bytes\r\n"},
       {"MATCH ! substring 猫",
-       "152 2 matches found\r\nwords \"猫\"\r\nwords \"ねこ\"\r\n.\r\n" + kOk},
+       "152 1 matches found\r\nwords \"猫\"\r\n.\r\n" + kOk},
+      {"MATCH * exact 猫",
+       "152 2 matches found\r\nwords \"猫\"\r\nkanji \"猫\"\r\n.\r\n" + kOk},
       {"MATCH kanji exact 猫",
        "152 1 matches found\r\nkanji \"猫\"\r\n.\r\n" + kOk},
-      {"MATCH words soundex water",
+      {"MATCH words nosuch water",
        "551 invalid strategy, use \"SHOW STRAT\" for a list of "
        "strategies\r\n"},
       {"MATCH nowhere exact water", kNoDb},
@@ -165,7 +232,7 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
       {"SHOW INFO words",
        "112 database information follows\r\n"
        "Japanese-English words (EDICT)\r\nEDICT test dictionary\r\n"
-       "Lines: 7\r\n.\r\n" +
+       "Lines: 11\r\n.\r\n" +
            kOk},
       {"SHOW INFO kanji",
        "112 database information follows\r\nKanji (KANJIDIC)\r\n"

@@ -154,6 +154,29 @@ TEST_F(DictServerTest, TheDictClient) {
   }
   r = Dict(server, {"-m", "-s", "prefix", "-d", "words", "日本"});
   EXPECT_NE(r.out.find("日本語"), std::string::npos) << r.out;
+  // Each strategy through the client's -m -s, as it shows the keys.
+  struct Strategy {
+    const char* strategy;
+    const char* word;
+    const char* keys;  // the line of keys the client prints
+  };
+  const Strategy strategies[] = {
+      {"exact", "water", "words:  water\n"},
+      {"prefix", "wat", "words:  watch  water\n"},
+      {"prefix", "日本", "words:  日本  日本語  日本酒\n"},
+      // 本 [ほん] is the word itself; then the shorter first.
+      {"substring", "ほん", "words:  本  日本  本日  日本語  日本酒\n"},
+      {"suffix", "日", "words:  今日  本日  水曜日  日曜日\n"},
+      // "cat (kana spelling)" is the gloss cat, its note set aside.
+      {"word", "cat", "words:  cat\n"},
+      {"soundex", "watr", "words:  water\n"},
+      {"re", "^(rain|snow)$", "words:  rain  snow\n"},
+  };
+  for (const Strategy& st : strategies) {
+    r = Dict(server, {"-m", "-d", "words", "-s", st.strategy, st.word});
+    EXPECT_EQ(r.status, 0) << st.strategy << " " << st.word << r.err;
+    EXPECT_EQ(r.out, st.keys) << st.strategy << " " << st.word;
+  }
   r = Dict(server, {"-d", "words", "食べました"});
   EXPECT_NE(r.out.find("食べました: polite, past of 食べる"), std::string::npos)
       << r.out;
