@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/number.h"
+#include "handwriting/drawing.h"
 #include "serve/api.h"
 
 namespace serve {
@@ -51,6 +52,16 @@ Route RouteOfTarget(std::string_view target) {
 
 bool IsText(const Request& r, Route route) {
   return r.method == "POST" && route == Route::kText;
+}
+
+bool IsDrawing(const Request& r, Route route) {
+  return r.method == "POST" && route == Route::kHandwriting;
+}
+
+Reply DrawingTooLarge() {
+  return ErrorReply(413,
+                    "the drawing is larger than 64 KiB: send at most 64 "
+                    "strokes of 2048 points in all");
 }
 
 }  // namespace
@@ -117,20 +128,23 @@ Admission HttpExchange::Weigh(const Request& head) const {
     a.refusal = std::move(bad);
     return a;
   }
-  if (!IsText(head, a.route)) return a;
+  const bool drawing = IsDrawing(head, a.route);
+  if (!IsText(head, a.route) && !drawing) return a;
   const std::string_view length = head.Field("Content-Length");
+  const std::size_t limit =
+      drawing ? handwriting::kMaxDrawingBytes : kMaxTextBytes;
   long n = 0;
   if (head.Count("Content-Length") == 0) {
-    a.refusal = ErrorReply(411,
-                           "a text is sent with its length "
-                           "(Content-Length)");
+    a.refusal = ErrorReply(411, drawing ? "a drawing is sent with its length "
+                                          "(Content-Length)"
+                                        : "a text is sent with its length "
+                                          "(Content-Length)");
   } else if (length.empty() ||
              !std::all_of(length.begin(), length.end(),
                           [](char c) { return c >= '0' && c <= '9'; })) {
     a.refusal = ErrorReply(400, "the request's Content-Length is no number");
-  } else if (!base::ParseNumber(length, 0, static_cast<long>(kMaxTextBytes),
-                                &n)) {
-    a.refusal = TextTooLarge();
+  } else if (!base::ParseNumber(length, 0, static_cast<long>(limit), &n)) {
+    a.refusal = drawing ? DrawingTooLarge() : TextTooLarge();
   } else {
     a.body_bytes = static_cast<std::size_t>(n);
   }
@@ -141,8 +155,10 @@ Response HttpExchange::Respond(const Request& request) {
   Response r;
   r.route = RouteOfTarget(request.target);
   const bool text = IsText(request, r.route) && !request.body_unread;
-  r.reply = text ? routes_.Text(request.body)
-                 : routes_.Answer(request.method, request.target);
+  const bool drawing = IsDrawing(request, r.route) && !request.body_unread;
+  r.reply = text      ? routes_.Text(request.body)
+            : drawing ? routes_.Handwriting(request.target, request.body)
+                      : routes_.Answer(request.method, request.target);
   Reply& reply = r.reply;
   // A cache that holds this answer already hears so, and no more.
   const std::string_view none_match = request.Field("If-None-Match");

@@ -9,8 +9,9 @@
 //   - a Transfer-Encoding: 400 (a body is read by its length alone, and
 //     one that is not read could hide a second request);
 //   - a body on a route that takes none: 400; a text (POST /api/text)
-//     without a Content-Length: 411; one that is no number: 400; past
-//     kMaxTextBytes: 413;
+//     or a drawing (POST /api/handwriting) without a Content-Length: 411;
+//     one that is no number: 400; past kMaxTextBytes (a drawing's,
+//     handwriting::kMaxDrawingBytes): 413;
 //   - If-None-Match naming the reply's entity tag: 304, no body.
 // A refusal is the connection's last reply.
 #ifndef SERVE_HTTP_EXCHANGE_H_

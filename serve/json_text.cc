@@ -151,6 +151,18 @@ JsonText& JsonText::Number(std::uint64_t n) {
   return *this;
 }
 
+JsonText& JsonText::Decimal(double value, int places) {
+  Separate();
+  char digits[64];
+  auto r = std::to_chars(digits, digits + sizeof digits, value,
+                         std::chars_format::fixed, places);
+  // A value too large for the places written as JSON writes such.
+  if (r.ec != std::errc())
+    r = std::to_chars(digits, digits + sizeof digits, value);
+  out_.append(digits, r.ptr);
+  return *this;
+}
+
 JsonText& JsonText::Bool(bool b) {
   Separate();
   out_ += b ? "true" : "false";

@@ -35,6 +35,8 @@ class JsonText {
   // quote, the backslash and control characters are looked for.
   JsonText& Utf8String(std::string_view s);
   JsonText& Number(std::uint64_t n);
+  // A finite `value` with `places` digits after the point.
+  JsonText& Decimal(double value, int places);
   JsonText& Bool(bool b);
   JsonText& Strings(const std::vector<std::string>& list);
 

@@ -21,6 +21,7 @@
 
 #include "base/number.h"
 #include "base/status.h"
+#include "handwriting/recognizer.h"
 #include "kanjidic/kanjidic.h"
 #include "reader/file_choice.h"
 #include "serve/access_log.h"
@@ -49,6 +50,8 @@ struct ServeOptions {
   // The stroke-order font, or the folder Debian's fonts-kanjistrokeorders
   // puts it in, whatever its version.
   std::string stroke_font = "/usr/share/fonts/truetype/kanjistrokeorders";
+  // The handwriting model, when not the one tegaki-zinnia-japanese installs.
+  std::optional<std::string> handwriting_model;
   ServerLimits limits;
 };
 
@@ -96,6 +99,9 @@ constexpr char kUsage[] =
     "  --access-log FILE    a line a request, in the combined log format, to\n"
     "                       FILE (- for standard error); SIGHUP opens it\n"
     "                       again\n"
+    "  --handwriting-model FILE\n"
+    "                       the model drawn kanji are recognized by (default\n"
+    "                       the one tegaki-zinnia-japanese installs)\n"
     "  --stroke-font FILE   the font the page draws stroke order in (default\n"
     "                       the one fonts-kanjistrokeorders installs; a\n"
     "                       folder for its first .ttf)\n"
@@ -131,6 +137,8 @@ std::string TakeOption(std::string_view a, const std::string& value,
     o->access_log = value;
   } else if (a == "--stroke-font") {
     o->stroke_font = value;
+  } else if (a == "--handwriting-model") {
+    o->handwriting_model = value;
   } else if (a == "--dict-port") {
     if (!base::ParseNumber(value, 0, 65535, &n))
       return "--dict-port takes a number from 0 to 65535";
@@ -188,13 +196,15 @@ std::string Url(const char* scheme, const Server::Bound& b) {
 
 // Listens, says where, and serves until told to stop.
 int Serve(const ServeOptions& o, const PassedSockets& passed,
-          FileSetCache& files, AccessLog* log) {
+          FileSetCache& files, const handwriting::Recognizer& handwriting,
+          AccessLog* log) {
   ::signal(SIGPIPE, SIG_IGN);
   Metrics metrics;
   KanjidicCache kanjidic(lookix::ChooseKanjidic(o.kanjidic));
   Routes routes(files, kanjidic, stderr, metrics, o.stroke_font);
   Server server(routes, o.limits, metrics, log);
   routes.set_open_connections([&server] { return server.open_connections(); });
+  routes.set_handwriting(&handwriting);
   Server::Bound http, dict_bound;
   base::Status s = server.Listen({o.address, o.port, passed.http}, &http);
   DictService dict(files, kanjidic, HostName());
@@ -234,6 +244,22 @@ int Serve(const ServeOptions& o, const PassedSockets& passed,
   return 0;
 }
 
+// The handwriting model mapped, once for the process. One that is not
+// installed leaves handwriting unanswered and the rest served; one that was
+// asked for by name, or is there and broken, is a fault (the second only
+// warned of).
+base::Status OpenHandwriting(const ServeOptions& o,
+                             handwriting::Recognizer* recognizer) {
+  const std::string path =
+      o.handwriting_model.value_or(handwriting::kDefaultModel);
+  base::Status s = recognizer->Open(path);
+  if (s.ok() || o.handwriting_model) return s;
+  if (::access(path.c_str(), F_OK) == 0)
+    std::fprintf(stderr, "LOOKIX: warning: %s",
+                 s.message().substr(std::strlen("LOOKIX: ")).c_str());
+  return base::Status::Ok();
+}
+
 int Main(int argc, char** argv) {
   ServeOptions o;
   if (int status = Parse(argc, argv, &o); status >= 0) return status;
@@ -253,7 +279,10 @@ int Main(int argc, char** argv) {
                      "its lines are not searched: %s\n",
                      m.name.c_str(), m.why.c_str());
       }
-      return Serve(o, passed, files, log.on() ? &log : nullptr);
+      handwriting::Recognizer handwriting;
+      s = OpenHandwriting(o, &handwriting);
+      if (s.ok())
+        return Serve(o, passed, files, handwriting, log.on() ? &log : nullptr);
     }
   }
   std::fputs(s.message().c_str(), stderr);

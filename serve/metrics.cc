@@ -8,7 +8,8 @@ namespace serve {
 namespace {
 
 constexpr const char* kRouteNames[kRoutes] = {
-    "page", "lookup", "kanji", "text", "healthz", "metrics", "other"};
+    "page",        "lookup",  "kanji",   "text",
+    "handwriting", "healthz", "metrics", "other"};
 constexpr const char* kLimitNames[kLimits] = {"header_size", "request_timeout",
                                               "idle", "cap"};
 

@@ -18,15 +18,16 @@ namespace serve {
 
 // The routes requests are counted by.
 enum class Route {
-  kPage,     // /, /page.css, /page.js, the stroke-order font
-  kLookup,   // /api/lookup
-  kKanji,    // /api/kanji
-  kText,     // /api/text
-  kHealth,   // /healthz
-  kMetrics,  // /metrics
-  kOther,    // anything else, and requests refused before a route
+  kPage,         // /, /page.css, /page.js, the stroke-order font
+  kLookup,       // /api/lookup
+  kKanji,        // /api/kanji
+  kText,         // /api/text
+  kHandwriting,  // /api/handwriting
+  kHealth,       // /healthz
+  kMetrics,      // /metrics
+  kOther,        // anything else, and requests refused before a route
 };
-inline constexpr std::size_t kRoutes = 7;
+inline constexpr std::size_t kRoutes = 8;
 
 // The limits a connection may be closed by.
 enum class Limit {

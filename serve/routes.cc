@@ -10,6 +10,7 @@
 
 #include "base/fnv.h"
 #include "serve/api.h"
+#include "serve/handwriting_api.h"
 #include "serve/page_files.h"
 
 namespace serve {
@@ -191,6 +192,7 @@ const Routes::Entry Routes::kTable[] = {
     {"/api/lookup", Route::kLookup, &Routes::Lookup},
     {"/api/kanji", Route::kKanji, &Routes::Kanji},
     {"/api/text", Route::kText, nullptr},  // POST alone (Text)
+    {"/api/handwriting", Route::kHandwriting, nullptr},
     {"/healthz", Route::kHealth, &Routes::Health},
     {"/metrics", Route::kMetrics, &Routes::MetricsText},
 };
@@ -217,6 +219,11 @@ Reply Routes::AnswerRequest(std::string_view method, std::string_view target) {
   if (parsed && t.path == "/api/text") {
     // The text a reader pastes is longer than an address may be.
     Reply r = ErrorReply(405, "a text to read is sent by POST");
+    r.allow = "POST";
+    return r;
+  }
+  if (parsed && t.path == "/api/handwriting") {
+    Reply r = ErrorReply(405, "a drawing is sent by POST");
     r.allow = "POST";
     return r;
   }
@@ -330,6 +337,23 @@ Reply Routes::Text(std::string_view body) {
       return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
     ApiAnswer answer = AnswerText(body, deinflector_, set->files);
     if (answer.status == 503) Failed(set, &answer);
+    Reply r;
+    r.status = answer.status;
+    r.body = std::move(answer.body);
+    return r;
+  } catch (const std::bad_alloc&) {
+    return ErrorReply(503, "the server is short of memory: try again later");
+  }
+}
+
+Reply Routes::Handwriting(std::string_view target, std::string_view body) {
+  try {
+    Target t;
+    if (!ParseTarget(target, &t))
+      return ErrorReply(400,
+                        "the address holds a % that is not followed by two "
+                        "hex digits");
+    ApiAnswer answer = AnswerHandwriting(body, t.Param("n"), handwriting_);
     Reply r;
     r.status = answer.status;
     r.body = std::move(answer.body);

@@ -5,11 +5,12 @@
 //   GET /api/lookup?...   the look-up API (api.h)
 //   GET /api/kanji?c=...  the kanji API (api.h)
 //   POST /api/text        a text cut into its words, with their readings
+//   POST /api/handwriting a drawing's likeliest kanji (handwriting_api.h)
 //   GET /font/stroke-order.ttf  the stroke-order font, where it is installed
 //   GET /healthz          200 while the files are open and whole, else 503
 //   GET /metrics          what the server counts (metrics.h)
-//   anything else         404; a method but GET or HEAD (POST for a text),
-//                         405
+//   anything else         404; a method but GET or HEAD (POST for a text
+//                         or a drawing), 405
 //
 // Caching: an answer of the API names the files it came from in its
 // entity tag, and may be kept for a few seconds; the page's files, asked
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "handwriting/recognizer.h"
 #include "query/deinflect.h"
 #include "serve/api.h"
 #include "serve/file_set_cache.h"
@@ -85,6 +87,13 @@ class Routes {
   Reply Answer(std::string_view method, std::string_view target);
   // The reply to POST /api/text with `body`.
   Reply Text(std::string_view body);
+  // Drawings are recognized by `recognizer` (the server's, which outlives
+  // this), or told there is no model while there is none.
+  void set_handwriting(const handwriting::Recognizer* recognizer) {
+    handwriting_ = recognizer;
+  }
+  // The reply to POST `target` (/api/handwriting) with `body`.
+  Reply Handwriting(std::string_view target, std::string_view body);
 
  private:
   Reply AnswerRequest(std::string_view method, std::string_view target);
@@ -120,6 +129,7 @@ class Routes {
   Metrics& metrics_;
   const lookix::Deinflector deinflector_;
   std::function<std::size_t()> open_connections_;
+  const handwriting::Recognizer* handwriting_ = nullptr;
   // The page's files' versions, and the page that names them so.
   std::string css_version_, js_version_, index_html_;
   // The font, read once it is asked for and there.

@@ -247,6 +247,38 @@ TEST_F(HttpExchangeTest, WhatAHeaderIsRefusedFor) {
        413,
        0,
        Route::kText},
+      {"a drawing as long as may be",
+       "POST",
+       "/api/handwriting?n=3",
+       11,
+       {{"Host", "localhost"}, {"Content-Length", "65536"}},
+       0,
+       65536,
+       Route::kHandwriting},
+      {"a drawing too long",
+       "POST",
+       "/api/handwriting",
+       11,
+       {{"Host", "localhost"}, {"Content-Length", "65537"}},
+       413,
+       0,
+       Route::kHandwriting},
+      {"a drawing without its length",
+       "POST",
+       "/api/handwriting",
+       11,
+       {{"Host", "localhost"}},
+       411,
+       0,
+       Route::kHandwriting},
+      {"a drawing asked for by GET, no body to read",
+       "GET",
+       "/api/handwriting",
+       11,
+       {{"Host", "localhost"}},
+       0,
+       0,
+       Route::kHandwriting},
   };
   for (const Case& c : cases) {
     Request r;
@@ -262,6 +294,36 @@ TEST_F(HttpExchangeTest, WhatAHeaderIsRefusedFor) {
     if (a.refusal) {
       EXPECT_FALSE(a.refusal->fields.empty()) << c.name;
     }
+  }
+}
+
+// Without a model, a drawing is told what to install, and everything else
+// is answered as before.
+TEST_F(HttpExchangeTest, NoHandwritingModel) {
+  const handwriting::Recognizer closed;
+  for (const handwriting::Recognizer* none :
+       {static_cast<const handwriting::Recognizer*>(nullptr), &closed}) {
+    routes_.set_handwriting(none);
+    Request r;
+    r.method = "POST";
+    r.target = "/api/handwriting";
+    r.fields = {{"Host", "localhost"}};
+    r.body = R"({"width":10,"height":10,"strokes":[[[1,1]]]})";
+    Response got = exchange_.Respond(r);
+    EXPECT_EQ(got.route, Route::kHandwriting);
+    EXPECT_EQ(got.reply.status, 503);
+    EXPECT_EQ(
+        got.reply.body,
+        R"({"error":"handwriting needs the package tegaki-zinnia-japanese"})");
+    EXPECT_FALSE(got.last);
+    r.method = "GET";
+    r.target = "/healthz";
+    r.body = {};
+    got = exchange_.Respond(r);
+    EXPECT_EQ(got.route, Route::kHealth);
+    EXPECT_EQ(got.reply.status, 503);  // no index files here, as before
+    r.target = "/page.js";
+    EXPECT_EQ(exchange_.Respond(r).reply.status, 200);
   }
 }
 

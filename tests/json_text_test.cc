@@ -62,5 +62,12 @@ TEST(JsonTextTest, CommasBetweenValuesOfArraysAndObjects) {
   EXPECT_EQ(j.text(), R"({"a":1,"b":["x",true,{},[]],"c":["p","q"]})");
 }
 
+TEST(JsonTextTest, DecimalsWithTheirPlaces) {
+  JsonText j;
+  j.BeginArray().Decimal(0.83, 4).Decimal(-1.04356, 4).Decimal(2, 2);
+  j.Decimal(-0.00001, 4).Decimal(1e300, 4).EndArray();
+  EXPECT_EQ(j.text(), "[0.8300,-1.0436,2.00,-0.0000,1e+300]");
+}
+
 }  // namespace
 }  // namespace serve
