@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "answer/answer.h"
+#include "answer/entry.h"
 #include "base/number.h"
 #include "format/edict_line.h"
 #include "format/line_pieces.h"
@@ -14,7 +16,6 @@
 #include "reader/word_lines.h"
 #include "serve/json_text.h"
 #include "text/encoding.h"
-#include "answer/entry.h"
 #include "text/entry.h"
 
 namespace serve {
@@ -38,62 +39,78 @@ using lookix::Utf8ToEucJp;
 
 namespace {
 
-ApiAnswer Bad(std::string_view why) { return {400, ErrorJson(why), {}}; }
+ApiAnswer Bad(std::string_view why) { return {400, ErrorJson(why)}; }
 
-// The results [start, start + limit) of `lines`, lines of `set`.
-void Results(const std::vector<LineRef>& lines, const DictionarySet& set,
-             std::size_t start, std::size_t limit, JsonText& j) {
+void LabelsJson(const std::vector<lookix::Label>& labels, JsonText& j) {
   j.BeginArray();
-  Entry e;
-  for (std::size_t i = start; i < lines.size() && i - start < limit; ++i) {
-    const LineRef ref = lines[i];
-    const DictionarySet::Part& part = set.part(ref.part);
-    lookix::ParseLine(set.Line(ref), &e);
+  for (const lookix::Label& l : labels)
+    j.BeginObject()
+        .Key("code")
+        .String(l.code)
+        .Key("words")
+        .String(l.words)
+        .EndObject();
+  j.EndArray();
+}
+
+// An entry's senses: [{"glosses": [{"labels": [...], "text": "..."}],
+// "labels": [{"code": "n", "words": "noun"}]}, ...].
+void SensesJson(const lookix::Entry& e, JsonText& j) {
+  j.BeginArray();
+  for (const lookix::Sense& sense : e.senses) {
+    j.BeginObject().Key("glosses").BeginArray();
+    for (const lookix::EntryGloss& g : sense.glosses) {
+      j.BeginObject().Key("labels");
+      LabelsJson(g.labels, j);
+      // The conversion gives UTF-8 whatever the line holds.
+      j.Key("text").Utf8String(g.text).EndObject();
+    }
+    j.EndArray().Key("labels");
+    LabelsJson(sense.labels, j);
+    j.EndObject();
+  }
+  j.EndArray();
+}
+
+// The entries of a search's answer.
+void Results(const std::vector<lookix::Entry>& entries,
+             const DictionarySet& set, JsonText& j) {
+  j.BeginArray();
+  for (const lookix::Entry& e : entries) {
     j.BeginObject()
         .Key("common")
         .Bool(e.common)
         .Key("dictionary")
-        .String(lookix::KindName(part.kind))
+        .String(lookix::KindName(e.dictionary))
         .Key("glosses")
         .BeginArray();
-    // The conversion gives UTF-8 whatever the line holds.
     for (const std::string& gloss : e.fields) j.Utf8String(gloss);
     j.EndArray()
         .Key("headword")
         .Utf8String(e.headword)
         .Key("labels")
         .BeginObject();
-    // The codes of its labels in words, as the page shows them.
+    // The codes of its labels in words, as the page showed them before
+    // the senses: kept for callers that read them.
     for (const lookix::Label& l : lookix::LabelsOf(e))
       j.Key(l.code).String(l.words);
-    j.EndObject().Key("offset").Number(ref.offset);
-    if (!set.lone()) j.Key("part").String(part.name);
-    j.Key("reading").Utf8String(e.reading).EndObject();
+    j.EndObject().Key("offset").Number(e.ref.offset);
+    if (!set.lone()) j.Key("part").String(e.part);
+    j.Key("reading").Utf8String(e.reading).Key("senses");
+    SensesJson(e, j);
+    j.EndObject();
   }
   j.EndArray();
 }
 
 // A search's answer; its keys, as all the answers' keys, in alphabetical
 // order.
-void SearchJson(const Search& search, const DictionarySet& set, bool ranked,
-                std::size_t start, std::size_t limit, JsonText& j) {
-  std::vector<LineRef> lines = search.lines;
-  if (ranked) Rank(search, set, &lines, start + limit);
+void SearchJson(const lookix::SearchAnswer& answer, const DictionarySet& set,
+                JsonText& j) {
+  const Search& search = answer.search;
   const bool english = search.as == SearchKind::kEnglish;
   j.BeginObject().Key("as").String(SearchKindName(search.as));
   j.Key("key").String(search.key);
-  if (search.as == SearchKind::kSplit) {
-    j.Key("words").BeginArray();
-    for (const lookix::TextWord& w : search.split) {
-      j.BeginObject();
-      if (!w.key.empty()) j.Key("key").String(w.key);
-      j.Key("text").String(w.text);
-      if (!w.via.empty()) j.Key("via").Strings(w.via);
-      j.EndObject();
-    }
-    j.EndArray().EndObject();
-    return;
-  }
   if (english) {
     j.Key("left_out").BeginArray();
     for (const LeftOut& l : search.left_out)
@@ -108,14 +125,56 @@ void SearchJson(const Search& search, const DictionarySet& set, bool ranked,
   if (!search.not_indexed.empty())
     j.Key("not_indexed").String(search.not_indexed);
   j.Key("results");
-  Results(lines, set, start, limit, j);
-  j.Key("start").Number(start).Key("total").Number(lines.size());
+  Results(answer.entries, set, j);
+  j.Key("start").Number(answer.start).Key("total").Number(answer.total);
   if (!search.via.empty()) j.Key("via").Strings(search.via);
   if (english) j.Key("words").Strings(search.words);
   j.EndObject();
 }
 
+// The sentence's words, as the search "split" that the API has always
+// given them in.
+void WordsJson(const lookix::Answer& a, JsonText& j) {
+  j.BeginObject().Key("as").String("split").Key("key").String(a.sentence);
+  j.Key("words").BeginArray();
+  for (const lookix::TextWord& w : a.words) {
+    j.BeginObject();
+    if (!w.key.empty()) j.Key("key").String(w.key);
+    j.Key("text").String(w.text);
+    if (!w.via.empty()) j.Key("via").Strings(w.via);
+    j.EndObject();
+  }
+  j.EndArray().EndObject();
+}
+
 }  // namespace
+
+ApiAnswer FaultAnswer(const base::Status& fault) {
+  ApiAnswer a;
+  a.fault = fault;
+  switch (fault.fault()) {
+    case base::Fault::kInvalid:
+      return {400, ErrorJson(fault.message()), fault};
+    case base::Fault::kOutdated:
+    case base::Fault::kMissing:
+      a.status = 503;
+      a.body = ErrorJson(kRebuilding);
+      break;
+    case base::Fault::kShortOfMemory:
+      a.status = 503;
+      a.body = ErrorJson(kShortOfMemory);
+      break;
+    case base::Fault::kTooMuchWork:
+      a.status = 503;
+      a.body = ErrorJson(kTooMuchWork);
+      break;
+    default:
+      a.status = 500;
+      a.body = ErrorJson(kDamaged);
+      break;
+  }
+  return a;
+}
 
 std::string ErrorJson(std::string_view message) {
   JsonText j;
@@ -188,28 +247,6 @@ std::optional<ApiAnswer> ReadAsked(const LookupParams& params, Asked* asked) {
   return std::nullopt;
 }
 
-// The search of a query that no dictionary line can hold, since `bad`, one
-// of its characters, has no EUC-JP form: nothing found, and why.
-void NotInEucJp(const std::string& query, const std::string& bad,
-                std::size_t start, JsonText& j) {
-  j.BeginObject()
-      .Key("as")
-      .String("kanji")
-      .Key("key")
-      .String(query)
-      .Key("not_indexed")
-      .String("the character \"" + bad +
-              "\" has no EUC-JP form, so no dictionary line holds it")
-      .Key("results")
-      .BeginArray()
-      .EndArray()
-      .Key("start")
-      .Number(start)
-      .Key("total")
-      .Number(0)
-      .EndObject();
-}
-
 }  // namespace
 
 QueryOptions LookupOptions(std::uint32_t kinds, bool contains,
@@ -235,25 +272,26 @@ ApiAnswer AnswerLookup(const LookupParams& params,
       return Bad(std::string("there is no dictionary of ") +
                  lookix::KindName(kind) + " here");
   }
-  const QueryOptions options =
+  const QueryOptions look =
       LookupOptions(asked.kinds, asked.contains, deinflector);
-
-  const std::string& query = *params.query;
-  const lookix::Query read = lookix::ReadQuery(query);
-  // Blanks alone are no query, whatever their width.
-  if (read.kind == lookix::Query::Kind::kEmpty)
-    return Bad("the query is empty");
-  std::vector<Search> found;
-  if (read.kind != lookix::Query::Kind::kNoEucJp) {
-    base::Status s = LookUpQuery(read, options, files, &found);
-    if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
-  }
+  lookix::AnswerOptions options;
+  options.kinds = look.kinds;
+  options.contains = look.contains;
+  options.romaji = look.romaji;
+  options.deinflect = look.deinflect;
+  options.split = look.split;
+  options.deinflector = look.deinflector;
+  options.ranked = asked.ranked;
+  options.start = asked.start;
+  options.limit = asked.limit;
+  const lookix::Answer a = lookix::AnswerQuery(*params.query, options, files);
+  if (!a.fault.ok()) return FaultAnswer(a.fault);
   JsonText j;
   j.BeginObject();
   // The parts that could not be read, whose lines are not in the answer.
-  if (!files.missing().empty()) {
+  if (!a.missing.empty()) {
     j.Key("missing").BeginArray();
-    for (const lookix::MissingPart& m : files.missing())
+    for (const lookix::MissingPart& m : a.missing)
       j.BeginObject()
           .Key("part")
           .String(m.name)
@@ -262,18 +300,13 @@ ApiAnswer AnswerLookup(const LookupParams& params,
           .EndObject();
     j.EndArray();
   }
-  j.Key("query").String(query).Key("searches").BeginArray();
-  if (read.kind == lookix::Query::Kind::kNoEucJp) {
-    NotInEucJp(read.text, read.bad, asked.start, j);
-  } else {
-    for (const Search& search : found)
-      SearchJson(search, files, asked.ranked, asked.start, asked.limit, j);
-    // The lines were read after the look-up: they too must be whole.
-    base::Status s = files.AfterRead();
-    if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
+  j.Key("query").String(*params.query).Key("searches").BeginArray();
+  for (std::size_t i = 0; i <= a.searches.size(); ++i) {
+    if (i == a.words_at && !a.words.empty()) WordsJson(a, j);
+    if (i < a.searches.size()) SearchJson(a.searches[i], files, j);
   }
   j.EndArray().EndObject();
-  return {200, j.Take(), {}};
+  return {200, j.Take()};
 }
 
 namespace {
@@ -309,7 +342,8 @@ bool HoldsKanji(std::string_view utf8) {
 }
 
 // The words of one run of text that EUC-JP holds, into `j`.
-base::Status RunWords(std::string_view euc, const lookix::Deinflector& deinflector,
+base::Status RunWords(std::string_view euc,
+                      const lookix::Deinflector& deinflector,
                       lookix::KindWordLines& words,
                       lookix::KindWordLines* names, DictionarySet& files,
                       std::string* plain, JsonText& j) {
@@ -407,9 +441,9 @@ ApiAnswer AnswerText(std::string_view text,
   cut();
   if (!plain.empty()) j.BeginObject().Key("text").String(plain).EndObject();
   if (s.ok()) s = files.AfterRead();
-  if (!s.ok()) return {503, ErrorJson(kRebuilding), s.message()};
+  if (!s.ok()) return FaultAnswer(lookix::FaultOf(s, files));
   j.EndArray().EndObject();
-  return {200, j.Take(), {}};
+  return {200, j.Take()};
 }
 
 ApiAnswer AnswerKanji(const std::string* chars,
@@ -417,30 +451,24 @@ ApiAnswer AnswerKanji(const std::string* chars,
                       const std::string& kanjidic_fault) {
   if (chars == nullptr || chars->empty()) return Bad("c is empty");
   if (!IsUtf8(*chars)) return Bad("c is not UTF-8");
-  std::vector<std::string> each;
-  for (std::size_t i = 0; i < chars->size();) {
-    char32_t cp;
-    const std::size_t n =
-        lookix::DecodeUtf8(std::string_view(*chars).substr(i), &cp);
-    each.push_back(chars->substr(i, n));
-    i += n;
-  }
-  if (each.size() > kMaxKanji) return Bad("c holds more than 32 characters");
+  std::size_t characters = 0;
+  for (const char c : *chars) characters += (c & 0xC0) != 0x80;
+  if (characters > kMaxKanji) return Bad("c holds more than 32 characters");
   if (kanjidic == nullptr) {
     return {503,
             ErrorJson("kanji details need KANJIDIC (the kanjidic package)"),
-            kanjidic_fault};
+            base::Status::Missing(kanjidic_fault)};
   }
+  std::vector<lookix::KanjiAnswer> found;
+  base::Status s =
+      lookix::AnswerKanji(*chars, *kanjidic, kMaxKanji, false, &found);
   JsonText j;
   j.BeginObject().Key("kanji").BeginArray();
-  std::vector<std::string> done;
-  for (const std::string& c : each) {
-    std::string euc, bad;
-    lookix::KanjiDetails k;
-    if (std::find(done.begin(), done.end(), c) != done.end() ||
-        !Utf8ToEucJp(c, &euc, &bad) || !kanjidic->Find(euc, &k))
-      continue;
-    done.push_back(c);
+  bool any = false;
+  for (const lookix::KanjiAnswer& each : found) {
+    if (!each.found) continue;
+    any = true;
+    const lookix::KanjiDetails& k = each.details;
     j.BeginObject();
     const auto number = [&](const char* key, int n) {
       if (n != 0) j.Key(key).Number(static_cast<std::uint64_t>(n));
@@ -462,12 +490,9 @@ ApiAnswer AnswerKanji(const std::string* chars,
     j.EndObject();
   }
   j.EndArray().EndObject();
-  if (done.empty())
-    return {404, ErrorJson("KANJIDIC has none of these characters"), {}};
-  base::Status s = kanjidic->AfterRead();
-  if (!s.ok())
-    return {503, ErrorJson("KANJIDIC changed while it was read"), s.message()};
-  return {200, j.Take(), {}};
+  if (!any) return {404, ErrorJson("KANJIDIC has none of these characters")};
+  if (!s.ok()) return {503, ErrorJson("KANJIDIC changed while it was read"), s};
+  return {200, j.Take()};
 }
 
 }  // namespace serve

@@ -1,11 +1,18 @@
-// The look-up API of LOOKIX serve, over HTTP and JSON:
+// The look-up API of LOOKIX serve, over HTTP and JSON: the one answer
+// (answer/answer.h) written out.
 //
 //   GET /api/lookup?q=QUERY[&contains=1][&limit=N][&order=rank|dictionary]
-//                   [&start=K]
-//   {"query": "...", "searches": [{"as": "english"|"kanji"|"kana"|
-//     "deinflected"|"word", "key": "...", "total": N, "start": K,
-//     "results": [{"offset": N, "headword": "...", "reading": "...",
-//     "glosses": ["...", ...], "common": true|false}, ...],
+//                   [&start=K][&dict=words,names,computing]
+//   {"query": "...", "missing": [{"part": "...", "why": "..."}] (the parts
+//     of the set that could not be read), "searches": [{"as": "english"|
+//     "kanji"|"kana"|"deinflected"|"word"|"headword", "key": "...",
+//     "total": N, "start": K,
+//     "results": [{"offset": N, "part": "..." (in a set), "dictionary":
+//       "words"|"names"|"computing", "headword": "...", "reading": "...",
+//       "common": true|false,
+//       "senses": [{"labels": [{"code": "n", "words": "noun"}, ...],
+//                   "glosses": [{"labels": [...], "text": "..."}, ...]}],
+//       "glosses": ["(n) cat", ...], "labels": {"n": "noun", ...}}, ...],
 //     "words": [...] and "left_out": [{"word": "...", "why": "..."}]
 //       (English: the query's words, and those no index holds),
 //     "via": ["causative", "passive", ...] (deinflected: how the query
@@ -14,17 +21,23 @@
 //    {"as": "split", "key": "...", "words": [{"text": "...", "key": "...",
 //     "via": [...]}, ...]}, ...]}
 //
+// An entry's senses are its line parsed once, by the server: a sense's
+// labels, then its glosses, each with the labels of its own (a code and
+// its words). "glosses" (the fields between slashes, labels in them) and
+// "labels" (every code of the line, once) are the answer as it stood
+// before senses, kept for one version for callers that read them.
+//
 // A query in Latin letters is an English search and, when all of it reads
 // as romaji, a kana search too; any other query is one search. A Japanese
 // query (or romaji that is no English word) is followed by one
 // search per dictionary form it may inflect. A Japanese query of several
-// words that none of those finds is split into its words: a "split" search
-// lists them, a "word" (or "deinflected") search follows for each word found.
-// The results of each are ranked (lookix/rank.h) unless order=dictionary asks
-// for the dictionary's own order; `start` is where in that order they begin,
-// and `total` the count of all the lines found. `offset` is the line's byte
-// offset in the dictionary, as `LOOKIX --offsets` prints it. The keys of
-// each object come in alphabetical order.
+// words that none of those finds is split into its words: a "split" object
+// lists them, a "word" (or "deinflected") search follows for each word
+// found. The results of each are ranked (query/rank.h) unless
+// order=dictionary asks for the dictionary's own order; `start` is where in
+// that order they begin, and `total` the count of all the lines found.
+// `offset` is the line's byte offset in the dictionary, as `LOOKIX
+// --offsets` prints it. The keys of each object come in alphabetical order.
 #ifndef SERVE_API_H_
 #define SERVE_API_H_
 
@@ -32,6 +45,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
 #include "query/query.h"
@@ -44,10 +58,17 @@ inline constexpr int kDefaultLimit = 100;
 inline constexpr int kMaxLimit = 1000;
 
 struct ApiAnswer {
-  int status = 200;   // 400 for a bad request, 503 when a file failed
-  std::string body;   // JSON, {"error": "..."} unless 200
-  std::string fault;  // on a 503, what went wrong, for the server's log
+  int status = 200;  // 400 for a bad request, 5xx when the files failed
+  std::string body;  // JSON, {"error": "..."} unless 200
+  // What went wrong, by its kind, for the server to act on and log.
+  base::Status fault = base::Status::Ok();
 };
+
+// The answer to a look-up that failed, by the fault's kind: a bad query
+// 400 with its message; files outdated (or gone under it) 503, "being
+// rebuilt"; the memory or the work a request may do spent, 503 with what to
+// do; anything else is the files' damage, 500.
+ApiAnswer FaultAnswer(const base::Status& fault);
 
 // The parameters of a look-up as the request gives them, decoded; an
 // absent one is null.
@@ -104,6 +125,11 @@ inline constexpr char kRebuilding[] = "the index files are being rebuilt";
 inline constexpr char kMissing[] =
     "the index files are missing: install the edict and edict-indexes "
     "packages, or build them with GLOSIX and KANTIX";
+inline constexpr char kShortOfMemory[] =
+    "the server is short of memory: try again later";
+inline constexpr char kTooMuchWork[] =
+    "the query finds more than a look-up may read: ask for fewer "
+    "dictionaries, or a longer query";
 inline constexpr char kDamaged[] =
     "the index files are damaged: build them again with GLOSIX and KANTIX";
 

@@ -267,18 +267,30 @@ Reply Routes::MetricsText(const Target&) {
   return r;
 }
 
-void Routes::Failed(const std::shared_ptr<FileSet>& set, ApiAnswer* answer) {
-  if (set->files.Outdated()) {
-    // A build replaced the files under the look-up: open them again.
-    std::fputs(answer->fault.c_str(), log_);
-    files_.Invalidate(set);
-    return;
+void Routes::Failed(const std::shared_ptr<FileSet>& set,
+                    const ApiAnswer& answer) {
+  switch (answer.fault.fault()) {
+    case base::Fault::kOutdated:
+    case base::Fault::kMissing:
+      // A build replaced the files under the look-up: open them again.
+      std::fputs(answer.fault.Line("LOOKIX").c_str(), log_);
+      files_.Invalidate(set);
+      return;
+    case base::Fault::kNone:
+    case base::Fault::kInvalid:
+    case base::Fault::kNotFound:
+    case base::Fault::kShortOfMemory:
+    case base::Fault::kTooMuchWork:
+      // The request's own, not the files'.
+      return;
+    case base::Fault::kDamaged:
+    case base::Fault::kFailed:
+      break;
   }
   // The files are as they were opened, and one of them is damaged: opening
   // them again would find them so again.
-  if (!set->damage_told.exchange(true)) std::fputs(answer->fault.c_str(), log_);
-  answer->status = 500;
-  answer->body = ErrorJson(kDamaged);
+  if (!set->damage_told.exchange(true))
+    std::fputs(answer.fault.Line("LOOKIX").c_str(), log_);
 }
 
 Reply Routes::Lookup(const Target& target) {
@@ -304,7 +316,7 @@ Reply Routes::Lookup(const Target& target) {
   }
   metrics_.Answer(false);
   ApiAnswer answer = AnswerLookup(params, deinflector_, set->files);
-  if (answer.status == 503) Failed(set, &answer);
+  Failed(set, answer);
   if (answer.status == 200) {
     set->answers.Keep(key, answer.body);
     r.etag = set->etag;
@@ -336,7 +348,7 @@ Reply Routes::Text(std::string_view body) {
     if (set == nullptr)
       return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
     ApiAnswer answer = AnswerText(body, deinflector_, set->files);
-    if (answer.status == 503) Failed(set, &answer);
+    Failed(set, answer);
     Reply r;
     r.status = answer.status;
     r.body = std::move(answer.body);

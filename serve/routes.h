@@ -112,9 +112,10 @@ class Routes {
   static const Entry kTable[];
   friend Route RouteOf(std::string_view path);
   Reply Lookup(const Target& target);
-  // A look-up of `set` that failed as files fail: the files opened again
-  // when a build replaced them, else told damaged (once) with a 500.
-  void Failed(const std::shared_ptr<FileSet>& set, ApiAnswer* answer);
+  // What a look-up of `set` that failed does to the files, by the fault's
+  // kind: opened again when a build replaced them, a damage logged once
+  // per set; nothing for a fault of the request's own.
+  void Failed(const std::shared_ptr<FileSet>& set, const ApiAnswer& answer);
   Reply Kanji(const Target& target);
   Reply Health();
   // The stroke-order font, read once.

@@ -137,55 +137,21 @@ function marked(text, word) {
   return span;
 }
 
-// A gloss's leading labels, its sense number among them, and the text
-// after them. A label is a group of the dictionary's codes, each of which
-// the line's `words` (code to words) names; any other word in parentheses,
-// "(from) memory", is the gloss's own text.
-function splitLabels(text, words) {
-  const labels = [];
-  let number = null;
-  let rest = text;
-  for (let m = rest.match(/^\(([^()]{1,40})\)\s*/); m; m = rest.match(/^\(([^()]{1,40})\)\s*/)) {
-    if (/^\d{1,3}$/.test(m[1])) {
-      number = Number(m[1]);
-    } else {
-      const codes = m[1].split(",");
-      if (!codes.every((c) => Object.hasOwn(words, c))) break;
-      labels.push(...codes);
-    }
-    rest = rest.slice(m[0].length);
-  }
-  return { labels, number, text: rest };
-}
-
 // A label in its words; its code, as the dictionary writes it, is its
 // title.
-function tag(code, words) {
-  const t = el("span", "tag", words[code]);
-  t.title = code;
+function tag(label) {
+  const t = el("span", "tag", label.words);
+  t.title = label.code;
   return t;
 }
 
-// The glosses grouped under their senses: a sense begins where a gloss
-// carries a number, (1), (2), and its first gloss's labels are its own.
-function senses(glosses, words) {
-  const all = [];
-  for (const g of glosses) {
-    const part = splitLabels(g, words);
-    if (all.length === 0 || part.number !== null) {
-      all.push({ number: part.number, labels: part.labels, glosses: [] });
-      part.labels = [];
-    }
-    all[all.length - 1].glosses.push(part);
-  }
-  return all;
-}
-
-function senseBody(target, sense, word, words) {
-  for (const l of sense.labels) target.append(tag(l, words), " ");
+// A sense as the server sends it, taken apart: its labels, then its
+// glosses, each with its own labels.
+function senseBody(target, sense, word) {
+  for (const l of sense.labels) target.append(tag(l), " ");
   sense.glosses.forEach((g, i) => {
     if (i > 0) target.append("; ");
-    for (const l of g.labels) target.append(tag(l, words), " ");
+    for (const l of g.labels) target.append(tag(l), " ");
     target.append(marked(g.text, word));
   });
 }
@@ -193,24 +159,23 @@ function senseBody(target, sense, word, words) {
 function entry(r, word) {
   const art = el("article", "entry");
   const head = el("div", "head");
-  const words = r.labels || {};
   head.append(headword(r));
   if (r.common) head.append(el("span", "common", "common"));
   head.append(saveButton(r));
   art.append(head);
-  const all = senses(r.glosses, words);
+  const all = r.senses || [];
   if (all.length === 1) {
     const p = el("p", "sense");
-    senseBody(p, all[0], word, words);
+    senseBody(p, all[0], word);
     art.append(p);
   } else {
     const ol = el("ol", "senses");
-    for (const s of all) {
+    all.forEach((s, i) => {
       const li = el("li");
-      if (s.number !== null) li.value = s.number;
-      senseBody(li, s, word, words);
+      li.value = i + 1;
+      senseBody(li, s, word);
       ol.append(li);
-    }
+    });
     art.append(ol);
   }
   return art;
@@ -247,10 +212,10 @@ function sameWord(a, b) {
 // The meaning of an entry in one line: its senses numbered, their labels
 // left out.
 function meaningOf(r) {
-  const all = senses(r.glosses, r.labels || {});
+  const all = r.senses || [];
   const one = (s) => s.glosses.map((g) => g.text).join("; ");
   if (all.length === 1) return one(all[0]);
-  return all.map((s, i) => "(" + (s.number || i + 1) + ") " + one(s)).join(" ");
+  return all.map((s, i) => "(" + (i + 1) + ") " + one(s)).join(" ");
 }
 
 function saveButton(r) {

@@ -124,11 +124,16 @@ TEST_F(ServeTest, AnswersAsTheCommandLineDoes) {
       "key": "水", "total": 2, "start": 0, "results": [
       {"offset": 1365, "headword": "水", "reading": "みず",
        "glosses": ["(n) water"], "common": false, "dictionary": "words",
-       "labels": {"n": "noun"}},
+       "labels": {"n": "noun"},
+       "senses": [{"labels": [{"code": "n", "words": "noun"}],
+                   "glosses": [{"labels": [], "text": "water"}]}]},
       {"offset": 1387, "headword": "水曜日", "reading": "すいようび",
        "glosses": ["(n-adv,n-t) Wednesday"], "common": false,
        "dictionary": "words",
-       "labels": {"n-adv": "adverbial noun", "n-t": "noun of time"}}]}]})");
+       "labels": {"n-adv": "adverbial noun", "n-t": "noun of time"},
+       "senses": [{"labels": [{"code": "n-adv", "words": "adverbial noun"},
+                              {"code": "n-t", "words": "noun of time"}],
+                   "glosses": [{"labels": [], "text": "Wednesday"}]}]}]}]})");
   EXPECT_EQ(json::parse(res->body), want) << res->body;
   // The limit, and why nothing is found.
   res = client.Get("/api/lookup?q=cat&limit=2");

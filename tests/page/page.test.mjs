@@ -342,6 +342,8 @@ describe("the page", () => {
     fs.writeFileSync(path.join(dir, "EDICT"), eucJp(
       "あんま /(adv) (col) (not) very/(not) much/\n" +
       "空 [そら] /(n) (1) sky/(n) (2) (from) memory/(by) heart/\n" +
+      "田中 [たなか] /Tanaka (s,p)/\n" +
+      "零 [ゼロ] /(n) (1) zero/(uk) nought/(1000) a (P) mark/(10000) b/\n" +
       "話す [はなす] /(v5s,vt) to speak/(P)/\n"));
     const own = await serve(dir, ["--stroke-font", path.join(dir, "no-such-font.ttf")]);
     const page = await browser.newPage();
@@ -365,6 +367,17 @@ describe("the page", () => {
       tags: ["Godan verb in -su = v5s", "transitive = vt"],
       text: "Godan verb in -su transitive to speak",
     }]);
+    // A name's codes after it are its labels; labels between glosses are
+    // their gloss's; four digits number a sense, five do not; "(P)" in a
+    // gloss is its text.
+    assert.deepEqual(await senses("田中"), [{
+      tags: ["surname = s", "place name = p"],
+      text: "surname place name Tanaka",
+    }]);
+    assert.deepEqual(await senses("零"), [
+      { tags: ["noun = n", "usually written in kana = uk"], text: "noun zero; usually written in kana nought" },
+      { tags: [], text: "a (P) mark; (10000) b" },
+    ]);
     // Without the stroke-order font, the panel says how to get it and
     // shows the rest.
     await page.goto(own + "/?q=" + encodeURIComponent("空"));
