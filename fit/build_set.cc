@@ -3,7 +3,10 @@
 // installs), every line of each searchable: each dictionary cut into parts
 // that the index files address, both indexes of every part built at once,
 // the set's SET written and all of it checked. DIR keeps the set it holds
-// until the new one is whole, and is then replaced by it in one step.
+// until the new one is whole, and is then replaced by it in one step. Only
+// what a build made is ever replaced or removed: DIR must be new, empty or
+// a set (set_folder.h), and of what is beside it, only the folders stopped
+// builds left (work_folder.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +29,8 @@
 #include "base/status.h"
 #include "base/version.h"
 #include "fit/parts.h"
+#include "fit/set_folder.h"
+#include "fit/work_folder.h"
 #include "fit/write_whole.h"
 
 namespace {
@@ -44,7 +49,10 @@ constexpr char kUsage[] =
     "parts of their own. DIR/SET describes the set, and DIR/EDICT,\n"
     "GLOSIX.DIC and KANTIX.DIC are the fitted words, for MOJIKA. Every part\n"
     "is built at once and checked; DIR keeps the set it holds until the new\n"
-    "one is whole, and is replaced by it in one step.\n"
+    "one is whole, and is replaced by it in one step. DIR is new, empty, or\n"
+    "a set built before: a folder that holds anything else is refused and\n"
+    "left as it is. What a build stopped before its end left beside DIR,\n"
+    "the next build removes.\n"
     "\n"
     "Options:\n"
     "      --words FILE      the dictionary of words (default\n"
@@ -59,8 +67,8 @@ constexpr char kUsage[] =
     "installed; one named must be there.\n"
     "\n"
     "Exit status: 0 when the set was built, 1 when a build failed (DIR is as\n"
-    "it was), 2 on bad arguments or a dictionary that is no EDICT in\n"
-    "EUC-JP.\n";
+    "it was), 2 on bad arguments, a DIR that holds more than a set, or a\n"
+    "dictionary that is no EDICT in EUC-JP.\n";
 
 struct Source {
   const char* kind;
@@ -343,31 +351,86 @@ int Present(const std::vector<Source>& sources, std::vector<Source>* present) {
   return -1;
 }
 
-// Builds the set of `present` beside `dir` and puts it in DIR's place at
-// once, the old one where the new was (or makes DIR, when there was none):
-// the exit status, the fault in *s.
-int BuildInPlace(const std::string& dir, const std::vector<Source>& present,
-                 base::Status* s) {
-  std::string work = dir + ".new.XXXXXX";
-  if (::mkdtemp(work.data()) == nullptr) {
-    *s = base::Status::Error(
-        base::Format("%scan't create a folder beside %s: %s\n", kPrefix,
-                     dir.c_str(), std::strerror(errno)));
-    return 1;
+// The folder the set goes in: `dir`, or where `dir` leads when it is a
+// link. 2, with why in *s, when it is no folder to build a set in: a file,
+// or a folder that holds anything but a set a build made.
+int CheckTarget(std::string* dir, base::Status* s) {
+  struct stat st;
+  if (::lstat(dir->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path to = std::filesystem::canonical(*dir, ec);
+    if (!ec) *dir = to.string();
   }
-  ::chmod(work.c_str(), 0777 & ~fit::CurrentUmask());
-  int status = Build(work, present, s);
-  if (status == 0 &&
-      ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, dir.c_str(),
-                  RENAME_EXCHANGE) != 0 &&
-      (errno != ENOENT || ::rename(work.c_str(), dir.c_str()) != 0)) {
+  fit::FolderLook look;
+  *s = fit::LookAt(*dir, &look, kPrefix);
+  if (!s->ok()) return 2;
+  if (look.what == fit::FolderLook::What::kNotFolder) {
+    *s = base::Status::Error(base::Format(
+        "%s%s is not a folder: name a new folder, an empty one or one that "
+        "holds a set built before\n",
+        kPrefix, dir->c_str()));
+    return 2;
+  }
+  if (look.what == fit::FolderLook::What::kForeign) {
+    *s = base::Status::Error(base::Format(
+        "%s%s holds what is no set's: %s.\n"
+        "%sa set is built only in a new folder, an empty one or one that "
+        "holds a set built before; nothing in %s is changed: name a new "
+        "folder\n",
+        kPrefix, dir->c_str(), fit::FewOf(look.foreign).c_str(), kPrefix,
+        dir->c_str()));
+    return 2;
+  }
+  return 0;
+}
+
+// Puts the set built in `work` in DIR's place at once, the old one where
+// the new was (or makes DIR, when there was none), and removes the old:
+// the exit status, the fault in *s.
+int PutInPlace(const std::string& dir, fit::WorkFolder& work, base::Status* s,
+               std::string* notes) {
+  // DIR again, just before: what came into it meanwhile stays there.
+  fit::FolderLook look;
+  *s = fit::LookAt(dir, &look, kPrefix);
+  if (s->ok() && (look.what == fit::FolderLook::What::kForeign ||
+                  look.what == fit::FolderLook::What::kNotFolder)) {
+    *s = base::Status::Error(base::Format(
+        "%s%s changed while the set was built, and now holds what is no "
+        "set's: %s; the new set is not put in its place\n",
+        kPrefix, dir.c_str(),
+        look.foreign.empty() ? "a file" : fit::FewOf(look.foreign).c_str()));
+  }
+  if (!s->ok()) return 1;
+  work.DropMarker();
+  if (::renameat2(AT_FDCWD, work.path().c_str(), AT_FDCWD, dir.c_str(),
+                  RENAME_EXCHANGE) != 0) {
+    if (errno == ENOENT && ::rename(work.path().c_str(), dir.c_str()) == 0)
+      return 0;
     *s = base::Status::Error(base::Format("%scan't put the set in %s: %s\n",
                                           kPrefix, dir.c_str(),
                                           std::strerror(errno)));
-    status = 1;
+    return 1;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(work, ec);
+  if (!fit::RemoveOwnSet(work.path())) {
+    *notes += base::Format(
+        "%s%s is kept: it holds what came into %s while the set was built\n",
+        kPrefix, work.path().c_str(), dir.c_str());
+  }
+  return 0;
+}
+
+// Builds the set of `present` beside `dir`, first removing what stopped
+// builds left there, and puts it in place: the exit status, the fault in
+// *s, what is worth saying besides in *notes.
+int BuildInPlace(const std::string& dir, const std::vector<Source>& present,
+                 base::Status* s, std::string* notes) {
+  fit::RemoveLeftovers(dir, kPrefix, notes);
+  fit::WorkFolder work;
+  *s = work.Make(dir, kPrefix);
+  if (!s->ok()) return 1;
+  int status = Build(work.path(), present, s);
+  if (status == 0) status = PutInPlace(dir, work, s, notes);
+  if (status != 0) work.Remove();
   return status;
 }
 
@@ -388,10 +451,16 @@ int Main(int argc, char** argv) {
   const std::string where = dir;
   dir = std::filesystem::absolute(dir, ec).lexically_normal().string();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  base::Status s = base::Status::Ok();
+  if (const int refused = CheckTarget(&dir, &s); refused != 0) {
+    std::fputs(s.message().c_str(), stderr);
+    return refused;
+  }
   std::filesystem::create_directories(std::filesystem::path(dir).parent_path(),
                                       ec);
-  base::Status s = base::Status::Ok();
-  const int status = BuildInPlace(dir, present, &s);
+  std::string notes;
+  const int status = BuildInPlace(dir, present, &s, &notes);
+  std::fputs(notes.c_str(), stderr);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
     return status;
