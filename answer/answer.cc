@@ -163,6 +163,12 @@ void Answer1(std::string_view typed, const AnswerOptions& options,
   if (s.ok() && options.kanjidic != nullptr)
     s = AnswerKanji(query.text, *options.kanjidic, options.most_kanji, false,
                     &a->kanji);
+  if (s.ok() && options.suggestions != nullptr && !a->found()) {
+    const Suggester* suggester = options.suggestions->Get(set, &s);
+    if (s.ok())
+      a->suggestions = suggester->ForQuery(
+          query, options.romaji, options.most_edits, options.most_suggestions);
+  }
   a->fault = FaultOf(std::move(s), set);
 }
 

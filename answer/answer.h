@@ -14,6 +14,8 @@
 //     of their own, and where among the searches they stand;
 //   - the kanji of the query, when KANJIDIC is given;
 //   - the parts of the set that could not be read;
+//   - for a query that finds nothing, the nearest words the dictionaries
+//     hold (query/suggest.h), when a suggester is given;
 //   - the fault, if any, with its kind (base/status.h): a query that is
 //     none (invalid), files changed under the look-up (outdated), damaged
 //     as they stand, missing, the memory or the budget spent. Each front
@@ -40,6 +42,7 @@
 #include "query/deinflect.h"
 #include "query/query.h"
 #include "query/rank.h"
+#include "query/suggest.h"
 #include "reader/dictionary_set.h"
 
 namespace lookix {
@@ -79,6 +82,11 @@ struct AnswerOptions {
   const Kanjidic* kanjidic = nullptr;
   std::size_t most_kanji = 32;
   WorkBudget budget;
+  // The words near a query that finds nothing: none without it; at most
+  // `most_suggestions`, within `most_edits`.
+  SuggesterOnce* suggestions = nullptr;
+  std::size_t most_suggestions = kSuggestions;
+  int most_edits = kMostEdits;
 };
 
 struct SearchAnswer {
@@ -112,6 +120,7 @@ struct Answer {
   std::size_t words_at = 0;
   std::vector<KanjiAnswer> kanji;
   std::vector<MissingPart> missing;
+  std::vector<Suggestion> suggestions;  // best first
   base::Status fault = base::Status::Ok();
   bool found() const;  // a search found a line
 };

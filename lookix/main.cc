@@ -22,6 +22,7 @@
 #include "query/deinflect.h"
 #include "query/query.h"
 #include "query/rank.h"
+#include "query/suggest.h"
 #include "reader/file_choice.h"
 #include "reader/index_files.h"
 #include "reader/index_set.h"
@@ -435,6 +436,27 @@ std::string HeaderOf(const Search& search) {
   return search.key;
 }
 
+// Says, of a query that found nothing, the nearest words the dictionaries
+// hold (query/suggest.h), read from them the first time they are needed.
+base::Status SayNearest(const Query& read, Romaji romaji,
+                        const std::string& query, DictionarySet& files,
+                        SuggesterOnce& suggestions) {
+  base::Status s = base::Status::Ok();
+  const Suggester* suggester = suggestions.Get(files, &s);
+  if (!s.ok()) return s;
+  const std::vector<Suggestion> near =
+      suggester->ForQuery(read, romaji, kMostEdits, 3);
+  if (near.empty()) return s;
+  std::string words;
+  for (std::size_t i = 0; i < near.size(); ++i)
+    words += (i == 0                 ? ""
+              : i + 1 == near.size() ? " or "
+                                     : ", ") +
+             near[i].text;
+  Printer::Say(query, "nothing found; did you mean " + words + "?");
+  return s;
+}
+
 int LookUpAll(const Options& o) {
   DictionarySet files(o.files);
   const Deinflector deinflector;
@@ -447,6 +469,7 @@ int LookUpAll(const Options& o) {
                   (no_colour == nullptr || *no_colour == '\0');
   bool found_any = false;
   std::vector<Search> searches;
+  SuggesterOnce suggestions;
   Printer printer(o, screen, files);
   for (const std::string& query : o.queries) {
     const Query read = ReadQuery(query);
@@ -476,6 +499,8 @@ int LookUpAll(const Options& o) {
                           lines && (several || with_lines > 1));
       }
     }
+    if (s.ok() && with_lines == 0 && lines)
+      s = SayNearest(read, q.romaji, query, files, suggestions);
     if (!s.ok()) return fail(s);
   }
   return found_any ? 0 : 1;

@@ -263,7 +263,8 @@ QueryOptions LookupOptions(std::uint32_t kinds, bool contains,
 
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
-                       DictionarySet& files) {
+                       DictionarySet& files,
+                       lookix::SuggesterOnce* suggestions) {
   Asked asked;
   if (std::optional<ApiAnswer> bad = ReadAsked(params, &asked)) return *bad;
   for (int k = 0; k < lookix::kKinds && params.dict != nullptr; ++k) {
@@ -284,6 +285,7 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   options.ranked = asked.ranked;
   options.start = asked.start;
   options.limit = asked.limit;
+  options.suggestions = suggestions;
   const lookix::Answer a = lookix::AnswerQuery(*params.query, options, files);
   if (!a.fault.ok()) return FaultAnswer(a.fault);
   JsonText j;
@@ -305,7 +307,13 @@ ApiAnswer AnswerLookup(const LookupParams& params,
     if (i == a.words_at && !a.words.empty()) WordsJson(a, j);
     if (i < a.searches.size()) SearchJson(a.searches[i], files, j);
   }
-  j.EndArray().EndObject();
+  j.EndArray();
+  if (!a.suggestions.empty()) {
+    j.Key("suggestions").BeginArray();
+    for (const lookix::Suggestion& n : a.suggestions) j.String(n.text);
+    j.EndArray();
+  }
+  j.EndObject();
   return {200, j.Take()};
 }
 

@@ -49,6 +49,7 @@
 #include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
 #include "query/query.h"
+#include "query/suggest.h"
 #include "reader/dictionary_set.h"
 
 namespace serve {
@@ -81,9 +82,13 @@ struct LookupParams {
   const std::string* dict = nullptr;
 };
 
+// A query that finds nothing has "suggestions": the nearest words the
+// dictionaries hold (query/suggest.h), best first, when `suggestions` is
+// given and has any: ["water", ...].
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
-                       lookix::DictionarySet& files);
+                       lookix::DictionarySet& files,
+                       lookix::SuggesterOnce* suggestions = nullptr);
 
 //   GET /api/kanji?c=CHARS
 //   {"kanji": [{"literal": "本", "strokes": 5, "grade": 1, "frequency": 10,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "query/suggest.h"
 #include "reader/dictionary_set.h"
 #include "reader/file_choice.h"
 #include "serve/answer_cache.h"
@@ -25,6 +26,9 @@ struct FileSet {
       : files(paths), answers(answer_bytes) {}
   lookix::DictionarySet files;
   AnswerCache answers;
+  // The nearest words to a query that finds nothing, read from `files`
+  // when first needed.
+  lookix::SuggesterOnce suggestions;
   // Whether the server's log has been told that a file of the set is
   // damaged: once is enough.
   std::atomic<bool> damage_told{false};

@@ -315,7 +315,8 @@ Reply Routes::Lookup(const Target& target) {
     return r;
   }
   metrics_.Answer(false);
-  ApiAnswer answer = AnswerLookup(params, deinflector_, set->files);
+  ApiAnswer answer =
+      AnswerLookup(params, deinflector_, set->files, &set->suggestions);
   Failed(set, answer);
   if (answer.status == 200) {
     set->answers.Keep(key, answer.body);

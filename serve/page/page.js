@@ -456,6 +456,25 @@ function sentence(answer, splitIndex) {
   return wrap;
 }
 
+// "Did you mean water?": the nearest words the dictionaries hold to a
+// query that found nothing, each a link that looks it up.
+function didYouMean(words) {
+  const p = el("p", "suggestions", "Did you mean ");
+  words.slice(0, 3).forEach((w, i, shown) => {
+    if (i > 0) p.append(i + 1 === shown.length ? " or " : ", ");
+    const a = el("a", "", w);
+    if (isJapanese(w)) ja(a);
+    a.href = pageUrl(w, false);
+    a.addEventListener("click", (ev) => {
+      ev.preventDefault();
+      go(w, false, "commit");
+    });
+    p.append(a);
+  });
+  p.append("?");
+  return p;
+}
+
 function show(answer) {
   results.replaceChildren();
   let total = 0;
@@ -474,6 +493,7 @@ function show(answer) {
     say(plural(words, "word", "words") + " found in ", false, quoted(answer.query), ".");
   } else if (total === 0) {
     say("Nothing found for ", false, quoted(answer.query), ".");
+    if (answer.suggestions && answer.suggestions.length > 0) results.prepend(didYouMean(answer.suggestions));
   } else {
     say(plural(total, "entry", "entries") + " found.");
   }

@@ -234,6 +234,38 @@ TEST_F(LookixTest, RomajiAndSentencesWithNoOption) {
   }
 }
 
+// A query that finds nothing: the nearest words on standard error, exit 1
+// as before; none for a script's --count or --offsets.
+TEST_F(LookixTest, TyposGetTheNearestWords) {
+  // water is held by more common lines than war; wart and watt by none.
+  Build(Dictionary({"水 [みず] /(n) water/(P)/", "湯 [ゆ] /(n) hot water/(P)/",
+                    "戦争 [せんそう] /(n) war/(P)/", "疣 [いぼ] /(n) wart/",
+                    "ワット /(n) watt/", "猫 [ねこ] /(n) cat/(P)/"}));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"watr"},
+       1,
+       "LOOKIX: watr: nothing found; did you mean water, war or wart?\n"},
+      {{"wter"}, 1, "LOOKIX: wter: nothing found; did you mean water?\n"},
+      {{"ねご"}, 1, "LOOKIX: ねご: nothing found; did you mean ねこ?\n"},
+      {{"xyzzy"}, 1, ""},
+      {{"wter", "cat"},
+       0,
+       "LOOKIX: wter: nothing found; did you mean water?\n"},
+      {{"--count", "watr"}, 1, ""},
+      {{"--offsets", "watr"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    auto r = Lookix(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_EQ(r.err, c.err) << c.args.back();
+  }
+}
+
 // On a terminal, the first entries of a search as a learner reads them and
 // a line on the rest; piped, every line as the dictionary holds it.
 TEST_F(LookixTest, OnATerminal) {

@@ -230,6 +230,29 @@ TEST_F(ServeTest, InflectedWordsAndSentences) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// A query that finds nothing: the nearest words the dictionaries hold, in
+// a field of their own; none where something is found, or nothing is near.
+TEST_F(ServeTest, SuggestionsForATypo) {
+  Build(Dictionary({
+      "水 [みず] /(n) water/(P)/",
+      "湯 [ゆ] /(n) hot water/(P)/",
+      "戦争 [せんそう] /(n) war/(P)/",
+      "猫 [ねこ] /(n) cat/(P)/",
+  }));
+  Server server(dir_, {"--port", "0"});
+  HttpClient client = server.Client();
+  json j = json::parse(client.Get("/api/lookup?q=watr")->body);
+  EXPECT_EQ(j["suggestions"], json::parse(R"(["water", "war"])")) << j;
+  EXPECT_EQ(j["searches"][0]["total"], 0);
+  j = json::parse(client.Get("/api/lookup?q=" + Encode("ねご"))->body);
+  EXPECT_EQ(j["suggestions"], json::parse(R"(["ねこ"])")) << j;
+  for (const char* found : {"water", "xyzzy"}) {
+    j = json::parse(client.Get(std::string("/api/lookup?q=") + found)->body);
+    EXPECT_FALSE(j.contains("suggestions")) << j;
+  }
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 // A text cut into its words: every character once and in order, a word's
 // reading over the text as it stands, the limits of a text refused with a
 // status of their own.

@@ -313,6 +313,19 @@ describe("the page", () => {
     await page.close();
   });
 
+  test("a typo gets the word meant, a link that looks it up", async () => {
+    const page = await open("/?q=watr");
+    assert.equal(await status(page), "Nothing found for \u201cwatr\u201d.");
+    assert.equal(await page.$eval("p.suggestions", (p) => p.textContent), "Did you mean water?");
+    assert.equal(await page.$eval("p.suggestions a", (a) => a.getAttribute("href")), "/?q=water");
+    await page.click("p.suggestions a");
+    await settled(page);
+    assert.equal(await page.$eval("#q", (q) => q.value), "water");
+    assert.match(await status(page), /found\.$/);
+    assert.equal(await page.$("p.suggestions"), null);
+    await page.close();
+  });
+
   test("a kanji's panel, and its meanings on its links", async () => {
     const page = await open("/?q=" + encodeURIComponent("日本"));
     await page.click(".headword a");
