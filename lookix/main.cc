@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -572,8 +573,15 @@ int Main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return Serve(argc, argv);
   Options o;
   int status = Parse(argc, argv, &o);
-  if (status < 0)
-    status = o.check ? CheckAll(o) : o.kanji ? KanjiAll(o) : LookUpAll(o);
+  // A look-up that asks more memory than there is fails as any other.
+  try {
+    if (status < 0)
+      status = o.check ? CheckAll(o) : o.kanji ? KanjiAll(o) : LookUpAll(o);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("LOOKIX: not enough memory for this look-up\n", stderr);
+    status = 2;
+  }
   // One way out: whatever was printed must have reached standard output.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "LOOKIX: can't write to standard output: %s\n",

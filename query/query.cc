@@ -484,7 +484,8 @@ base::Status LookUpQuery(const Query& query, const QueryOptions& options,
       break;
     }
   }
-  if (s.ok()) s = files.AfterRead();
+  // A file changed under the look-up explains any fault it met.
+  if (base::Status changed = files.AfterRead(); !changed.ok()) s = changed;
   return s;
 }
 

@@ -6,7 +6,6 @@
 
 #include "base/fnv.h"
 #include "format/file_names.h"
-#include "format/line_pieces.h"
 
 namespace lookix {
 
@@ -182,7 +181,7 @@ base::Status DictionarySet::OpenAll() {
 }
 
 std::string_view DictionarySet::Line(LineRef ref) const {
-  return format::LineAt(DictionaryOf(ref.part), ref.offset);
+  return parts_[ref.part].files->Line(ref.offset);
 }
 
 std::string_view DictionarySet::DictionaryOf(std::size_t i) const {

@@ -126,13 +126,18 @@ class DictionarySet {
   // files' Dictionary(), English(), ...). A part of a set that cannot be
   // opened is missing from then on, its fault kept, and false is returned
   // with an ok status: the others answer. A lone dictionary's fault is the
-  // status.
+  // status, and so is a file that changed under the read, which voids the
+  // whole answer.
   template <typename Open>
   bool Use(std::size_t i, base::Status* status, Open&& opener) {
     Part& p = parts_[i];
     if (p.missing) return false;
     base::Status s = opener(*p.files);
     if (s.ok()) return true;
+    if (base::Status changed = p.files->AfterRead(); !changed.ok()) {
+      *status = changed;
+      return false;
+    }
     if (lone()) {
       *status = s;
       return false;
@@ -155,7 +160,8 @@ class DictionarySet {
     return ref.offset != 0 || parts_[ref.part].first;
   }
   // The bytes of the line at `ref`, its part open: up to and including its
-  // line feed.
+  // line feed, as IndexSet::Line reads them (none once its dictionary
+  // changed under the look-up).
   std::string_view Line(LineRef ref) const;
   // The dictionary of part i, open.
   std::string_view DictionaryOf(std::size_t i) const;

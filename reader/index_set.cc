@@ -210,6 +210,20 @@ base::Status IndexSet::AfterRead() const {
   return base::Status::Ok();
 }
 
+std::string_view IndexSet::Line(std::uint32_t offset) const {
+  const std::string_view dict = dict_.bytes();
+  if (dict_.damaged()) return {};
+  std::string_view line = format::PieceAt(dict, offset);
+  const bool whole = line.empty() || line.back() == '\n' ||
+                     offset + line.size() == dict.size();
+  if (!whole) {
+    if (base::StampOf(dict_.path()) != dict_.stamp()) return {};
+    line = format::LineAt(dict, offset);
+  }
+  // The read itself may have met the end of a file cut short.
+  return dict_.damaged() ? std::string_view() : line;
+}
+
 bool IndexSet::Outdated() const { return !AfterRead().ok(); }
 
 std::uint64_t IndexSet::Identity() const {

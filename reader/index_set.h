@@ -65,6 +65,13 @@ class IndexSet {
   const FilePaths& paths() const { return paths_; }
   // The dictionary's bytes once Dictionary() has opened it; empty before.
   std::string_view dictionary_bytes() const { return dict_.bytes(); }
+  // The line of the open dictionary at `offset`, up to and including its
+  // line feed; empty past its end, and once the dictionary was seen cut
+  // short, whose answer AfterRead() then voids. A line is read past its
+  // first piece only while the file is the one opened: in a dictionary
+  // rewritten under its map the lines found can run into each other, and
+  // each would otherwise reach to the end of the map.
+  std::string_view Line(std::uint32_t offset) const;
 
  private:
   template <typename File>

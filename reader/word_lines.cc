@@ -5,6 +5,7 @@
 #include "format/edict_line.h"
 #include "format/kana_runs.h"
 #include "format/line_pieces.h"
+#include "reader/index_files.h"
 #include "reader/lookup.h"
 #include "text/encoding.h"
 
@@ -46,21 +47,33 @@ base::Status WordLines::ReadLead(std::string_view character,
   if (!s.ok()) return s;
   const bool kana = IsKana(character);
   const std::string folded = kana ? FoldKana(character) : std::string();
+  // The texts of lines that lie apart hold no more bytes than the
+  // dictionary: more, and its lines ran into each other as it was
+  // rewritten under the read.
+  std::size_t bytes = 0;
+  const auto keep = [&](std::string key, std::uint32_t at) {
+    bytes += key.size();
+    made->longest = std::max(made->longest, key.size());
+    made->lines.emplace(std::move(key), at);
+    return bytes <= dict_.size();
+  };
   for (const std::uint32_t at : found.offsets) {
     const std::string_view piece = format::PieceAt(dict_, at);
     const std::string_view headword = format::Headword(piece);
+    bool apart = true;
     if (!kana) {
-      made->longest = std::max(made->longest, headword.size());
-      made->lines.emplace(std::string(headword), at);
-      continue;
+      apart = keep(std::string(headword), at);
+    } else {
+      // Only a text that begins with the character is a word of it.
+      for (const std::string_view text : {headword, format::Reading(piece)}) {
+        std::string key = FoldKana(text);
+        if (key.starts_with(folded)) apart = keep(std::move(key), at) && apart;
+      }
     }
-    // Only a text that begins with the character is a word of it.
-    for (const std::string_view text : {headword, format::Reading(piece)}) {
-      std::string key = FoldKana(text);
-      if (!key.starts_with(folded)) continue;
-      made->longest = std::max(made->longest, key.size());
-      made->lines.emplace(std::move(key), at);
-    }
+    if (!apart)
+      return FileFault(heads_.index().name(),
+                       "damaged: the lines of a character overlap: it was "
+                       "not built from this dictionary");
   }
   // The map's nodes stay where they are: views of their keys hold.
   made->sorted.reserve(made->lines.size());
