@@ -16,6 +16,7 @@
 #include "query/query.h"
 #include "query/rank.h"
 #include "serve/api.h"
+#include "serve/dict_define.h"
 #include "serve/dict_match.h"
 #include "text/encoding.h"
 #include "text/entry.h"
@@ -29,14 +30,6 @@ using lookix::LineRef;
 using lookix::Search;
 using lookix::SearchKind;
 
-// A database: one dictionary of the set, or KANJIDIC.
-struct DictService::Database {
-  const char* name;
-  const char* description;
-  bool kanji = false;
-  DictionaryKind kind = DictionaryKind::kWords;
-};
-
 // What the server has to answer from, for one command: the set open now
 // and KANJIDIC, and the databases they make.
 struct DictService::Databases {
@@ -48,12 +41,6 @@ struct DictService::Databases {
 struct DictService::Found {
   const Database* database;
   std::string word;
-};
-
-struct DictService::Definition {
-  const Database* database;
-  std::string word;  // the headword, or the kanji
-  std::string text;  // lines ended by line feeds
 };
 
 namespace {
@@ -147,29 +134,6 @@ std::vector<std::string> Characters(std::string_view utf8, std::size_t most) {
   return each;
 }
 
-// What a search says before each of its lines: how the query was read.
-std::string HowRead(const Search& search, const std::vector<Search>& all,
-                    const lookix::Query& query) {
-  switch (search.as) {
-    case SearchKind::kDeinflected: {
-      std::string from = query.text;
-      for (const Search& s : all)
-        for (const lookix::TextWord& w : s.split)
-          if (w.key == search.key) from = w.text;
-      return from + ": " + lookix::HowInflected(search) + "\n";
-    }
-    case SearchKind::kWord:
-      return search.key + ": a word of " + query.text + "\n";
-    case SearchKind::kKana:
-      if (query.kind == lookix::Query::Kind::kLatin)
-        return query.text + ": romaji for " + search.key + "\n";
-      break;
-    default:
-      break;
-  }
-  return {};
-}
-
 // The strategies, as SHOW STRAT lists them (serve/dict_match.h).
 struct StrategyRow {
   const char* name;
@@ -203,8 +167,8 @@ DictReply Unavailable(FileSetCache& files) {
 }  // namespace
 
 DictService::DictService(FileSetCache& files, KanjidicCache& kanjidic,
-                         std::string host)
-    : files_(files), kanjidic_(kanjidic), host_(std::move(host)) {}
+                         std::string host, std::FILE* log)
+    : files_(files), kanjidic_(kanjidic), host_(std::move(host)), log_(log) {}
 
 std::string DictService::Banner() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -373,81 +337,6 @@ bool DictService::Select(const Databases& d, const std::string& name,
   return !chosen->empty();
 }
 
-base::Status DictService::Definitions(
-    const Databases& d, const std::vector<const Database*>& chosen,
-    const std::string& word, std::vector<Definition>* found) {
-  std::uint32_t kinds = 0;
-  bool kanji = false;
-  for (const Database* db : chosen) {
-    if (db->kanji) {
-      kanji = true;
-    } else {
-      kinds |= lookix::KindBit(db->kind);
-    }
-  }
-  const auto database_of = [&](DictionaryKind kind) {
-    for (const Database* db : chosen)
-      if (!db->kanji && db->kind == kind) return db;
-    return chosen.front();
-  };
-  const lookix::Query query = lookix::ReadQuery(word);
-  lookix::DictionarySet& set = d.set->files;
-  if (kinds != 0 && (query.kind == lookix::Query::Kind::kLatin ||
-                     query.kind == lookix::Query::Kind::kJapanese)) {
-    std::vector<Search> searches;
-    base::Status s = lookix::LookUpQuery(
-        query, LookupOptions(kinds, false, deinflector_), set, &searches);
-    if (!s.ok()) return s;
-    std::string utf8;
-    for (Search& search : searches) {
-      if (search.as == SearchKind::kSplit) continue;
-      std::vector<LineRef>& lines = search.lines;
-      lookix::Rank(search, set, &lines, kDefaultLimit);
-      if (lines.size() > kDefaultLimit) lines.resize(kDefaultLimit);
-      const std::string how = HowRead(search, searches, query);
-      for (const LineRef ref : lines) {
-        utf8.clear();
-        lookix::AppendEucJpAsUtf8(set.Line(ref), &utf8);
-        std::string headword;
-        lookix::AppendEucJpAsUtf8(format::Headword(set.Line(ref)), &headword);
-        found->push_back({database_of(set.part(ref.part).kind), headword,
-                          how + lookix::EntryText(utf8, {})});
-      }
-    }
-    s = set.AfterRead();
-    if (!s.ok()) return s;
-  }
-  if (kanji && d.kanjidic != nullptr) {
-    const Database* db = nullptr;
-    for (const Database* c : chosen)
-      if (c->kanji) db = c;
-    for (const std::string& c : Characters(query.text, kMaxKanji)) {
-      std::string euc, bad;
-      lookix::KanjiDetails k;
-      if (lookix::Utf8ToEucJp(c, &euc, &bad) && d.kanjidic->Find(euc, &k))
-        found->push_back({db, c, lookix::DescribeKanji(k)});
-    }
-  }
-  return base::Status::Ok();
-}
-
-namespace {
-
-// Only the entries of the first database, in the order of all, that has
-// one: what "!" asks.
-template <typename Entry, typename Database>
-void FirstDatabaseOnly(const std::vector<Database>& all,
-                       std::vector<Entry>* entries) {
-  for (const Database& db : all) {
-    const auto of = [&](const Entry& e) { return e.database == &db; };
-    if (std::none_of(entries->begin(), entries->end(), of)) continue;
-    std::erase_if(*entries, [&](const Entry& e) { return !of(e); });
-    return;
-  }
-}
-
-}  // namespace
-
 std::optional<DictReply> DictService::Choose(
     const std::string& name, Databases* d,
     std::vector<const Database*>* chosen) {
@@ -456,23 +345,45 @@ std::optional<DictReply> DictService::Choose(
   return std::nullopt;
 }
 
+DictReply DictService::Failed(const Databases& d, const base::Status& fault) {
+  switch (fault.fault()) {
+    case base::Fault::kInvalid:
+      return Reply(501, std::string(kIllegal) + ": " + fault.message());
+    case base::Fault::kDamaged:
+      // Opening the files again would find them so again: said once.
+      if (!d.set->damage_told.exchange(true))
+        std::fputs(fault.Line("LOOKIX").c_str(), log_);
+      return Reply(420,
+                   std::string("server temporarily unavailable: ") + kDamaged);
+    case base::Fault::kShortOfMemory:
+    case base::Fault::kTooMuchWork:
+      return Reply(420, "server temporarily unavailable: " + fault.message());
+    default:
+      break;
+  }
+  if (d.set->files.Outdated()) {
+    // A build replaced the files under the look-up: open them again.
+    std::fputs(fault.Line("LOOKIX").c_str(), log_);
+    files_.Invalidate(d.set);
+  }
+  return Unavailable(files_);
+}
+
 DictReply DictService::Define(const std::vector<std::string>& w,
                               DictConnection* connection) {
   Databases d;
   std::vector<const Database*> chosen;
   if (std::optional<DictReply> no = Choose(w[1], &d, &chosen)) return *no;
-  std::vector<Definition> found;
-  base::Status s = Definitions(d, chosen, w[2], &found);
-  if (!s.ok()) {
-    if (d.set->files.Outdated()) files_.Invalidate(d.set);
-    return Unavailable(files_);
-  }
-  if (w[1] == "!") FirstDatabaseOnly(d.all, &found);
-  if (found.empty()) return Reply(552, "no match");
-  DictReply r =
-      Reply(150, std::to_string(found.size()) + " definitions retrieved");
+  const Definitions found = DefineWord(w[2], chosen, w[1] == "!", d.set->files,
+                                       d.kanjidic.get(), deinflector_);
+  if (!found.fault.ok()) return Failed(d, found.fault);
+  if (found.found.empty()) return Reply(552, "no match");
+  DictReply r = Reply(
+      150,
+      std::to_string(found.found.size()) + " definitions retrieved" +
+          (found.nearest ? ", none of them the word itself: the nearest" : ""));
   std::string& text = r.text;
-  for (const Definition& def : found) {
+  for (const Definition& def : found.found) {
     text += Status(151, Quoted(def.word) + " " + def.database->name + " " +
                             Quoted(def.database->description));
     std::string body = def.text;

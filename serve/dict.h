@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@
 #include "query/deinflect.h"
 #include "query/query.h"
 #include "serve/dict_command.h"
+#include "serve/dict_define.h"
 #include "serve/dict_match.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
@@ -60,8 +62,10 @@ void AppendDictText(std::string_view text, std::string* out);
 
 class DictService {
  public:
-  // `host` is the name the greeting gives.
-  DictService(FileSetCache& files, KanjidicCache& kanjidic, std::string host);
+  // `host` is the name the greeting gives; the faults of the files go to
+  // `log`.
+  DictService(FileSetCache& files, KanjidicCache& kanjidic, std::string host,
+              std::FILE* log);
 
   // The greeting of a new connection: 220, the capabilities, a msg-id of
   // its own. Safe on many threads.
@@ -76,8 +80,7 @@ class DictService {
   static DictReply ShuttingDown();
 
  private:
-  struct Database;
-  struct Definition;
+  using Database = DictDatabase;
   struct Databases;
   struct Found;
   // A command: its words, its number of parameters, HELP's line and what
@@ -88,12 +91,10 @@ class DictService {
   // The set open now, KANJIDIC, and the databases they make; false while
   // the set cannot be read.
   bool Open(Databases* d);
-  // The definitions of `word` in the `chosen` databases, in the API's
-  // order, the kanji's last.
-  base::Status Definitions(const Databases& d,
-                           const std::vector<const Database*>& chosen,
-                           const std::string& word,
-                           std::vector<Definition>* found);
+  // The reply to a look-up that failed, by the fault's kind: a damaged
+  // file is told to the log once and to the client each time; files that
+  // changed are opened again.
+  DictReply Failed(const Databases& d, const base::Status& fault);
   // The answers of the commands of kCommands, each given the command's
   // words, which are as many as its row allows.
   DictReply Define(const std::vector<std::string>& w,
@@ -130,6 +131,7 @@ class DictService {
   FileSetCache& files_;
   KanjidicCache& kanjidic_;
   const std::string host_;
+  std::FILE* const log_;
   const lookix::Deinflector deinflector_;
   std::atomic<std::uint64_t> greeted_{0};
 };

@@ -207,7 +207,7 @@ int Serve(const ServeOptions& o, const PassedSockets& passed,
   routes.set_handwriting(&handwriting);
   Server::Bound http, dict_bound;
   base::Status s = server.Listen({o.address, o.port, passed.http}, &http);
-  DictService dict(files, kanjidic, HostName());
+  DictService dict(files, kanjidic, HostName(), stderr);
   const bool dict_on = passed.dict >= 0 || o.dict_port.has_value();
   if (s.ok() && dict_on)
     s = server.ListenDict({o.address, o.dict_port.value_or(0), passed.dict},

@@ -60,7 +60,7 @@ class DictTest : public InScratchDirTest {
         lookix::LoneDictionary({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}), log_);
     ASSERT_TRUE(files_->Open().ok());
     kanjidic_ = std::make_unique<KanjidicCache>("KANJIDIC");
-    dict_ = std::make_unique<DictService>(*files_, *kanjidic_, "here");
+    dict_ = std::make_unique<DictService>(*files_, *kanjidic_, "here", log_);
   }
   void TearDown() override {
     dict_.reset();
@@ -118,10 +118,32 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
        "readings and glosses\"\r\n.\r\n" +
            kOk},
       // Definitions in the ranked order of the API, the word meant first.
-      {"DEFINE words water",
-       "150 2 definitions retrieved\r\n" + kWater + kHotWater + kOk},
-      {"DEFINE * water",
-       "150 2 definitions retrieved\r\n" + kWater + kHotWater + kOk},
+      // The word itself: a whole gloss, a headword or a reading, kana of
+      // either kind, romaji's kana; not the lines that merely hold it.
+      {"DEFINE words water", "150 1 definitions retrieved\r\n" + kWater + kOk},
+      {"DEFINE * water", "150 1 definitions retrieved\r\n" + kWater + kOk},
+      {"DEFINE words みず", "150 1 definitions retrieved\r\n" + kWater + kOk},
+      {"DEFINE words ミズ", "150 1 definitions retrieved\r\n" + kWater + kOk},
+      {"DEFINE words 日本",
+       "150 1 definitions retrieved\r\n"
+       "151 \"日本\" words \"Japanese-English words (EDICT)\"\r\n"
+       "日本 [にほん]  common\r\n  [noun] Japan\r\n.\r\n" +
+           kOk},
+      {"DEFINE words neko",
+       "150 1 definitions retrieved\r\n"
+       "151 \"猫\" words \"Japanese-English words (EDICT)\"\r\n"
+       "neko: romaji for ねこ\r\n"
+       "猫 [ねこ]  common\r\n  [noun] cat\r\n.\r\n" +
+           kOk},
+      // Nothing is the word itself: the ranked search, and the 150 says so.
+      {"DEFINE words 日",
+       "150 2 definitions retrieved, none of them the word itself: the "
+       "nearest\r\n"
+       "151 \"日本\" words \"Japanese-English words (EDICT)\"\r\n"
+       "日本 [にほん]  common\r\n  [noun] Japan\r\n.\r\n"
+       "151 \"日本語\" words \"Japanese-English words (EDICT)\"\r\n"
+       "日本語 [にほんご]  common\r\n  [noun] Japanese (language)\r\n.\r\n" +
+           kOk},
       {"define ! \"hot water\"",
        "150 1 definitions retrieved\r\n" + kHotWater + kOk},
       {"DEFINE words 'hot water'",
@@ -321,6 +343,27 @@ TEST_F(DictTest, GreetingHelpStatusAndMime) {
             "猫 [ねこ]  common\r\n  [noun] cat\r\n.\r\n250 ok\r\n");
   EXPECT_TRUE(DictService::TooLong().close);
   EXPECT_TRUE(DictService::TooLong().text.starts_with("500 "));
+}
+
+// At most 100 definitions in all: an equal share of them each, what a
+// database needs less of going to the others.
+TEST(DictSharesTest, EachAShareOfTheMost) {
+  struct Case {
+    std::vector<std::size_t> wanted, given;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{10, 10}, {10, 10}},
+      {{3, 250}, {3, 97}},
+      {{0, 250}, {0, 100}},
+      {{60, 60}, {50, 50}},
+      {{100, 100, 100}, {33, 33, 34}},
+      {{100, 2, 100}, {49, 2, 49}},
+      {{100, 2, 30, 100}, {34, 2, 30, 34}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Shares(c.wanted, 100), c.given)
+        << ::testing::PrintToString(c.wanted);
 }
 
 TEST(DictTextTest, LinesAndDots) {

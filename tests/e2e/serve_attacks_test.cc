@@ -165,7 +165,8 @@ TEST_F(ServeAttacksTest, ADamagedIndexIsBoundedAndTold) {
   WriteFile(Path("KANTIX.DIC"), WholeDictionaryRuns(kantix, dict.size()));
   // A group's run over all of it holds its 200,000 lines' heads, 3 MB:
   // sixty groups would pass a limit of 64 MB more than the good files take.
-  TestServer server(dir_, {"--port", "0"}, (peak + (64 << 10)) << 10);
+  TestServer server(dir_, {"--port", "0", "--dict-port", "0"},
+                    (peak + (64 << 10)) << 10);
   ASSERT_GT(server.port(), 0) << server.first_line();
   // The kana that begin the dictionary's readings, each a group with runs,
   // all damaged, and some that begin none.
@@ -209,6 +210,19 @@ TEST_F(ServeAttacksTest, ADamagedIndexIsBoundedAndTold) {
   EXPECT_EQ(json::parse(text->body)["error"],
             "the index files are damaged: build them again with GLOSIX and "
             "KANTIX");
+  // DICT tells it in the same words, by the same answer, every time.
+  const int fd = ConnectTo(server.dict_port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(SendAll(fd, "DEFINE words ねこ\r\nDEFINE * ねこ\r\nQUIT\r\n"));
+  bool closed = false;
+  const std::string replies = ReadUntilClosed(fd, 5000, &closed);
+  ::close(fd);
+  const std::string damaged =
+      "420 server temporarily unavailable: the index files are damaged: "
+      "build them again with GLOSIX and KANTIX\r\n";
+  EXPECT_NE(replies.find("\r\n" + damaged + damaged + "221 bye\r\n"),
+            std::string::npos)
+      << replies;
   EXPECT_EQ(server.Stop(), 0);
   // The fault is logged once, not once a request.
   EXPECT_EQ(std::count(server.err().begin(), server.err().end(), '\n'), 1)
