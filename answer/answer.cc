@@ -19,6 +19,7 @@ QueryOptions LookUpOptions(const AnswerOptions& o) {
   q.deinflect = o.deinflect;
   q.split = o.split;
   q.deinflector = o.deinflector;
+  q.texts = o.texts;
   return q;
 }
 
@@ -146,6 +147,7 @@ void Answer1(std::string_view typed, const AnswerOptions& options,
     if (search.as == SearchKind::kSplit) {
       a->sentence = std::move(search.key);
       a->words = std::move(search.split);
+      a->longest_match_why = std::move(search.longest_match_why);
       a->words_at = a->searches.size();
       continue;
     }

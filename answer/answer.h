@@ -69,6 +69,9 @@ struct AnswerOptions {
   Extra deinflect = Extra::kNever;
   Extra split = Extra::kNever;
   const Deinflector* deinflector = nullptr;
+  // What reads a sentence (reading/text_reader.h); the dictionary's longest
+  // match without one.
+  const TextCutter* texts = nullptr;
   // The entries: ranked or in the dictionary's order, the page of each
   // search ([start, start + limit) of its lines), and how much of each.
   bool ranked = true;
@@ -118,6 +121,12 @@ struct Answer {
   std::string sentence;
   std::vector<TextWord> words;
   std::size_t words_at = 0;
+  // Why the words are the dictionary's longest matches, not read by MeCab
+  // (its dictionary is missing); empty when they were read, or not asked.
+  std::string longest_match_why;
+  // The reader of texts (MeCab) failed on the text: the fault is its, and
+  // nothing of the files'.
+  bool text_unread = false;
   std::vector<KanjiAnswer> kanji;
   std::vector<MissingPart> missing;
   std::vector<Suggestion> suggestions;  // best first

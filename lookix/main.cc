@@ -20,6 +20,7 @@
 #include "check/check.h"
 #include "format/line_pieces.h"
 #include "kanjidic/kanjidic.h"
+#include "lookix/read_text.h"
 #include "query/deinflect.h"
 #include "query/query.h"
 #include "query/rank.h"
@@ -28,6 +29,7 @@
 #include "reader/index_files.h"
 #include "reader/index_set.h"
 #include "reader/lookup.h"
+#include "reading/text_reader.h"
 #include "text/encoding.h"
 #include "text/entry.h"
 
@@ -40,6 +42,7 @@ constexpr char kUsage[] =
     "Usage: LOOKIX [options] QUERY...\n"
     "       LOOKIX check [options]\n"
     "       LOOKIX kanji [-k FILE] CHARS...\n"
+    "       LOOKIX read [--html] [options] FILE...\n"
     "       LOOKIX serve [options]   (its options: LOOKIX serve --help)\n"
     "\n"
     "Looks QUERY up through the index files of an EDICT dictionary and prints\n"
@@ -53,7 +56,9 @@ constexpr char kUsage[] =
     "of them.\n"
     "'check' compares both index files with the dictionary; 'kanji' prints\n"
     "what KANJIDIC says of each kanji of CHARS; 'serve' serves a look-up\n"
-    "page on http://127.0.0.1:8080/.\n"
+    "page on http://127.0.0.1:8080/; 'read' writes each FILE (- for standard\n"
+    "input) with the readings of its kanji: 漢字[かんじ], or with --html a page\n"
+    "of ruby. Texts and sentences are read by MeCab.\n"
     "\n"
     "Options:\n"
     "  -d DICT        the dictionary (default EDICT)\n"
@@ -87,6 +92,9 @@ constexpr char kUsage[] =
     "                 romaji unless -r, no words of a sentence unless --split\n"
     "      --split    a Japanese phrase or sentence: look each word up, even\n"
     "                 when the whole is found\n"
+    "      --mecab-dict DIR  MeCab's dictionary, which reads sentences and\n"
+    "                 texts (default the one MeCab's mecabrc names)\n"
+    "      --html     read: a page of HTML, the readings as ruby\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
@@ -102,6 +110,9 @@ enum class Output { kLines, kRaw, kOffsets, kCount };
 struct Options {
   bool check = false;
   bool kanji = false;
+  bool read = false;  // LOOKIX read
+  bool html = false;
+  std::string mecab_dict;               // empty: the one mecabrc names
   std::optional<std::string> kanjidic;  // -k
   bool contains = false;
   bool romaji = false;
@@ -150,6 +161,8 @@ bool SetFlag(std::string_view a, Options* o) {
     o->deinflect = false;
   } else if (a == "--split") {
     o->split = true;
+  } else if (a == "--html") {
+    o->html = true;
   } else {
     return false;
   }
@@ -164,6 +177,9 @@ int Parse(int argc, char** argv, Options* o) {
     ++i;
   } else if (i < argc && std::strcmp(argv[i], "kanji") == 0) {
     o->kanji = true;
+    ++i;
+  } else if (i < argc && std::strcmp(argv[i], "read") == 0) {
+    o->read = true;
     ++i;
   }
   bool options_end = false;
@@ -187,6 +203,9 @@ int Parse(int argc, char** argv, Options* o) {
         return UsageError("--first takes a number from 1 up");
       o->first = static_cast<std::size_t>(n);
       ++i;
+    } else if (a == "--mecab-dict") {
+      if (i + 1 >= argc) return UsageError("option --mecab-dict needs a folder");
+      o->mecab_dict = argv[++i];
     } else if (a == "-k") {
       if (i + 1 >= argc) return UsageError("option -k needs a file name");
       o->kanjidic = argv[++i];
@@ -213,6 +232,8 @@ int Parse(int argc, char** argv, Options* o) {
   if (o->check && !o->queries.empty())
     return UsageError("check takes no query");
   if (o->kanji && o->queries.empty()) return UsageError("no kanji given");
+  if (o->read && o->queries.empty())
+    return UsageError("read takes a file, or - for standard input");
   if (!o->check && o->queries.empty()) return UsageError("no query given");
   if (!o->kanji && NothingToRead(o->named, SystemIndexDir())) {
     std::fputs(NoIndexHelp(SystemIndexDir()).c_str(), stderr);
@@ -420,6 +441,11 @@ void SayHow(const Search& search, const std::vector<Search>& searches,
       for (const TextWord& w : search.split)
         words += (words.empty() ? "" : " | ") + w.text;
       Printer::Say(query, words);
+      if (!search.longest_match_why.empty())
+        Printer::Say(query,
+                     "the words are the dictionary's longest matches, not "
+                     "read by MeCab: " +
+                         search.longest_match_why);
       break;
     }
     case SearchKind::kDeinflected:
@@ -461,7 +487,10 @@ base::Status SayNearest(const Query& read, Romaji romaji,
 int LookUpAll(const Options& o) {
   DictionarySet files(o.files);
   const Deinflector deinflector;
-  const QueryOptions q = QueryOptionsOf(o, &deinflector);
+  // MeCab is opened only when a sentence is to be read.
+  const TextReader texts(o.mecab_dict, deinflector);
+  QueryOptions q = QueryOptionsOf(o, &deinflector);
+  q.texts = &texts;
   const bool lines = o.output == Output::kLines || o.output == Output::kRaw;
   Screen screen;
   screen.terminal = ::isatty(STDOUT_FILENO) == 1;
@@ -569,6 +598,15 @@ int CheckAll(const Options& o) {
   return status;
 }
 
+int ReadAll(const Options& o) {
+  const Deinflector deinflector;
+  const TextReader texts(o.mecab_dict, deinflector);
+  ReadOptions read;
+  read.files = o.queries;
+  read.html = o.html;
+  return ReadTexts(read, o.files, texts);
+}
+
 int Main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return Serve(argc, argv);
   Options o;
@@ -576,7 +614,10 @@ int Main(int argc, char** argv) {
   // A look-up that asks more memory than there is fails as any other.
   try {
     if (status < 0)
-      status = o.check ? CheckAll(o) : o.kanji ? KanjiAll(o) : LookUpAll(o);
+      status = o.check   ? CheckAll(o)
+               : o.kanji ? KanjiAll(o)
+               : o.read  ? ReadAll(o)
+                         : LookUpAll(o);
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
     std::fputs("LOOKIX: not enough memory for this look-up\n", stderr);

@@ -261,13 +261,20 @@ base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
 // The words of `text` (UTF-8, `euc` in EUC-JP), then a search per word
 // found, each once.
 base::Status Split(std::string_view text, std::string_view euc,
-                   const Deinflector& deinflector, KindWordLines& words,
+                   const QueryOptions& options, KindWordLines& words,
                    KindWordLines* names, std::vector<Search>* searches) {
   Search split;
   split.as = SearchKind::kSplit;
   split.key = std::string(text);
-  base::Status s = SplitText(euc, deinflector, words, names, &split.split);
+  bool reader_failed = false;
+  base::Status s =
+      options.texts != nullptr
+          ? options.texts->Cut(text, words, names, &split.split,
+                               &reader_failed)
+          : SplitText(euc, *options.deinflector, words, names, &split.split);
   if (!s.ok()) return s;
+  if (options.texts != nullptr)
+    split.longest_match_why = options.texts->LongestMatchWhy();
   std::vector<Search> found;
   for (const TextWord& w : split.split) {
     if (w.key.empty() ||
@@ -335,7 +342,7 @@ base::Status Extras(std::string_view text, std::string_view euc,
       s = names->status();
     }
     if (s.ok())
-      s = Split(text, euc, *options.deinflector, many,
+      s = Split(text, euc, options, many,
                 names && !names->empty() ? &*names : nullptr, searches);
   }
   return s;

@@ -71,8 +71,11 @@ struct Search {
   // Deinflected: how the query inflects the key, the inflection nearest
   // the dictionary form first.
   std::vector<std::string> via;
-  // Split: the words of the query.
+  // Split: the words of the query, and why they are the dictionary's
+  // longest matches (TextCutter::LongestMatchWhy) when a reader of texts
+  // was asked and could not read them.
   std::vector<TextWord> split;
+  std::string longest_match_why;
 };
 
 enum class Romaji {
@@ -101,6 +104,9 @@ struct QueryOptions {
   Extra deinflect = Extra::kNever;
   Extra split = Extra::kNever;
   const Deinflector* deinflector = nullptr;
+  // What cuts a sentence into its words; the dictionary's longest match
+  // (SplitText) without one.
+  const TextCutter* texts = nullptr;
 };
 
 // The most dictionary forms one query is looked up as.

@@ -21,6 +21,18 @@ std::vector<std::string_view> Fields(std::string_view feature) {
   return fields;
 }
 
+// MeCab's last error without the place in its own source it begins with
+// ("param.cpp(69) [ifs] no such file..."), which says nothing to a reader.
+std::string LastError() {
+  std::string_view e = MeCab::getLastError();
+  const std::size_t paren = e.find(") [");
+  if (paren != std::string_view::npos && e.find(' ') > paren) {
+    const std::size_t end = e.find("] ", paren);
+    if (end != std::string_view::npos) e.remove_prefix(end + 2);
+  }
+  return std::string(e);
+}
+
 Morpheme MorphemeOf(const MeCab::Node& node) {
   Morpheme m;
   m.surface.assign(node.surface, node.length);
@@ -42,6 +54,10 @@ Morpheme MorphemeOf(const MeCab::Node& node) {
   return m;
 }
 
+constexpr char kWhatToDo[] =
+    " (install mecab-ipadic-utf8, or name a dictionary in UTF-8 with "
+    "--mecab-dict DIR)";
+
 }  // namespace
 
 base::Status MorphemeReader::Open(const std::string& dictionary_dir,
@@ -53,23 +69,23 @@ base::Status MorphemeReader::Open(const std::string& dictionary_dir,
   char* argv[] = {arg0.data(), arg1.data(), arg2.data()};
   r->model_.reset(MeCab::Model::create(dictionary_dir.empty() ? 1 : 3, argv));
   if (r->model_ == nullptr) {
-    return base::Status::Error(std::string("MeCab cannot be started: ") +
-                               MeCab::getLastError());
+    return base::Status::Missing("MeCab cannot be started: " + LastError() +
+                                 kWhatToDo);
   }
   r->tagger_.reset(r->model_->createTagger());
   if (r->tagger_ == nullptr) {
-    return base::Status::Error(std::string("MeCab cannot be started: ") +
-                               MeCab::getLastError());
+    return base::Status::Missing("MeCab cannot be started: " + LastError() +
+                                 kWhatToDo);
   }
   const MeCab::DictionaryInfo* info = r->model_->dictionary_info();
   if (info == nullptr || info->charset == nullptr ||
       (strcasecmp(info->charset, "utf-8") != 0 &&
        strcasecmp(info->charset, "utf8") != 0)) {
     return base::Status::Error(base::Format(
-        "MeCab's dictionary %s is in %s, not UTF-8: install "
-        "mecab-ipadic-utf8 or name a UTF-8 dictionary with --mecab-dict DIR",
+        "MeCab's dictionary %s is in %s, not UTF-8%s",
         info != nullptr && info->filename != nullptr ? info->filename : "",
-        info != nullptr && info->charset != nullptr ? info->charset : "?"));
+        info != nullptr && info->charset != nullptr ? info->charset : "?",
+        kWhatToDo));
   }
   r->dictionary_ = info->filename != nullptr ? info->filename : "";
   *reader = std::move(r);

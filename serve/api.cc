@@ -16,6 +16,8 @@
 #include "reader/word_lines.h"
 #include "serve/json_text.h"
 #include "text/encoding.h"
+#include "answer/text_answer.h"
+#include "reading/hiragana.h"
 #include "text/entry.h"
 
 namespace serve {
@@ -319,137 +321,60 @@ ApiAnswer AnswerLookup(const LookupParams& params,
 
 namespace {
 
-// The reading of `text` (UTF-8), which inflects the word `key` read
-// `reading`: the reading of the part they share, then the rest of the text
-// as it stands (食べました of 食べる [たべる]: たべました).
-std::string SurfaceReading(std::string_view text, std::string_view key,
-                           std::string_view reading) {
-  std::size_t same = 0;
-  while (same < text.size() && same < key.size() && text[same] == key[same])
-    ++same;
-  // Back to a character's start.
-  while (same > 0 && (static_cast<unsigned char>(text[same]) & 0xC0) == 0x80)
-    --same;
-  const std::string_view key_rest = key.substr(same);
-  if (!reading.ends_with(key_rest)) return std::string(reading);
-  return std::string(reading.substr(0, reading.size() - key_rest.size())) +
-         std::string(text.substr(same));
-}
-
-bool HoldsKanji(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t cp = 0;
-    const std::size_t n = lookix::DecodeUtf8(utf8.substr(i), &cp);
-    if (n == 0) return false;
-    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-        cp == 0x3005)
-      return true;
-    i += n;
-  }
-  return false;
-}
-
-// The words of one run of text that EUC-JP holds, into `j`.
-base::Status RunWords(std::string_view euc,
-                      const lookix::Deinflector& deinflector,
-                      lookix::KindWordLines& words,
-                      lookix::KindWordLines* names, DictionarySet& files,
-                      std::string* plain, JsonText& j) {
-  std::vector<lookix::TextWord> split;
-  base::Status s = lookix::SplitText(euc, deinflector, words, names, &split);
-  if (!s.ok()) return s;
+// The words of a text's answer into `j`: a word the dictionaries have with
+// its key, its reading where its text holds a kanji, how it inflects; the
+// pieces between in one {"text"} each.
+void TextWords(const std::vector<lookix::TextWord>& words, JsonText& j) {
+  std::string plain;
   const auto flush = [&] {
-    if (plain->empty()) return;
-    j.BeginObject().Key("text").String(*plain).EndObject();
-    plain->clear();
+    if (plain.empty()) return;
+    j.BeginObject().Key("text").String(plain).EndObject();
+    plain.clear();
   };
-  for (lookix::TextWord& w : split) {
-    if (w.key.empty()) {
-      *plain += w.text;
+  for (const lookix::TextWord& w : words) {
+    const bool read = !w.reading.empty() && lookix::HoldsKanji(w.text);
+    if (w.key.empty() && !read) {
+      plain += w.text;
       continue;
     }
     flush();
-    j.BeginObject().Key("key").String(w.key);
-    if (HoldsKanji(w.text) && !w.lines.empty()) {
-      lookix::Search search;
-      search.as = SearchKind::kWord;
-      search.key = w.key;
-      search.euc = w.euc;
-      // The reading of the word meant, the first line ranked; past a line
-      // whose word is usually written in kana, which a kanji spelling seldom
-      // is read as (私, あたし).
-      constexpr std::size_t kLooked = 4;
-      lookix::Rank(search, files, &w.lines, kLooked);
-      std::string_view line = files.Line(w.lines[0]);
-      for (std::size_t i = 0; i < std::min(kLooked, w.lines.size()); ++i) {
-        const std::string_view at = files.Line(w.lines[i]);
-        const auto codes = lookix::LabelCodesOf(at);
-        if (std::none_of(codes.begin(), codes.end(),
-                         [](const auto& c) { return c.first == "uk"; })) {
-          line = at;
-          break;
-        }
-      }
-      std::string reading;
-      lookix::AppendEucJpAsUtf8(format::Reading(line), &reading);
-      if (!reading.empty())
-        j.Key("reading").String(SurfaceReading(w.text, w.key, reading));
-    }
+    j.BeginObject();
+    if (!w.key.empty()) j.Key("key").String(w.key);
+    if (read) j.Key("reading").String(w.reading);
     j.Key("text").String(w.text);
     if (!w.via.empty()) j.Key("via").Strings(w.via);
     j.EndObject();
   }
-  return base::Status::Ok();
+  flush();
 }
 
 }  // namespace
 
-ApiAnswer AnswerText(std::string_view text,
-                     const lookix::Deinflector& deinflector,
+ApiAnswer AnswerText(std::string_view text, const lookix::TextCutter& texts,
                      DictionarySet& files) {
   if (!IsUtf8(text)) return Bad("the text is not UTF-8");
   std::size_t characters = 0;
   for (const char c : text) characters += (c & 0xC0) != 0x80;
   if (characters > kMaxTextCharacters)
     return Bad("the text is longer than 2000 characters");
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-    return Bad("the text is empty");
-  lookix::KindWordLines words(files, lookix::DictionaryKind::kWords,
-                              lookix::WordLines::Words::kMany);
-  base::Status s = words.status();
-  std::optional<lookix::KindWordLines> names;
-  if (s.ok() && files.Has(lookix::DictionaryKind::kNames)) {
-    names.emplace(files, lookix::DictionaryKind::kNames,
-                  lookix::WordLines::Words::kMany);
-    s = names->status();
-  }
+  lookix::AnswerOptions options;
+  options.texts = &texts;
+  const lookix::Answer a = lookix::AnswerText(text, options, files);
+  // MeCab failed on this text alone: the files are well, and no fault of
+  // theirs is to be told.
+  if (a.text_unread)
+    return {500,
+            ErrorJson("the text could not be read: " + a.fault.message()),
+            base::Status::Ok()};
+  if (!a.fault.ok()) return FaultAnswer(a.fault);
   JsonText j;
-  j.BeginObject().Key("words").BeginArray();
-  // Runs of what EUC-JP holds are cut into words; a character it lacks
-  // stands as it is.
-  std::string run, plain;
-  const auto cut = [&] {
-    if (s.ok() && !run.empty())
-      s = RunWords(run, deinflector, words, names ? &*names : nullptr, files,
-                   &plain, j);
-    run.clear();
-  };
-  for (std::size_t i = 0; s.ok() && i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t n = lookix::DecodeUtf8(text.substr(i), &cp);
-    std::string euc, bad;
-    if (Utf8ToEucJp(text.substr(i, n), &euc, &bad)) {
-      run += euc;
-    } else {
-      cut();
-      plain += text.substr(i, n);
-    }
-    i += n;
-  }
-  cut();
-  if (!plain.empty()) j.BeginObject().Key("text").String(plain).EndObject();
-  if (s.ok()) s = files.AfterRead();
-  if (!s.ok()) return FaultAnswer(lookix::FaultOf(s, files));
+  j.BeginObject();
+  if (!a.longest_match_why.empty())
+    j.Key("longest_match").String(
+        "the words are the dictionary's longest matches, not read by MeCab: " +
+        a.longest_match_why);
+  j.Key("words").BeginArray();
+  TextWords(a.words, j);
   j.EndArray().EndObject();
   return {200, j.Take()};
 }

@@ -113,8 +113,10 @@ ApiAnswer AnswerKanji(const std::string* chars,
 // alone. 400 for a text that is empty, not UTF-8 or too long.
 inline constexpr std::size_t kMaxTextCharacters = 2000;
 inline constexpr std::size_t kMaxTextBytes = 8192;
-ApiAnswer AnswerText(std::string_view text,
-                     const lookix::Deinflector& deinflector,
+// The words are read by `texts` (reading/text_reader.h); where they are the
+// dictionary's longest matches for want of MeCab's dictionary,
+// "longest_match" says so and why. 500 when MeCab fails on the text.
+ApiAnswer AnswerText(std::string_view text, const lookix::TextCutter& texts,
                      lookix::DictionarySet& files);
 
 // The look-up the API makes of a query, and DICT's definitions too: romaji

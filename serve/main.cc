@@ -24,6 +24,7 @@
 #include "handwriting/recognizer.h"
 #include "kanjidic/kanjidic.h"
 #include "reader/file_choice.h"
+#include "reading/text_reader.h"
 #include "serve/access_log.h"
 #include "serve/dict.h"
 #include "serve/file_set_cache.h"
@@ -52,6 +53,7 @@ struct ServeOptions {
   std::string stroke_font = "/usr/share/fonts/truetype/kanjistrokeorders";
   // The handwriting model, when not the one tegaki-zinnia-japanese installs.
   std::optional<std::string> handwriting_model;
+  std::string mecab_dict;  // empty: the one mecabrc names
   ServerLimits limits;
 };
 
@@ -102,6 +104,8 @@ constexpr char kUsage[] =
     "  --handwriting-model FILE\n"
     "                       the model drawn kanji are recognized by (default\n"
     "                       the one tegaki-zinnia-japanese installs)\n"
+    "  --mecab-dict DIR     MeCab's dictionary, which reads texts (default the\n"
+    "                       one MeCab's mecabrc names)\n"
     "  --stroke-font FILE   the font the page draws stroke order in (default\n"
     "                       the one fonts-kanjistrokeorders installs; a\n"
     "                       folder for its first .ttf)\n"
@@ -135,6 +139,8 @@ std::string TakeOption(std::string_view a, const std::string& value,
     o->port = static_cast<int>(n);
   } else if (a == "--access-log") {
     o->access_log = value;
+  } else if (a == "--mecab-dict") {
+    o->mecab_dict = value;
   } else if (a == "--stroke-font") {
     o->stroke_font = value;
   } else if (a == "--handwriting-model") {
@@ -201,7 +207,16 @@ int Serve(const ServeOptions& o, const PassedSockets& passed,
   ::signal(SIGPIPE, SIG_IGN);
   Metrics metrics;
   KanjidicCache kanjidic(lookix::ChooseKanjidic(o.kanjidic));
-  Routes routes(files, kanjidic, stderr, metrics, o.stroke_font);
+  // MeCab is opened before the first text, which should not wait for it;
+  // without its dictionary texts are cut by the longest match, and said so.
+  const lookix::Deinflector deinflector;
+  const lookix::TextReader texts(o.mecab_dict, deinflector);
+  if (const std::string why = texts.LongestMatchWhy(); !why.empty())
+    std::fprintf(stderr,
+                 "LOOKIX: warning: texts are cut by the dictionary's longest "
+                 "match, not read by MeCab: %s\n",
+                 why.c_str());
+  Routes routes(files, kanjidic, stderr, metrics, o.stroke_font, texts);
   Server server(routes, o.limits, metrics, log);
   routes.set_open_connections([&server] { return server.open_connections(); });
   routes.set_handwriting(&handwriting);

@@ -108,11 +108,13 @@ bool NoneMatchHolds(std::string_view value, std::string_view etag) {
 }
 
 Routes::Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
-               Metrics& metrics, std::string stroke_font)
+               Metrics& metrics, std::string stroke_font,
+               const lookix::TextCutter& texts)
     : files_(files),
       kanjidic_(kanjidic),
       log_(log),
       metrics_(metrics),
+      texts_(texts),
       css_version_(VersionOf(kPageCss)),
       js_version_(VersionOf(kPageJs)),
       index_html_(Versioned(
@@ -348,7 +350,10 @@ Reply Routes::Text(std::string_view body) {
     std::shared_ptr<FileSet> set = files_.Current();
     if (set == nullptr)
       return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
-    ApiAnswer answer = AnswerText(body, deinflector_, set->files);
+    ApiAnswer answer = AnswerText(body, texts_, set->files);
+    // A 500 with no fault of the files: MeCab failed on this text alone.
+    if (answer.status == 500 && answer.fault.ok())
+      std::fputs("LOOKIX: MeCab could not read a text\n", log_);
     Failed(set, answer);
     Reply r;
     r.status = answer.status;

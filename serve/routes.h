@@ -29,6 +29,7 @@
 
 #include "handwriting/recognizer.h"
 #include "query/deinflect.h"
+#include "query/split.h"
 #include "serve/api.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
@@ -74,8 +75,10 @@ class Routes {
   // `log`.
   // The page's kanji are drawn in the font `stroke_font` names, when it is
   // there.
+  // Texts are read by `texts`, which must outlive the routes.
   Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
-         Metrics& metrics, std::string stroke_font);
+         Metrics& metrics, std::string stroke_font,
+         const lookix::TextCutter& texts);
 
   // How many connections are open, for /metrics: the server's to tell.
   void set_open_connections(std::function<std::size_t()> open) {
@@ -129,6 +132,7 @@ class Routes {
   std::FILE* const log_;
   Metrics& metrics_;
   const lookix::Deinflector deinflector_;
+  const lookix::TextCutter& texts_;
   std::function<std::size_t()> open_connections_;
   const handwriting::Recognizer* handwriting_ = nullptr;
   // The page's files' versions, and the page that names them so.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "serve/host_check.h"
+#include "reading/text_reader.h"
 #include "serve/routes.h"
 
 namespace serve {
@@ -133,7 +134,9 @@ class HttpExchangeTest : public testing::Test {
       stderr};
   KanjidicCache kanjidic_{"no-KANJIDIC"};
   Metrics metrics_;
-  Routes routes_{files_, kanjidic_, stderr, metrics_, "no-font"};
+  lookix::Deinflector deinflector_;
+  lookix::TextReader texts_{"", deinflector_};
+  Routes routes_{files_, kanjidic_, stderr, metrics_, "no-font", texts_};
   HttpExchange exchange_{routes_, HostRule{}};
 };
 

@@ -215,10 +215,21 @@ TEST_F(LookixTest, RomajiAndSentencesWithNoOption) {
   const Case cases[] = {
       {{"neko"}, 0, "猫 [ねこ] /(n) cat/\n", "LOOKIX: neko: romaji for ねこ\n"},
       {{"cat"}, 0, "猫 [ねこ] /(n) cat/\n", ""},
+      // Read by MeCab: です whole.
       {{"私は猫が好きです"},
        0,
        "==> 私 <==\n私 [わたし] /(pn) I/me/(P)/\n==> は <==\n",
-       "LOOKIX: 私は猫が好きです: 私 | は | 猫 | が | 好き | で | す\n"},
+       "LOOKIX: 私は猫が好きです: 私 | は | 猫 | が | 好き | です\n"},
+      // Without MeCab's dictionary, the dictionary's longest match, and
+      // why, in a line of its own.
+      {{"--mecab-dict", "/nonexistent", "私は猫が好きです"},
+       0,
+       "==> 私 <==\n私 [わたし] /(pn) I/me/(P)/\n==> は <==\n",
+       "LOOKIX: 私は猫が好きです: 私 | は | 猫 | が | 好き | で | す\n"
+       "LOOKIX: 私は猫が好きです: the words are the dictionary's longest "
+       "matches, not read by MeCab: MeCab cannot be started: no such file or "
+       "directory: /nonexistent/dicrc (install mecab-ipadic-utf8, or name a "
+       "dictionary in UTF-8 with --mecab-dict DIR)\n"},
       // As typed, nothing of the kind.
       {{"--no-deinflect", "neko"}, 1, "", ""},
       {{"--no-deinflect", "私は猫が好きです"}, 1, "", ""},
