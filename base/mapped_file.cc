@@ -20,19 +20,6 @@ FileStamp StampOfStat(const struct stat& st) {
           Nanoseconds(st.st_ctim)};
 }
 
-// Reads what is left of `fd` to its end; false, with errno set, on an
-// error.
-bool ReadToEnd(int fd, std::string* out) {
-  char buf[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out->append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 FileStamp StampOf(const std::string& path) {
@@ -41,11 +28,11 @@ FileStamp StampOf(const std::string& path) {
   return StampOfStat(st);
 }
 
-Status MappedFile::Open(const std::string& path, const char* prefix,
-                        Kind kind) {
+Status MappedFile::Open(const std::string& path, const char* prefix) {
   path_ = path;
   prefix_ = prefix;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocked by a pipe that no one writes: it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   const auto failed = [&](const char* why) {
     return Status::Missing(Format("%s%s: %s\n", prefix, path.c_str(), why));
   };
@@ -58,8 +45,6 @@ Status MappedFile::Open(const std::string& path, const char* prefix,
     stamp_ = StampOfStat(st);
     if (!map_.Map(fd, static_cast<std::size_t>(st.st_size), false))
       s = failed(std::strerror(errno));
-  } else if (kind == Kind::kReadOthers) {
-    if (!ReadToEnd(fd, &read_)) s = failed(std::strerror(errno));
   } else {
     s = failed("not a regular file");
   }
@@ -77,7 +62,7 @@ bool MappedFile::MapOpened(int fd, const std::string& path) {
 
 Status MappedFile::Changed() const {
   return Status::Outdated(Format("%s%s: the file changed while it was read\n",
-                              prefix_.c_str(), path_.c_str()));
+                                 prefix_.c_str(), path_.c_str()));
 }
 
 }  // namespace base

@@ -39,25 +39,21 @@ FileStamp StampOf(const std::string& path);
 
 class MappedFile {
  public:
-  // What Open() takes besides a regular file: a pipe or a device is read
-  // whole into memory with kReadOthers, refused with kRegularOnly.
-  enum class Kind { kRegularOnly, kReadOthers };
-
   MappedFile() = default;
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  // Opens and maps `path`. Fails with "<prefix><path>: <reason>\n".
-  Status Open(const std::string& path, const char* prefix,
-              Kind kind = Kind::kRegularOnly);
+  // Opens and maps `path`, a regular file. Fails with
+  // "<prefix><path>: <reason>\n", at once for anything else (a pipe, a
+  // device, a folder): their bytes have no bound, and a pipe with no
+  // writer is not waited for.
+  Status Open(const std::string& path, const char* prefix);
   // Maps the regular file open as `fd`, which stays the caller's, as the
   // file at `path`. False, mapping nothing, for any other file or when it
   // cannot be mapped.
   bool MapOpened(int fd, const std::string& path);
 
-  std::string_view bytes() const {
-    return read_.empty() ? map_.bytes() : std::string_view(read_);
-  }
+  std::string_view bytes() const { return map_.bytes(); }
   std::size_t size() const { return bytes().size(); }
   const std::string& path() const { return path_; }
   // The stamp of the file when it was opened.
@@ -77,7 +73,6 @@ class MappedFile {
 
  private:
   GuardedMap map_;
-  std::string read_;  // what was read of a file that is not regular
   std::string path_;
   std::string prefix_;
   FileStamp stamp_;

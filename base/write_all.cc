@@ -5,9 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace base {
+
+std::string WriteFailure(int err) {
+  if (err == ENOSPC) return "the disk is full";
+  if (err == EDQUOT) return "the disk quota is used up";
+  return std::strerror(err);
+}
 
 bool WriteAll(int fd, std::span<const std::string_view> pieces,
               std::size_t* written) {

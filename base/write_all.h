@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace base {
@@ -15,6 +16,10 @@ namespace base {
 // *written, when given, is the number of bytes that reached `fd`.
 bool WriteAll(int fd, std::span<const std::string_view> pieces,
               std::size_t* written = nullptr);
+
+// What a write's error number `err` says to a person: "the disk is full"
+// for ENOSPC (and the quota's for EDQUOT), else the system's text.
+std::string WriteFailure(int err);
 
 inline bool WriteAll(int fd, const void* data, std::size_t size,
                      std::size_t* written = nullptr) {

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@
 #include "base/program_dir.h"
 #include "base/status.h"
 #include "base/version.h"
+#include "base/write_all.h"
+#include "fit/input.h"
 #include "fit/parts.h"
 #include "fit/set_folder.h"
 #include "fit/work_folder.h"
@@ -36,6 +39,10 @@
 namespace {
 
 constexpr char kPrefix[] = "build-dictionary-set: ";
+
+// Less room than this on the disk of a part after a builder failed, and
+// the disk is full: the builder had more than that to write.
+constexpr unsigned long long kFullDiskBytes = 1 << 20;
 
 constexpr char kUsage[] =
     "Usage: build-dictionary-set [options] DIR\n"
@@ -150,9 +157,14 @@ base::Status Run(const std::string& program,
     ::unlink(log.c_str());
     return base::Status::Ok();
   }
-  return base::Status::Error(base::Format("%s%s in %s failed:\n%s", kPrefix,
-                                          program.c_str(), dir.c_str(),
-                                          Tail(log).c_str()));
+  // The builders' own message for a write that fails says "Disk Full" or
+  // not; the folder's disk tells which, and a full disk fills the log too.
+  struct statvfs fs;
+  const bool full = ::statvfs(dir.c_str(), &fs) == 0 &&
+                    fs.f_bavail * fs.f_frsize < kFullDiskBytes;
+  return base::Status::Error(base::Format(
+      "%s%s in %s failed%s:\n%s", kPrefix, program.c_str(), dir.c_str(),
+      full ? " (the disk is full)" : "", Tail(log).c_str()));
 }
 
 // Writes DIR/SET.
@@ -185,7 +197,7 @@ void BuildDictionary(const std::string& work, const std::string& bin, int cores,
                      std::size_t all_bytes, DictionaryBuild* d) {
   const Source& src = *d->source;
   base::MappedFile input;
-  d->fault = input.Open(src.path, kPrefix, base::MappedFile::Kind::kReadOthers);
+  d->fault = fit::OpenDictionary(src.path, kPrefix, &input);
   if (!d->fault.ok()) {
     d->status = 1;
     return;
@@ -281,9 +293,9 @@ int Build(const std::string& work, const std::vector<Source>& sources,
     for (const char* name : {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}) {
       if (::symlink((std::string("words/1/") + name).c_str(),
                     (work + "/" + name).c_str()) != 0) {
-        *status = base::Status::Error(base::Format("%scan't make %s/%s: %s\n",
-                                                   kPrefix, work.c_str(), name,
-                                                   std::strerror(errno)));
+        *status = base::Status::Error(
+            base::Format("%scan't make %s/%s: %s\n", kPrefix, work.c_str(),
+                         name, base::WriteFailure(errno).c_str()));
         return 1;
       }
     }
@@ -331,6 +343,10 @@ int ReadArguments(int argc, char** argv, std::vector<Source>* sources,
 // be there; another is left out, and said so.
 int Present(const std::vector<Source>& sources, std::vector<Source>* present) {
   for (const Source& s : sources) {
+    if (const std::string why = fit::NotAFile(s.path, kPrefix); !why.empty()) {
+      std::fputs(why.c_str(), stderr);
+      return 2;
+    }
     if (::access(s.path.c_str(), R_OK) == 0) {
       present->push_back(s);
     } else if (s.named) {
@@ -408,7 +424,7 @@ int PutInPlace(const std::string& dir, fit::WorkFolder& work, base::Status* s,
       return 0;
     *s = base::Status::Error(base::Format("%scan't put the set in %s: %s\n",
                                           kPrefix, dir.c_str(),
-                                          std::strerror(errno)));
+                                          base::WriteFailure(errno).c_str()));
     return 1;
   }
   if (!fit::RemoveOwnSet(work.path())) {

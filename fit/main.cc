@@ -17,6 +17,7 @@
 #include "base/version.h"
 #include "base/write_all.h"
 #include "fit/fit_dictionary.h"
+#include "fit/input.h"
 #include "fit/parts.h"
 #include "fit/write_whole.h"
 
@@ -33,7 +34,8 @@ constexpr char kUsage[] =
     "rarest kinds and the longest first; the first line, every common word\n"
     "(marked (P)) and a line for every first character of a headword are\n"
     "always kept. A dictionary that fits is copied as it is. OUT is written\n"
-    "whole or not at all.\n"
+    "whole or not at all. IN is a regular file: a pipe or a device is\n"
+    "refused.\n"
     "\n"
     "Options:\n"
     "      --dropped FILE  write the lines left out to FILE, in their order\n"
@@ -65,8 +67,7 @@ int UsageError(const std::string& what) {
 int CutIntoParts(const std::string& dir, bool after_fit,
                  const std::string& in) {
   base::MappedFile input;
-  base::Status s =
-      input.Open(in, "fit-dictionary: ", base::MappedFile::Kind::kReadOthers);
+  base::Status s = fit::OpenDictionary(in, kPrefix, &input);
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
     return 1;
@@ -138,8 +139,7 @@ int Main(int argc, char** argv) {
   ::signal(SIGXFSZ, SIG_IGN);
 
   base::MappedFile input;
-  base::Status s = input.Open(
-      names[0], "fit-dictionary: ", base::MappedFile::Kind::kReadOthers);
+  base::Status s = fit::OpenDictionary(names[0], kPrefix, &input);
   const std::string_view dict = input.bytes();
   fit::FitPlan plan;
   if (s.ok()) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/write_all.h"
 #include "fit/set_folder.h"
 #include "fit/write_whole.h"
 
@@ -119,13 +120,14 @@ base::Status WorkFolder::Make(const std::string& dir, const char* prefix) {
   if (::mkdtemp(path.data()) == nullptr) {
     return base::Status::Error(
         base::Format("%scan't create a folder beside %s: %s\n", prefix,
-                     dir.c_str(), std::strerror(errno)));
+                     dir.c_str(), base::WriteFailure(errno).c_str()));
   }
   path_ = path;
   const auto fail = [&](int err) {
     Remove();
     return base::Status::Error(base::Format("%scan't write %s: %s\n", prefix,
-                                            path.c_str(), std::strerror(err)));
+                                            path.c_str(),
+                                            base::WriteFailure(err).c_str()));
   };
   // The lock first, so that no other build takes the folder for a leftover.
   lock_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

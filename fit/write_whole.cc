@@ -20,7 +20,8 @@ int WriteAll(int fd, const std::vector<std::string_view>& pieces) {
 
 base::Status CantWrite(const std::string& path, int err, const char* prefix) {
   return base::Status::Error(base::Format("%scan't write %s: %s\n", prefix,
-                                          path.c_str(), std::strerror(err)));
+                                          path.c_str(),
+                                          base::WriteFailure(err).c_str()));
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ base::Status WriteWhole(const std::string& path,
   if (fd < 0) {
     return base::Status::Error(
         base::Format("%scan't create a file beside %s: %s\n", prefix,
-                     path.c_str(), std::strerror(errno)));
+                     path.c_str(), base::WriteFailure(errno).c_str()));
   }
   int err = 0;
   // mkstemp makes the file private; a dictionary is for every user, as a
@@ -92,7 +93,7 @@ base::Status WriteParts(const std::string& dir, const std::vector<Part>& parts,
   if (::mkdtemp(temp.data()) == nullptr) {
     return base::Status::Error(
         base::Format("%scan't create a folder beside %s: %s\n", prefix,
-                     dir.c_str(), std::strerror(errno)));
+                     dir.c_str(), base::WriteFailure(errno).c_str()));
   }
   base::Status s = base::Status::Ok();
   if (::chmod(temp.c_str(), 0777 & ~CurrentUmask()) != 0)

@@ -230,6 +230,51 @@ TEST_F(BuildSetTest, BuildsKilledAtRandomLeaveNothingAfterTheNextBuild) {
   ExpectWholeSet("set", "after the kills");
 }
 
+// A disk that fills during a build is said to be full, whichever write
+// finds it, and nothing is left on it. The disk is a small tmpfs, mounted
+// where only the test sees it (a mount namespace of its own): the test
+// needs the right to make one.
+TEST_F(BuildSetTest, AFullDiskIsSaid) {
+  struct Case {
+    const char* size;
+    std::string command;
+    std::string said;
+  };
+  const std::string build = kBuildSet +
+                            " --words words.edict --names words.edict "
+                            "--computing words.edict small/set";
+  const Case cases[] = {
+      {"4k", build, "build-dictionary-set: can't write "},
+      {"48k", build, "/GLOSIX in "},
+      {"8k", kFit + " --parts small/parts big.edict",
+       "fit-dictionary: can't write "},
+  };
+  std::string big = Sample();
+  for (int i = 0; i < 5; ++i) big += Sample().substr(Sample().find('\n') + 1);
+  WriteFile(Path("big.edict"), big);
+  for (const Case& c : cases) {
+    fs::create_directory(Path("small"));
+    const std::string script = std::string("mount -t tmpfs -o size=") + c.size +
+                               " tmpfs small || exit 77; " + c.command +
+                               " 2>err; echo $? >status; ls -A small >left";
+    const RunResult r =
+        RunProgram("unshare", {"--mount", "sh", "-c", script}, dir_);
+    if (!Exists(Path("status")))
+      GTEST_SKIP() << "no tmpfs of our own (" << r.status << "): " << r.err;
+    const std::string err = ReadFile(Path("err"));
+    EXPECT_EQ(ReadFile(Path("status")), "1\n") << c.command << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << c.command << err;
+    EXPECT_NE(err.find("the disk is full"), std::string::npos)
+        << c.command << err;
+    EXPECT_EQ(ReadFile(Path("left")), "") << c.command;
+    for (const char* file : {"err", "status", "left"}) fs::remove(Path(file));
+  }
+  // A device that is full, for fit-dictionary, which writes to it straight.
+  const RunResult r = RunProgram(kFit, {"words.edict", "/dev/full"}, dir_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "fit-dictionary: can't write /dev/full: the disk is full\n");
+}
+
 // Folders of a work folder's name that no build left are kept, and said.
 TEST_F(BuildSetTest, FoldersOfTheNameThatNoBuildLeftAreKept) {
   ASSERT_EQ(BuildSet("set").status, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -147,6 +148,45 @@ TEST_F(FitDictionaryTest, LeavesNoFileWhenItCannotWriteOrFit) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err.rfind(c.err_begins, 0), 0u) << c.name << ": " << r.err;
     EXPECT_EQ(ListDir(dir_), c.files_after) << c.name;
+  }
+}
+
+// A dictionary that is no regular file has no bound (/dev/zero) or may
+// never end (a pipe no one writes): each program refuses it at once, and
+// writes nothing.
+TEST_F(FitDictionaryTest, InputsThatAreNoFileAreRefusedAtOnce) {
+  const std::string fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;  // the input as "IN"
+    int status;
+    std::string prefix;
+  };
+  const std::string build_set = BUILD_SET_BIN;
+  const Case cases[] = {
+      {kFit, {"IN", "EDICT"}, 1, "fit-dictionary: "},
+      {kFit, {"--parts", "parts", "IN"}, 1, "fit-dictionary: "},
+      {kFit, {"--parts", "parts", "--fit", "IN"}, 1, "fit-dictionary: "},
+      {build_set, {"set", "--words", "IN"}, 2, "build-dictionary-set: "},
+      {build_set, {"set", "--names", "IN"}, 2, "build-dictionary-set: "},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [input, what] :
+         {std::pair<std::string, std::string>{"/dev/zero", "a device"},
+          {fifo, "a pipe"},
+          {dir_, "a folder"}}) {
+      std::vector<std::string> args = c.args;
+      std::replace(args.begin(), args.end(), std::string("IN"), input);
+      const RunResult r = RunProgram(c.program, args, dir_);
+      EXPECT_EQ(r.status, c.status) << c.program << " " << input;
+      EXPECT_EQ(r.err, c.prefix + input + ": it is " + what +
+                           ", not a regular file: a dictionary is read from "
+                           "a file (what a pipe or a program gives, save to a "
+                           "file first)\n")
+          << c.program;
+      EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"pipe"}) << c.program;
+    }
   }
 }
 
