@@ -16,11 +16,21 @@ FUZZ_TARGETS = deinflect glosix kanjidic kantix lookix spill_diff
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
+# The flags a build was configured with, rewritten only when they change:
+# `make CMAKE_FLAGS=...` on an existing build configures it again with
+# them. (A flag left out afterwards keeps its value in CMake's cache.)
+$(BUILD)/cmake-flags: FORCE
+	@mkdir -p $(BUILD)
+	@echo '$(CMAKE_FLAGS)' | cmp -s - $@ || echo '$(CMAKE_FLAGS)' > $@
+
+$(BUILD)/configured: $(BUILD)/cmake-flags
 	tools/install-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	@touch $@
 
-build: $(BUILD)/CMakeCache.txt
+FORCE:
+
+build: $(BUILD)/configured
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -75,15 +85,16 @@ test-sanitize:
 	  UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The builders' and the check's tests under ThreadSanitizer, the parallel
-# scan's above all; a report makes a program exit with 88, which no test
-# expects.
+# Every test that starts threads (its own, or a program's: the builders'
+# parallel scan, the check, the server), labelled "threads" in
+# tests/CMakeLists.txt, under ThreadSanitizer; a report makes a program
+# exit with 88, which no test expects.
 test-tsan:
 	tools/install-deps --test
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=exitcode=88:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) -R '^(Parallel|Glosix|Kantix|Serve|LookixCheck|Handwriting)'
+	  ctest --output-on-failure -j $(JOBS) -L threads
 
 # The end-to-end tests with every program run under valgrind's memcheck (the
 # fault tests set a file-size limit, under which valgrind itself cannot run).

@@ -288,6 +288,7 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   options.start = asked.start;
   options.limit = asked.limit;
   options.suggestions = suggestions;
+  options.budget = kServerBudget;
   const lookix::Answer a = lookix::AnswerQuery(*params.query, options, files);
   if (!a.fault.ok()) return FaultAnswer(a.fault);
   JsonText j;

@@ -45,6 +45,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer/answer.h"
 #include "base/status.h"
 #include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
@@ -113,6 +114,10 @@ ApiAnswer AnswerKanji(const std::string* chars,
 // alone. 400 for a text that is empty, not UTF-8 or too long.
 inline constexpr std::size_t kMaxTextCharacters = 2000;
 inline constexpr std::size_t kMaxTextBytes = 8192;
+// The work one look-up of the server may do: some times the lines the
+// commonest English word finds ("a": 80,000 in the whole set), and the
+// bytes of the entries of a page of them.
+inline constexpr lookix::WorkBudget kServerBudget = {200000, 4 << 20};
 // The words are read by `texts` (reading/text_reader.h); where they are the
 // dictionary's longest matches for want of MeCab's dictionary,
 // "longest_match" says so and why. 500 when MeCab fails on the text.

@@ -172,9 +172,11 @@ DictService::DictService(FileSetCache& files, KanjidicCache& kanjidic,
 
 std::string DictService::Banner() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
+  // Unique by the count and the time; nothing of the process or machine
+  // is told to a client.
   const std::string msg_id =
-      "<" + std::to_string(::getpid()) + "." +
-      std::to_string(greeted_.fetch_add(1, std::memory_order_relaxed)) + "." +
+      "<" + std::to_string(greeted_.fetch_add(1, std::memory_order_relaxed)) +
+      "." +
       std::to_string(
           std::chrono::duration_cast<std::chrono::seconds>(now).count()) +
       "@" + host_ + ">";
@@ -183,7 +185,8 @@ std::string DictService::Banner() {
 }
 
 DictReply DictService::TooLong() {
-  return Reply(500, "syntax error, the command line is longer than 1024 bytes",
+  return Reply(500,
+               "syntax error, the command line is longer than 1024 characters",
                true);
 }
 

@@ -18,9 +18,10 @@
 
 namespace serve {
 
-// One opening of the three files, and the answers given from it: an answer
-// is a function of the files and the request alone, so the answers of a
-// set are kept, up to a number of bytes, and go with it.
+// One opening of the set's files (each part's dictionary and its two
+// indexes), and the answers given from it: an answer is a function of the
+// files and the request alone, so the answers of a set are kept, up to a
+// number of bytes, and go with it.
 struct FileSet {
   FileSet(const lookix::SetPaths& paths, std::size_t answer_bytes)
       : files(paths), answers(answer_bytes) {}
@@ -41,7 +42,7 @@ struct FileSet {
 std::string EntityTag(std::uint64_t identity);
 
 // A request takes the set in force; when one of the files on disk is no
-// longer the one opened, the next request opens all three again, and until
+// longer the one opened, the next request opens them all again, and until
 // they agree (a build is rewriting them) there is no set. Sets in use by a
 // request stay open until it is done. Safe on many threads.
 class FileSetCache {

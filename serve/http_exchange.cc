@@ -173,6 +173,9 @@ Response HttpExchange::Respond(const Request& request) {
   if (request.body_unread && reply.status != 405) reply = NoBodyHere();
   r.last = request.body_unread || reply.status == 405;
   reply = WithReplyFields(std::move(reply));
+  // What cannot be answered now (a rebuild, the memory, the work under
+  // way) may be asked again in a moment.
+  if (reply.status == 503) reply.fields.emplace_back("Retry-After", "1");
   return r;
 }
 

@@ -12,7 +12,8 @@
 //     or a drawing (POST /api/handwriting) without a Content-Length: 411;
 //     one that is no number: 400; past kMaxTextBytes (a drawing's,
 //     handwriting::kMaxDrawingBytes): 413;
-//   - If-None-Match naming the reply's entity tag: 304, no body.
+//   - If-None-Match naming the reply's entity tag: 304, no body;
+//   - a 503 says when to ask again (Retry-After).
 // A refusal is the connection's last reply.
 #ifndef SERVE_HTTP_EXCHANGE_H_
 #define SERVE_HTTP_EXCHANGE_H_

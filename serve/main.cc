@@ -1,5 +1,5 @@
 // lookix-serve: the look-up page and its API on a local HTTP port, run by
-// `LOOKIX serve`. It serves nothing but the page and look-ups in its three
+// `LOOKIX serve`. It serves nothing but the page and look-ups in its
 // files, and opens them again when a build has replaced them.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -56,14 +56,6 @@ struct ServeOptions {
   std::string mecab_dict;  // empty: the one mecabrc names
   ServerLimits limits;
 };
-
-// The name DICT's greeting gives: this machine's.
-std::string HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-    return "localhost";
-  return name;
-}
 
 int UsageError(const std::string& what) {
   std::fprintf(stderr, "LOOKIX: serve: %s\nTry 'LOOKIX --help'.\n",
@@ -222,7 +214,9 @@ int Serve(const ServeOptions& o, const PassedSockets& passed,
   routes.set_handwriting(&handwriting);
   Server::Bound http, dict_bound;
   base::Status s = server.Listen({o.address, o.port, passed.http}, &http);
-  DictService dict(files, kanjidic, HostName(), stderr);
+  // The greeting names the program, not the machine: a client learns
+  // nothing of where it runs.
+  DictService dict(files, kanjidic, "lookix", stderr);
   const bool dict_on = passed.dict >= 0 || o.dict_port.has_value();
   if (s.ok() && dict_on)
     s = server.ListenDict({o.address, o.dict_port.value_or(0), passed.dict},

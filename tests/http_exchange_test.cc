@@ -330,5 +330,51 @@ TEST_F(HttpExchangeTest, NoHandwritingModel) {
   }
 }
 
+// What the exchange makes of a route's reply: 304 for a cache that holds
+// it, 503 with when to ask again, a body not read the connection's end.
+TEST_F(HttpExchangeTest, WhatAReplyBecomes) {
+  Request page;
+  page.method = "GET";
+  page.target = "/";
+  page.fields = {{"Host", "localhost"}};
+  const Response first = exchange_.Respond(page);
+  ASSERT_EQ(first.reply.status, 200);
+  ASSERT_FALSE(first.reply.etag.empty());
+  EXPECT_FALSE(first.last);
+  const auto has = [](const Reply& r, std::string_view name) {
+    for (const auto& [n, v] : r.fields)
+      if (n == name) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(first.reply, "Content-Security-Policy"));
+
+  Request again = page;
+  const std::string etag = first.reply.etag;
+  again.fields.emplace_back("If-None-Match", etag);
+  const Response kept = exchange_.Respond(again);
+  EXPECT_EQ(kept.reply.status, 304);
+  EXPECT_TRUE(kept.reply.body.empty());
+  EXPECT_EQ(kept.route, Route::kPage);
+
+  Request health = page;
+  health.target = "/healthz";  // no files here
+  const Response ill = exchange_.Respond(health);
+  EXPECT_EQ(ill.reply.status, 503);
+  EXPECT_TRUE(has(ill.reply, "Retry-After"));
+  EXPECT_EQ(ill.route, Route::kHealth);
+
+  Request with_body = page;
+  with_body.body_unread = true;
+  const Response no_body = exchange_.Respond(with_body);
+  EXPECT_EQ(no_body.reply.status, 400);
+  EXPECT_TRUE(no_body.last);
+
+  Request post = page;
+  post.method = "POST";
+  const Response not_served = exchange_.Respond(post);
+  EXPECT_EQ(not_served.reply.status, 405);
+  EXPECT_TRUE(not_served.last);
+}
+
 }  // namespace
 }  // namespace serve

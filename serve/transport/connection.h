@@ -20,6 +20,7 @@
 #include "serve/metrics.h"
 #include "serve/transport/asio.h"
 #include "serve/transport/limits.h"
+#include "serve/transport/worker_pool.h"
 
 namespace serve {
 
@@ -69,7 +70,8 @@ struct Shared {
   Metrics& metrics;
   AccessLog* const access_log;  // null when requests are not logged
   HttpExchange& http;
-  DictService* dict = nullptr;  // set when DICT is served
+  DictService* dict = nullptr;    // set when DICT is served
+  WorkerPool* workers = nullptr;  // where requests are answered
   Connections connections;
   // Set once a stop begins: every answer then is its connection's last.
   std::atomic<bool> stopping{false};

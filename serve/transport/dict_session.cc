@@ -1,5 +1,6 @@
 #include "serve/transport/dict_session.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,28 +29,23 @@ class DictSession : public Connection {
   // Answers the command line the bytes read hold, or reads more.
   void Next() {
     const std::size_t lf = pending_.find('\n');
-    if (lf != std::string::npos || pending_.size() >= kMaxDictLine) {
-      if (lf == std::string::npos || lf + 1 > kMaxDictLine) {
-        shared_.metrics.Closed(Limit::kHeaderSize);
-        DictReply reply = DictService::TooLong();
-        shared_.metrics.DictCommand("too long", reply.status);
-        return Send(std::move(reply));
-      }
-      std::string_view line(pending_.data(), lf);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      DictReply reply = shared_.dict->Answer(line, &connection_);
-      shared_.metrics.DictCommand(line.substr(0, line.find_first_of(" \t")),
-                                  reply.status);
-      pending_.erase(0, lf + 1);
-      if (shared_.stopping.load(std::memory_order_relaxed)) reply.close = true;
+    const std::string_view line(pending_.data(), std::min(lf, pending_.size()));
+    if (lf == std::string::npos ? !LineFits(line, 0) : !LineFits(line, 1)) {
+      shared_.metrics.Closed(Limit::kHeaderSize);
+      DictReply reply = DictService::TooLong();
+      shared_.metrics.DictCommand("too long", reply.status);
       return Send(std::move(reply));
     }
-    const bool waiting = pending_.empty();
-    if (waiting) {
+    if (lf != std::string::npos) return AnswerLine(lf);
+    if (pending_.empty()) {
+      line_begun_ = false;
       SetDeadline(shared_.limits.idle_timeout, Limit::kIdle);
       pending_.shrink_to_fit();
       Idle();
-    } else {
+    } else if (!line_begun_) {
+      // A line must be whole within the request timeout of its first
+      // byte, however slowly the rest of it comes.
+      line_begun_ = true;
       SetDeadline(shared_.limits.request_timeout, Limit::kRequestTimeout);
     }
     socket_.async_wait(tcp::socket::wait_read,
@@ -58,6 +54,49 @@ class DictSession : public Connection {
                          if (ec) return self->Close();
                          self->ReadSome();
                        });
+  }
+
+  // Whether `line` and `end` more characters (its line feed) keep within
+  // what a command line may be: kMaxDictLineCharacters, its CRLF included,
+  // and kMaxDictLineOctets.
+  static bool LineFits(std::string_view line, std::size_t end) {
+    if (line.size() + end > kMaxDictLineOctets) return false;
+    std::size_t characters = end;
+    for (const char c : line)
+      characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters <= kMaxDictLineCharacters;
+  }
+
+  // Answers the line that ends at `lf`, on the workers: nothing more is
+  // read until its reply is sent.
+  void AnswerLine(std::size_t lf) {
+    line_begun_ = false;
+    line_.assign(pending_, 0, lf);
+    pending_.erase(0, lf + 1);
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (line_.find('\r') != std::string::npos) {
+      // As HTTP does: a CR ends a line only before its LF.
+      DictReply reply{"500 syntax error, a CR stands alone in the line\r\n",
+                      false, 500};
+      shared_.metrics.DictCommand("other", reply.status);
+      return Send(std::move(reply));
+    }
+    deadline_.cancel();
+    shared_.workers->Run(WorkerPool::Lane::kHeavy, [self = Self()] {
+      DictReply reply =
+          self->shared_.dict->Answer(self->line_, &self->connection_);
+      net::post(self->executor(), [self, reply = std::move(reply)]() mutable {
+        self->Answered(std::move(reply));
+      });
+    });
+  }
+
+  void Answered(DictReply reply) {
+    const std::string_view line = line_;
+    shared_.metrics.DictCommand(line.substr(0, line.find_first_of(" \t")),
+                                reply.status);
+    if (shared_.stopping.load(std::memory_order_relaxed)) reply.close = true;
+    Send(std::move(reply));
   }
 
   void ReadSome() {
@@ -87,7 +126,9 @@ class DictSession : public Connection {
                      });
   }
 
-  std::string pending_;  // read, not yet answered
+  std::string pending_;      // read, not yet answered
+  std::string line_;         // the line at work
+  bool line_begun_ = false;  // pending_ holds the start of a line
   std::string out_;
   DictConnection connection_;
 };

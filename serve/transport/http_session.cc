@@ -128,8 +128,25 @@ class HttpSession : public Connection {
                      });
   }
 
+  // Answers on the event loop what costs it nothing, and the rest on the
+  // workers: the connection reads nothing more until the reply is sent.
   void Answer() {
-    Response r = shared_.http.Respond(request_);
+    if (route_ != Route::kLookup && route_ != Route::kKanji &&
+        route_ != Route::kText)
+      return SendResponse(shared_.http.Respond(request_));
+    // The work has a budget of its own; no deadline runs while it is done.
+    deadline_.cancel();
+    const auto lane = route_ == Route::kText ? WorkerPool::Lane::kHeavy
+                                             : WorkerPool::Lane::kLight;
+    shared_.workers->Run(lane, [self = Self()] {
+      Response r = self->shared_.http.Respond(self->request_);
+      net::post(self->executor(), [self, r = std::move(r)]() mutable {
+        self->SendResponse(std::move(r));
+      });
+    });
+  }
+
+  void SendResponse(Response r) {
     route_ = r.route;
     const bool keep_alive = !r.last && parser_->get().keep_alive() &&
                             !shared_.stopping.load(std::memory_order_relaxed);

@@ -101,7 +101,10 @@ struct Server::State {
         dict_acceptor(*loops[0]),
         accept_pause(*loops[0]),
         signals(*loops[0], SIGINT, SIGTERM, SIGHUP),
-        stop_timer(*loops[0]) {}
+        stop_timer(*loops[0]),
+        workers(Threads(l), std::max(1, Threads(l) / 2)) {
+    shared.workers = &workers;
+  }
 
   net::io_context& NextLoop() { return *loops[next_loop++ % loops.size()]; }
   void Stop() {
@@ -130,6 +133,9 @@ struct Server::State {
   net::signal_set signals;
   net::steady_timer stop_timer;
   std::function<void()> on_hangup;
+  // Last, so that it goes first: the work it still holds is done, and its
+  // replies posted to the loops, before they go.
+  WorkerPool workers;
 };
 
 template <typename Make>

@@ -58,8 +58,9 @@ TEST_F(DictServerTest, ItsLineTheGreetingAndLinesSentAtOnce) {
   ASSERT_GE(fd, 0);
   EXPECT_TRUE(testing_util::WholeMatch(
       ReadLine(fd),
-      "220 [^ ]+ LOOKIX [^ ]+ Japanese-English dictionaries <mime> "
-      "<[0-9]+\\.[0-9]+\\.[0-9]+@[^ ]+>\r\n"));
+      // Nothing of the process or the machine: a count and the time.
+      "220 lookix LOOKIX [^ ]+ Japanese-English dictionaries <mime> "
+      "<[0-9]+\\.[0-9]+@lookix>\r\n"));
   // Three commands in one write, answered in turn; QUIT closes.
   ASSERT_TRUE(SendAll(fd, "CLIENT test\r\nDEFINE words water\r\nQUIT\r\n"));
   bool closed = false;
@@ -73,28 +74,101 @@ TEST_F(DictServerTest, ItsLineTheGreetingAndLinesSentAtOnce) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
-// A command line may be 1024 bytes, its CRLF included; one more is an
-// error and the connection's end. A line ended by LF alone is a line.
+// A command line may be 1024 characters, its CRLF included, in up to 6144
+// octets; one more is an error and the connection's end. A line ended by
+// LF alone is a line; a CR inside one is refused.
 TEST_F(DictServerTest, TheLineLimit) {
   TestServer server(dir_, {"--port", "0", "--dict-port", "0"});
-  int fd = Connect(server);
-  const std::string longest = "CLIENT " + std::string(1024 - 9, 'x') + "\r\n";
-  ASSERT_EQ(longest.size(), 1024u);
-  ASSERT_TRUE(SendAll(fd, longest + "STATUS\n"));
-  EXPECT_EQ(ReadLine(fd), "250 ok\r\n");
-  EXPECT_TRUE(ReadLine(fd).starts_with("210 "));
-  ASSERT_TRUE(SendAll(fd, "CLIENT " + std::string(1024 - 8, 'x') + "\r\n"));
-  bool closed = false;
-  EXPECT_EQ(ReadUntilClosed(fd, 5000, &closed),
-            "500 syntax error, the command line is longer than 1024 bytes\r\n");
-  EXPECT_TRUE(closed);
-  ::close(fd);
+  std::string kana;  // 342 characters of 3 octets
+  for (int i = 0; i < 342; ++i) kana += "\xe3\x81\xbf";
+  std::string longest_kana;  // 1024 characters, CRLF included
+  for (int i = 0; i < 1024 - 9; ++i) longest_kana += "\xe3\x81\xbf";
+  const struct Case {
+    const char* name;
+    std::string line;
+    // Its first line's start, or empty for any but 500; the connection
+    // closes on a line too long.
+    std::string reply;
+  } cases[] = {
+      {"the longest", "CLIENT " + std::string(1024 - 9, 'x') + "\r\n",
+       "250 ok\r\n"},
+      {"LF alone", "CLIENT " + std::string(1024 - 8, 'x') + "\n", "250 ok\r\n"},
+      {"342 kana", "DEFINE words " + kana + "\r\n", ""},  // answered
+      {"1024 characters of kana", "CLIENT " + longest_kana + "\r\n",
+       "250 ok\r\n"},
+      {"a bare CR", "DEFINE words wa\rter\r\n",
+       "500 syntax error, a CR stands alone in the line\r\n"},
+      {"one character too many",
+       "CLIENT " + std::string(1024 - 8, 'x') + "\r\n",
+       "500 syntax error, the command line is longer than 1024 "
+       "characters\r\n"},
+      {"one kana too many", "CLIENT " + longest_kana + "x\r\n",
+       "500 syntax error, the command line is longer than 1024 "
+       "characters\r\n"},
+      {"past 6144 octets", "CLIENT " + std::string(6140, '\x80') + "\r\n",
+       "500 syntax error, the command line is longer than 1024 "
+       "characters\r\n"},
+  };
+  for (const Case& c : cases) {
+    const int fd = Connect(server);
+    ASSERT_TRUE(SendAll(fd, c.line + "STATUS\r\n")) << c.name;
+    const std::string got = ReadLine(fd);
+    if (c.reply.empty()) {
+      EXPECT_FALSE(got.starts_with("500 ")) << c.name << ": " << got;
+    } else {
+      EXPECT_TRUE(got.starts_with(c.reply)) << c.name << ": " << got;
+    }
+    bool closed = false;
+    const std::string rest = ReadUntilClosed(fd, 300, &closed);
+    if (c.reply.starts_with("500 syntax error, the command line")) {
+      EXPECT_TRUE(closed) << c.name;
+      EXPECT_EQ(rest, "") << c.name;
+    } else {
+      // The line after it is answered.
+      EXPECT_NE(rest.find("210 "), std::string::npos) << c.name << ": " << rest;
+    }
+    ::close(fd);
+  }
   // Bytes that never end a line are no line either.
-  fd = Connect(server);
-  ASSERT_TRUE(SendAll(fd, std::string(5000, 'x')));
+  const int fd = Connect(server);
+  ASSERT_TRUE(SendAll(fd, std::string(7000, 'x')));
+  bool closed = false;
   EXPECT_TRUE(ReadUntilClosed(fd, 5000, &closed).starts_with("500 "));
   EXPECT_TRUE(closed);
   ::close(fd);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// A line's deadline runs from its first byte: one sent a byte at a time,
+// each well within the timeout, is closed once the request timeout is past,
+// long before it would end; and while many drip, a new client is answered.
+TEST_F(DictServerTest, ADripIsClosedAtTheRequestTimeout) {
+  TestServer server(
+      dir_, {"--port", "0", "--dict-port", "0", "--request-timeout", "1",
+             "--max-connections", "300"});
+  std::vector<int> drips;
+  for (int i = 0; i < 250; ++i) drips.push_back(Connect(server));
+  const std::string line = "DEFINE words water\r\n";
+  bool cut = false;
+  for (std::size_t i = 0; i < line.size() && !cut; ++i) {
+    for (const int fd : drips) {
+      if (::send(fd, &line[i], 1, MSG_NOSIGNAL) != 1) cut = true;
+    }
+    // Well within the timeout between bytes; the whole line would take
+    // some 6 s.
+    ::usleep(300 * 1000);
+    if (i == 3) {
+      const int fresh = Connect(server);
+      ASSERT_TRUE(SendAll(fresh, "DEFINE words cat\r\n"));
+      EXPECT_EQ(ReadLine(fresh), "150 3 definitions retrieved\r\n");
+      ::close(fresh);
+    }
+  }
+  bool closed = false;
+  const std::string said = ReadUntilClosed(drips.front(), 5000, &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(said.find("150 "), std::string::npos) << said;
+  for (const int fd : drips) ::close(fd);
   EXPECT_EQ(server.Stop(), 0);
 }
 
