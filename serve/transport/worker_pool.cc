@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace serve {
@@ -58,7 +59,12 @@ void WorkerPool::Work(Queue& q) {
     std::function<void()> work = std::move(q.work.front());
     q.work.pop_front();
     lock.unlock();
-    work();
+    // Work that finds no memory is dropped alone: its connection, which
+    // the work held, closes as it goes.
+    try {
+      work();
+    } catch (const std::bad_alloc&) {
+    }
     work = nullptr;
     lock.lock();
   }

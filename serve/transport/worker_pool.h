@@ -33,7 +33,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Queues `work`, to run on a thread of `lane`. Safe on many threads.
+  // Queues `work`, to run on a thread of `lane`; work that runs out of
+  // memory (std::bad_alloc) is dropped. Safe on many threads.
   void Run(Lane lane, std::function<void()> work);
 
  private:

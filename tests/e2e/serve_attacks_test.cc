@@ -149,14 +149,22 @@ TEST_F(ServeAttacksTest, ADamagedIndexIsBoundedAndTold) {
     GTEST_SKIP() << "the limit would bind the wrapper too";
   const std::string dict = ManyLines();
   Build(dict);
-  // The address space the server takes on the good files, asked each kana.
+  // The address space the server takes on the good files, asked each kana
+  // by as many clients at once as below: the threads that answer them at
+  // once take memory of their own.
   long peak = 0;
   {
     TestServer good(dir_, {"--port", "0"});
-    HttpClient client = good.Client();
-    for (int k = 0; k < 60; ++k)
-      client.Get("/api/lookup?q=" + EncodeQuery(std::string("\xe3\x81") +
-                                                static_cast<char>(0x82 + k)));
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 12; ++t)
+      askers.emplace_back([&good] {
+        HttpClient client = good.Client();
+        for (int k = 0; k < 60; ++k)
+          client.Get("/api/lookup?q=" +
+                     EncodeQuery(std::string("\xe3\x81") +
+                                 static_cast<char>(0x82 + k)));
+      });
+    for (std::thread& t : askers) t.join();
     peak = PeakAddressSpaceKiB(good.pid());
     EXPECT_EQ(good.Stop(), 0);
   }
