@@ -134,13 +134,24 @@ std::vector<std::string> Characters(std::string_view utf8, std::size_t most) {
   return each;
 }
 
-// The strategies, as SHOW STRAT lists them (serve/dict_match.h).
+// The strategies, as SHOW STRAT lists them (serve/dict_match.h), and the
+// two of spelling, whose words the suggestions offer (query/suggest.h).
+enum class Spelling {
+  kNone,
+  kBest,  // ".": the word itself, else the words 1 or 2 edits away
+  kLev,   // the word itself and the words 1 edit away
+};
 struct StrategyRow {
   const char* name;
   const char* what;
   Strategy strategy;
+  Spelling spelling = Spelling::kNone;
 };
 constexpr StrategyRow kStrategies[] = {
+    {".",
+     "the best for a word typed by hand: the word itself, else the words "
+     "that one or two letters (or kana) mend",
+     Strategy::kExact, Spelling::kBest},
     {"exact", "the word itself: a headword or reading, or an English word",
      Strategy::kExact},
     {"prefix", "a headword, reading or English word that begins with it",
@@ -156,6 +167,10 @@ constexpr StrategyRow kStrategies[] = {
      "a POSIX extended regular expression, any case, on headwords, "
      "readings and glosses",
      Strategy::kRegex},
+    {"lev",
+     "the word itself, and the words one letter (or kana) away: one put in, "
+     "taken out, changed, or two swapped",
+     Strategy::kExact, Spelling::kLev},
 };
 
 // The 420 of a set that cannot be read now, and why.
@@ -404,7 +419,9 @@ DictReply DictService::Define(const std::vector<std::string>& w,
 base::Status DictService::Matches(const Databases& d,
                                   const std::vector<const Database*>& chosen,
                                   Strategy strategy, const std::string& word,
-                                  bool first_only, std::vector<Found>* found) {
+                                  bool first_only,
+                                  const std::vector<std::string>* offered,
+                                  std::vector<Found>* found) {
   lookix::DictionarySet& set = d.set->files;
   for (const Database* db : chosen) {
     if (first_only && !found->empty()) break;
@@ -422,7 +439,11 @@ base::Status DictService::Matches(const Databases& d,
       continue;
     }
     KeyMatcher matcher;
-    if (base::Status s = matcher.Start(strategy, word); !s.ok()) return s;
+    if (offered != nullptr) {
+      matcher.StartWords(*offered);
+    } else if (base::Status s = matcher.Start(strategy, word); !s.ok()) {
+      return s;
+    }
     for (std::size_t i = 0; i < set.size(); ++i) {
       const lookix::DictionarySet::Part& part = set.part(i);
       if (part.kind != db->kind || part.missing) continue;
@@ -442,7 +463,7 @@ DictReply DictService::Match(const std::vector<std::string>& w,
   const std::string name = Lower(w[2]);
   const StrategyRow* row = nullptr;
   for (const StrategyRow& r : kStrategies)
-    if (name == r.name || (name == "." && &r == kStrategies)) row = &r;
+    if (name == r.name) row = &r;
   if (row == nullptr)
     return Reply(551,
                  "invalid strategy, use \"SHOW STRAT\" for a list of "
@@ -451,16 +472,36 @@ DictReply DictService::Match(const std::vector<std::string>& w,
   if (base::Status s = probe.Start(row->strategy, w[3]); !s.ok())
     return Reply(501, std::string(kIllegal) + ": " + s.message());
   std::vector<Found> found;
-  base::Status s = Matches(d, chosen, row->strategy, w[3], w[1] == "!", &found);
-  if (!s.ok()) {
-    if (d.set->files.Outdated()) files_.Invalidate(d.set);
-    return Unavailable(files_);
+  const bool first_only = w[1] == "!";
+  base::Status s = base::Status::Ok();
+  if (row->spelling != Spelling::kLev)
+    s = Matches(d, chosen, row->strategy, w[3], first_only, nullptr, &found);
+  if (s.ok() && row->spelling != Spelling::kNone && found.empty()) {
+    std::vector<std::string> offered;
+    s = Offered(d, w[3], row->spelling == Spelling::kLev, &offered);
+    if (s.ok() && !offered.empty())
+      s = Matches(d, chosen, row->strategy, w[3], first_only, &offered, &found);
   }
+  if (!s.ok()) return Failed(d, s);
   if (found.empty()) return Reply(552, "no match");
   std::string list;
   for (const Found& f : found)
     list += f.database->name + (" " + Quoted(f.word)) + "\n";
   return TextReply(152, std::to_string(found.size()) + " matches found", list);
+}
+
+base::Status DictService::Offered(const Databases& d, const std::string& word,
+                                  bool lev, std::vector<std::string>* offered) {
+  base::Status s = base::Status::Ok();
+  const lookix::Suggester* suggester = d.set->suggestions.Get(d.set->files, &s);
+  if (suggester == nullptr) return s;
+  const lookix::Query query = lookix::ReadQuery(word);
+  if (lev) offered->push_back(query.text);
+  for (lookix::Suggestion& each : suggester->ForQuery(
+           query, lookix::Romaji::kAlso, lev ? 1 : lookix::kMostEdits,
+           lev ? kMaxLimit : kMostOffered))
+    offered->push_back(std::move(each.text));
+  return base::Status::Ok();
 }
 
 namespace {
@@ -528,7 +569,8 @@ DictReply DictService::ShowServer(const std::vector<std::string>&,
                       ": Japanese-English look-ups, ranked, with "
                       "inflections, romaji and sentences\nDatabases:";
   for (const Database& db : d.all) about += std::string(" ") + db.name;
-  about += "\nThe default strategy: exact\n";
+  about +=
+      "\nThe default strategy: . (the word itself, else its spelling mended)\n";
   return TextReply(114, "server information follows", about);
 }
 

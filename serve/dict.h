@@ -1,21 +1,25 @@
 // The DICT protocol (RFC 2229), the one the dictionary clients people
 // already use speak (the dict command, GoldenDict, Emacs): what the server
-// says to each command line, whatever carries it. The look-ups are the
-// API's, on the same open files.
+// says to each command line, whatever carries it. The look-ups are the one
+// answer's (answer/answer.h), on the API's open files.
 //
 // Databases: "words" (EDICT), and where the set holds them "names"
 // (ENAMDICT) and "computing" (COMPDIC), and "kanji" (KANJIDIC) when it can
 // be read; "*" is all of them, "!" the first, in that order, with a match.
-// Strategies: those of serve/dict_match.h (exact, the default "."; prefix,
-// substring, suffix, word, soundex, re), each database searched with a
-// limit of its own; a match is a key that DEFINE takes as the word itself.
+// Strategies: those of serve/dict_match.h (exact, prefix, substring,
+// suffix, word, soundex, re), each database searched with a limit of its
+// own, and the two of spelling: "." (the default) the word itself, else
+// the words the suggestions (query/suggest.h) offer within two edits, and
+// "lev" the word and those within one. A match is a key that DEFINE takes
+// as the word itself.
 //
-// A definition is one dictionary line, in the API's ranked order (the word
-// meant first, at most the API's default number of each search), written
-// to be read: the headword, its reading, "common", the senses numbered
-// with their labels in words; an inflected form, a word of a sentence or
-// romaji say first how they were read ("食べました: polite, past of
-// 食べる"). A kanji's definition is what `LOOKIX kanji` prints.
+// DEFINE gives the word itself (serve/dict_define.h), the ranked search
+// only when no dictionary has it; a definition is one dictionary line as
+// the one answer parsed it, written to be read: the headword, its reading,
+// "common", the senses numbered with their labels in words; an inflected
+// form, a word of a sentence or romaji say first how they were read
+// ("食べました: polite, past of 食べる"). A kanji's definition is what
+// `LOOKIX kanji` prints.
 //
 // Every line sent ends with CRLF; a line of text that begins with "." has
 // it doubled, and a text ends with a line of "." alone.
@@ -41,6 +45,9 @@
 #include "serve/kanjidic_cache.h"
 
 namespace serve {
+
+// The most words "." offers for a word it does not find.
+inline constexpr std::size_t kMostOffered = 20;
 
 // The longest command line, its CRLF included.
 inline constexpr std::size_t kMaxDictLine = 1024;
@@ -104,10 +111,17 @@ class DictService {
   // of each; only the first database's with a match when `first_only`.
   // Fails as the files' reads fail, and for a word the strategy cannot
   // take (KeyMatcher::Start), which the caller tells first.
+  // The keys of the words `offered` instead, when it is not null.
   base::Status Matches(const Databases& d,
                        const std::vector<const Database*>& chosen,
                        Strategy strategy, const std::string& word,
-                       bool first_only, std::vector<Found>* found);
+                       bool first_only, const std::vector<std::string>* offered,
+                       std::vector<Found>* found);
+  // The words the suggestions offer for `word`, best first: within one
+  // edit and `word` itself first for `lev`, else within two. Fails as the
+  // suggestions cannot be read.
+  base::Status Offered(const Databases& d, const std::string& word, bool lev,
+                       std::vector<std::string>* offered);
   DictReply Match(const std::vector<std::string>& w, DictConnection*);
   DictReply ShowDb(const std::vector<std::string>& w, DictConnection*);
   DictReply ShowStrat(const std::vector<std::string>& w, DictConnection*);

@@ -187,6 +187,50 @@ base::Status KeyMatcher::Start(Strategy strategy, std::string_view word) {
   return base::Status::Ok();
 }
 
+void KeyMatcher::StartWords(const std::vector<std::string>& words) {
+  strategy_ = Strategy::kExact;
+  for (std::uint32_t i = 0; i < words.size(); ++i) {
+    const lookix::Query q = lookix::ReadQuery(words[i]);
+    if (q.kind == lookix::Query::Kind::kLatin) {
+      const std::vector<std::string> each = Words(q.text);
+      const std::string folded = Folded(q.text);
+      auto& to = each.size() == 1 && each[0] == folded ? english_ : phrases_;
+      to.try_emplace(folded, i);
+    } else if (q.kind == lookix::Query::Kind::kJapanese) {
+      kana_.try_emplace(lookix::FoldKana(q.euc), i);
+    }
+  }
+  kind_ = Kind::kWords;
+}
+
+void KeyMatcher::OfWords(std::string_view line) {
+  if (!kana_.empty()) {
+    const format::LineHead head = format::ReadHead(line);
+    auto it = kana_.find(lookix::FoldKana(head.headword));
+    if (it == kana_.end() && !head.reading.empty())
+      it = kana_.find(lookix::FoldKana(head.reading));
+    if (it != kana_.end()) {
+      std::string shown;
+      lookix::AppendEucJpAsUtf8(head.headword, &shown);
+      Add(std::string(head.headword), shown, false, it->second);
+    }
+  }
+  if (english_.empty() && phrases_.empty()) return;
+  format::ForEachGloss(line, [&](const format::Gloss& g) {
+    for (const std::string& w : Words(g.text))
+      if (const auto it = english_.find(w); it != english_.end())
+        Add(w, w, false, it->second);
+    if (phrases_.empty()) return;
+    const std::string_view bare = Bare(g.text);
+    const std::string folded = Folded(bare);
+    if (const auto it = phrases_.find(folded); it != phrases_.end()) {
+      std::string shown;
+      lookix::AppendEucJpAsUtf8(bare, &shown);
+      Add(folded, shown, false, it->second);
+    }
+  });
+}
+
 void KeyMatcher::Scan(std::string_view dict, bool header) {
   if (kind_ == Kind::kNone) return;
   for (std::size_t at = 0; at < dict.size() && !cut();) {
@@ -208,6 +252,9 @@ void KeyMatcher::Scan(std::string_view dict, bool header) {
         break;
       case Kind::kPattern:
         Pattern(line);
+        break;
+      case Kind::kWords:
+        OfWords(line);
         break;
       case Kind::kNone:
         break;
@@ -240,12 +287,13 @@ bool KeyMatcher::Test(std::string_view key) const {
 }
 
 void KeyMatcher::Add(const std::string& folded, std::string_view shown,
-                     bool whole) {
+                     bool whole, std::uint32_t word) {
   auto [it, added] = keys_.try_emplace(folded);
   Found& f = it->second;
   if (added) {
     f.key.key = shown;
     f.key.first = static_cast<std::uint32_t>(keys_.size());
+    f.key.word = word;
   } else if (f.line == tried_) {
     return;
   }
@@ -313,9 +361,9 @@ std::vector<MatchedKey> KeyMatcher::Ranked(std::size_t most) const {
   keys.reserve(keys_.size());
   for (const auto& [folded, f] : keys_) keys.push_back(f.key);
   const auto order = [](const MatchedKey& k) {
-    return std::make_tuple(!k.whole, -static_cast<std::int64_t>(k.common),
-                           -static_cast<std::int64_t>(k.lines),
-                           Characters(k.key), k.first);
+    return std::make_tuple(
+        k.word, !k.whole, -static_cast<std::int64_t>(k.common),
+        -static_cast<std::int64_t>(k.lines), Characters(k.key), k.first);
   };
   const std::size_t n = std::min(most, keys.size());
   std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n),

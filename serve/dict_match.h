@@ -26,7 +26,8 @@
 // ("." and "lev", the spelling strategies, are the suggestions'
 // (query/suggest.h); DictService answers them.)
 //
-// Keys are ranked: the word itself first, then the key of more common
+// Keys are ranked (after the words offered, for StartWords): the word
+// itself first, then the key of more common
 // lines, then of more lines, then the shorter, then the one the dictionary
 // gives first.
 #ifndef SERVE_DICT_MATCH_H_
@@ -71,6 +72,8 @@ struct MatchedKey {
   std::uint32_t lines = 0;   // the lines that gave it
   std::uint32_t common = 0;  // of those, the common ones
   std::uint32_t first = 0;   // the order in which the keys were met
+  // For StartWords: the place of the word it is among those given.
+  std::uint32_t word = 0;
 };
 
 // One MATCH in one database: the word read once, then the database's
@@ -88,6 +91,12 @@ class KeyMatcher {
   // no key can match (kanji for soundex, a character EUC-JP lacks) is no
   // failure: it matches nothing.
   base::Status Start(Strategy strategy, std::string_view word);
+
+  // Reads `words` (UTF-8: English words or phrases, or kana, best first),
+  // the words a spelling strategy offers, for their keys: each English
+  // word or gloss that is one of them, each line whose headword or reading
+  // is one of the kana; ranked by the word they are first.
+  void StartWords(const std::vector<std::string>& words);
 
   // Adds the keys of the lines of `dict` (EUC-JP), one dictionary of the
   // database, to those found; its first line when `header` is true (a
@@ -107,7 +116,9 @@ class KeyMatcher {
   };
   // Counts the line being scanned for the key `folded` (as compared),
   // shown as `shown`, once however often the line holds it.
-  void Add(const std::string& folded, std::string_view shown, bool whole);
+  void Add(const std::string& folded, std::string_view shown, bool whole,
+           std::uint32_t word = 0);
+  void OfWords(std::string_view line);
   void English(std::string_view line);
   void Japanese(std::string_view line);
   void Pattern(std::string_view line);
@@ -116,7 +127,15 @@ class KeyMatcher {
   bool Matches(std::string text) const;
 
   Strategy strategy_ = Strategy::kExact;
-  enum class Kind { kNone, kEnglish, kJapanese, kPattern } kind_ = Kind::kNone;
+  enum class Kind {
+    kNone,
+    kEnglish,
+    kJapanese,
+    kPattern,
+    kWords
+  } kind_ = Kind::kNone;
+  // StartWords: the words by their form as compared, with their places.
+  std::unordered_map<std::string, std::uint32_t> english_, phrases_, kana_;
   std::string word_;  // English: lower case; Japanese: EUC-JP, kana folded
   std::vector<std::string> words_;  // English: the letters' words
   bool phrase_ = false;             // English keys are glosses

@@ -105,7 +105,10 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
       {"show databases", "110 2 databases present\r\n" + kWords + "\r\n" +
                              kKanji + "\r\n.\r\n" + kOk},
       {"SHOW STRAT",
-       "111 7 strategies available\r\n"
+       "111 9 strategies available\r\n"
+       // "." doubled, as every line that begins with one.
+       ".. \"the best for a word typed by hand: the word itself, else the "
+       "words that one or two letters (or kana) mend\"\r\n"
        "exact \"the word itself: a headword or reading, or an English "
        "word\"\r\n"
        "prefix \"a headword, reading or English word that begins with it\"\r\n"
@@ -115,7 +118,9 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
        "soundex \"an English word that sounds like it (the same Soundex "
        "code)\"\r\n"
        "re \"a POSIX extended regular expression, any case, on headwords, "
-       "readings and glosses\"\r\n.\r\n" +
+       "readings and glosses\"\r\n"
+       "lev \"the word itself, and the words one letter (or kana) away: one "
+       "put in, taken out, changed, or two swapped\"\r\n.\r\n" +
            kOk},
       // Definitions in the ranked order of the API, the word meant first.
       // The word itself: a whole gloss, a headword or a reading, kana of
@@ -181,6 +186,24 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
        "152 1 matches found\r\nwords \"水\"\r\n.\r\n" + kOk},
       {"MATCH words . 日本",
        "152 1 matches found\r\nwords \"日本\"\r\n.\r\n" + kOk},
+      // Spelling: "." mends a word no key is, within two edits of a long
+      // word, one of a short one; lev gives the word and those one edit
+      // away.
+      {"MATCH words . watr",
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
+      {"MATCH * . wotch",
+       "152 1 matches found\r\nwords \"watch\"\r\n.\r\n" + kOk},
+      {"MATCH words . \"hot watr\"",
+       "152 1 matches found\r\nwords \"hot water\"\r\n.\r\n" + kOk},
+      {"MATCH words . ねご",
+       "152 1 matches found\r\nwords \"猫\"\r\n.\r\n" + kOk},
+      {"MATCH words . wxyz", "552 no match\r\n"},
+      {"MATCH words lev watr",
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
+      {"MATCH words lev water",
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
+      {"MATCH words lev wter",
+       "152 1 matches found\r\nwords \"water\"\r\n.\r\n" + kOk},
       {"MATCH words prefix 日本",
        "152 2 matches found\r\nwords \"日本\"\r\nwords \"日本語\"\r\n.\r\n" +
            kOk},

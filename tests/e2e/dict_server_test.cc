@@ -245,6 +245,9 @@ TEST_F(DictServerTest, TheDictClient) {
       {"word", "cat", "words:  cat\n"},
       {"soundex", "watr", "words:  water\n"},
       {"re", "^(rain|snow)$", "words:  rain  snow\n"},
+      {".", "watr", "words:  water\n"},
+      {"lev", "wter", "words:  water\n"},
+      {"lev", "cat", "words:  cat  eat  bat  car  caw\n"},
   };
   for (const Strategy& st : strategies) {
     r = Dict(server, {"-m", "-d", "words", "-s", st.strategy, st.word});
@@ -254,6 +257,12 @@ TEST_F(DictServerTest, TheDictClient) {
   r = Dict(server, {"-d", "words", "食べました"});
   EXPECT_NE(r.out.find("食べました: polite, past of 食べる"), std::string::npos)
       << r.out;
+  // A word mistyped: the client asks "." for what to offer.
+  r = Dict(server, {"-d", "words", "watr"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out + r.err,
+            "No definitions found for \"watr\", perhaps you mean:\n"
+            "words:  water\n");
   r = Dict(server, {"-d", "words", "zebra"});
   EXPECT_NE(r.status, 0);
   EXPECT_NE((r.out + r.err).find("No definitions found for \"zebra\""),
