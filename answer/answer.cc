@@ -199,7 +199,7 @@ Answer AnswerQuery(std::string_view typed, const AnswerOptions& options,
     Answer1(typed, options, set, &a);
   } catch (const std::bad_alloc&) {
     a = Answer();
-    a.fault = base::Status::ShortOfMemory("the look-up ran out of memory");
+    a.fault = base::Status::ShortOfMemory("not enough memory for this look-up");
   }
   if (!a.fault.ok()) {
     // Nothing of a look-up that failed is shown: its lines may be gone.
