@@ -117,9 +117,11 @@ Routes::Routes(FileSetCache& files, KanjidicCache& kanjidic, std::FILE* log,
       texts_(texts),
       css_version_(VersionOf(kPageCss)),
       js_version_(VersionOf(kPageJs)),
-      index_html_(Versioned(
-          Versioned(std::string(kIndexHtml), "/page.css", css_version_),
-          "/page.js", js_version_)),
+      pad_version_(VersionOf(kPadJs)),
+      index_html_(Versioned(Versioned(Versioned(std::string(kIndexHtml),
+                                                "/page.css", css_version_),
+                                      "/page.js", js_version_),
+                            "/pad.js", pad_version_)),
       stroke_font_path_(std::move(stroke_font)) {}
 
 Reply Routes::Asset(const Target& target, std::string_view bytes,
@@ -190,6 +192,7 @@ const Routes::Entry Routes::kTable[] = {
     {"/", Route::kPage, &Routes::Page},
     {"/page.css", Route::kPage, &Routes::PageCss},
     {"/page.js", Route::kPage, &Routes::PageJs},
+    {"/pad.js", Route::kPage, &Routes::PadJs},
     {"/font/stroke-order.ttf", Route::kPage, &Routes::StrokeFont},
     {"/api/lookup", Route::kLookup, &Routes::Lookup},
     {"/api/kanji", Route::kKanji, &Routes::Kanji},
@@ -259,6 +262,10 @@ Reply Routes::PageCss(const Target& t) {
 
 Reply Routes::PageJs(const Target& t) {
   return Asset(t, kPageJs, js_version_, "text/javascript; charset=utf-8");
+}
+
+Reply Routes::PadJs(const Target& t) {
+  return Asset(t, kPadJs, pad_version_, "text/javascript; charset=utf-8");
 }
 
 Reply Routes::MetricsText(const Target&) {

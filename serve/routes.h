@@ -1,7 +1,7 @@
 // What the server answers, whatever carries the request: a handler per
 // route, each small and flat, the look-up functions doing the work.
 //
-//   GET /                 the page, and its /page.css and /page.js
+//   GET /                 the page, and its /page.css, /page.js and /pad.js
 //   GET /api/lookup?...   the look-up API (api.h)
 //   GET /api/kanji?c=...  the kanji API (api.h)
 //   POST /api/text        a text cut into its words, with their readings
@@ -103,6 +103,7 @@ class Routes {
   Reply Page(const Target& target);
   Reply PageCss(const Target& target);
   Reply PageJs(const Target& target);
+  Reply PadJs(const Target& target);
   Reply MetricsText(const Target& target);
   Reply Health(const Target&) { return Health(); }
   Reply StrokeFont(const Target&) { return StrokeFont(); }
@@ -136,7 +137,7 @@ class Routes {
   std::function<std::size_t()> open_connections_;
   const handwriting::Recognizer* handwriting_ = nullptr;
   // The page's files' versions, and the page that names them so.
-  std::string css_version_, js_version_, index_html_;
+  std::string css_version_, js_version_, pad_version_, index_html_;
   // The font, read once it is asked for and there.
   const std::string stroke_font_path_;
   std::mutex stroke_font_mutex_;
