@@ -56,10 +56,10 @@ TEST(EditDistanceTest, CountsEachEditOnce) {
 
 // A set of a words and a names dictionary, each of one part, of lines in
 // UTF-8.
-class SuggestTest : public ScratchDirTest {
+class SuggestTest : public InScratchDirTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
+    InScratchDirTest::SetUp();
     Write(
         "words",
         {"水 [みず] /(n) water/(P)/", "水道 [すいどう] /(n) water supply/(P)/",
