@@ -796,17 +796,20 @@ async function readText(text) {
 }
 
 // The text with a reading over each word that has kanji, each word a
-// link to its entries, shown below; what the dictionary lacks is grey.
+// link to its entries, which open in a panel beside it; what the
+// dictionary lacks is grey. Each word is marked apart, so that where one
+// ends and the next begins shows.
 function showText(body) {
   const para = ja(el("p", "reading-text"));
-  const below = el("div", "word-entries");
   const links = [];
   let found = 0;
   let unknown = 0;
   for (const w of body.words) {
     if (!w.key) {
       if (hasKanaOrKanji(w.text)) {
-        para.append(el("span", "unknown", w.text));
+        const grey = el("span", "unknown");
+        grey.append(...(w.reading ? furigana(w.text, w.reading) : [w.text]));
+        para.append(grey);
         ++unknown;
       } else {
         para.append(w.text);
@@ -826,18 +829,43 @@ function showText(body) {
       ev.preventDefault();
       for (const l of links) l.removeAttribute("aria-current");
       a.setAttribute("aria-current", "true");
-      showWordEntries(w, below);
+      showWordEntries(w, a);
     });
     links.push(a);
     para.append(a);
   }
-  results.replaceChildren(para, below);
+  const shown = [para];
+  if (body.longest_match) shown.unshift(el("p", "note", body.longest_match));
+  results.replaceChildren(...shown);
   say(plural(found, "word", "words") + " read" +
       (unknown ? "; " + plural(unknown, "piece", "pieces") + " the dictionary lacks, in grey" : "") +
       ". Press a word for its entries.");
 }
 
-async function showWordEntries(w, below) {
+// The panel of a word's entries, beside the word and inside the window:
+// below it, moved left as far as the window's edge asks.
+function placePanel(panel, word) {
+  const box = results.getBoundingClientRect();
+  const at = word.getBoundingClientRect();
+  const width = panel.offsetWidth;
+  const room = document.documentElement.clientWidth;
+  const left = Math.max(8, Math.min(at.left, room - width - 8));
+  panel.style.left = (left - box.left) + "px";
+  panel.style.top = (at.bottom - box.top + 6) + "px";
+}
+
+function closePanel() {
+  const panel = results.querySelector(".word-panel");
+  if (!panel) return;
+  const word = results.querySelector(".reading-text a.word[aria-current]");
+  panel.remove();
+  if (word) {
+    word.removeAttribute("aria-current");
+    word.focus();
+  }
+}
+
+async function showWordEntries(w, word) {
   const mine = asked;
   let body;
   try {
@@ -848,7 +876,22 @@ async function showWordEntries(w, below) {
   }
   if (mine !== asked || !body.searches) return;
   const index = Math.max(0, body.searches.findIndex((s) => s.total > 0));
-  below.replaceChildren(section(body, index, w.text));
+  let panel = results.querySelector(".word-panel");
+  if (!panel) {
+    panel = el("div", "word-panel");
+    panel.setAttribute("role", "dialog");
+    panel.tabIndex = -1;
+    results.append(panel);
+  }
+  panel.setAttribute("aria-label", "Entries of " + w.text);
+  const close = el("button", "close", "\u00d7");
+  close.type = "button";
+  close.setAttribute("aria-label", "Close the entries");
+  close.addEventListener("click", closePanel);
+  panel.replaceChildren(close, section(body, index, w.text));
+  placePanel(panel, word);
+  panel.focus({ preventScroll: true });
+  panel.scrollIntoView({ block: "nearest" });
   titleKanji(mine);
 }
 
@@ -930,6 +973,10 @@ document.getElementById("search").addEventListener("submit", (ev) => {
   go(box.value.trim(), containsBox.checked, "commit");
 });
 document.addEventListener("keydown", (ev) => {
+  if (ev.key === "Escape" && results.querySelector(".word-panel")) {
+    closePanel();
+    return;
+  }
   const t = ev.target;
   const editing = t instanceof HTMLInputElement || t instanceof HTMLTextAreaElement || t.isContentEditable;
   if (ev.key === "/" && !editing && !ev.ctrlKey && !ev.metaKey && !ev.altKey) {

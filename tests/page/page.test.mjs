@@ -425,10 +425,10 @@ describe("the page", () => {
     assert.deepEqual(read.rubies.slice(0, 3), ["わたし", "ねこ", "す"]);
     assert.equal(read.unknown[0], "です。");
     assert.match(await status(page), /^100 words read; 20 pieces the dictionary lacks, in grey\. /);
-    // A word pressed shows its entries below the text.
+    // A word pressed shows its entries in a panel beside it.
     await page.click(".reading-text a.word:nth-of-type(3)");
-    await page.waitForSelector(".word-entries article.entry");
-    assert.equal(await page.$eval(".word-entries h2", (h) => h.textContent), "Kanji: 猫 — 1 entry");
+    await page.waitForSelector(".word-panel article.entry");
+    assert.equal(await page.$eval(".word-panel h2", (h) => h.textContent), "Kanji: 猫 — 1 entry");
     // Or typed in the text box and read with Ctrl+Enter; an inflected word
     // is read as it stands and linked to its dictionary form.
     await page.click("#text", { clickCount: 3 });
@@ -444,6 +444,52 @@ describe("the page", () => {
     assert.deepEqual(await page.$$eval(".reading-text ruby", (all) => all.map((r) => r.textContent)),
                      ["猫ねこ", "食た"]);
     assert.equal(await page.title(), "Read a text — LOOKIX");
+    await page.close();
+  });
+
+  test("a text's words each marked apart, a word's entries beside it at 390 pixels", async () => {
+    const page = await open("/", 390);
+    await page.click("#read-text");
+    await page.click("#text");
+    await page.keyboard.type("私は今日猫を見ました。私は猫が好きです。");
+    await page.click("#read");
+    await page.waitForSelector(".reading-text a.word");
+    await settled(page);
+    // Each word its own underline: the lines of two words side by side
+    // do not meet.
+    const gaps = await page.$$eval(".reading-text a.word", (all) => {
+      const out = [];
+      for (let i = 1; i < all.length; ++i) {
+        const a = all[i - 1].getBoundingClientRect(), b = all[i].getBoundingClientRect();
+        if (Math.abs(a.bottom - b.bottom) < 1 && all[i - 1].nextSibling === all[i])
+          out.push(b.left - a.right);
+      }
+      return out;
+    });
+    assert.ok(gaps.length > 0 && gaps.every((g) => g >= 2), "gaps between words: " + gaps);
+    assert.deepEqual(await page.$$eval(".reading-text a.word", (all) => all.slice(0, 6).map((a) => a.title)),
+                     ["私", "は", "今日", "猫", "見る", "私"].map((k, i) => i === 4 ? "polite, past of 見る" : k));
+    // The last word on the right pressed: its panel opens under it, inside
+    // the window, and Escape closes it.
+    const words = await page.$$(".reading-text a.word");
+    let right = words[0], most = -1;
+    for (const w of words) {
+      const r = await w.boundingBox();
+      if (r.x + r.width > most) { most = r.x + r.width; right = w; }
+    }
+    await right.click();
+    await page.waitForSelector(".word-panel article.entry");
+    const [panel, word] = await page.evaluate(() => [
+      document.querySelector(".word-panel").getBoundingClientRect().toJSON(),
+      document.querySelector(".reading-text a.word[aria-current]").getBoundingClientRect().toJSON()]);
+    assert.ok(panel.left >= 0 && panel.right <= 390, "inside the window: " + JSON.stringify(panel));
+    assert.ok(panel.top >= word.bottom && panel.top - word.bottom < 24, "just under the word");
+    assert.equal(await page.$eval(".word-panel", (p) => p.getAttribute("role")), "dialog");
+    assert.deepEqual(await seriousViolations(page), []);
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(wide <= 390, "nothing overflows: " + wide);
+    await page.keyboard.press("Escape");
+    assert.equal(await page.$(".word-panel"), null);
     await page.close();
   });
 
