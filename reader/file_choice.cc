@@ -49,11 +49,13 @@ base::Status ChooseSet(const NamedFiles& named, const std::string& system_dir,
   const auto has_set = [](const std::string& dir) {
     return ::access((dir + kSetFileName).c_str(), R_OK) == 0;
   };
+  // A set's folder holds EDICT, GLOSIX.DIC and KANTIX.DIC too, links to its
+  // first part for MOJIKA: its SET says what it is.
+  if (!any_named && has_set("./")) return ReadSet("./", set);
   if (!any_named && !HoldsTheRest(named, "")) {
     const std::string sys = system_dir.empty() || system_dir.back() == '/'
                                 ? system_dir
                                 : system_dir + "/";
-    if (has_set("./")) return ReadSet("./", set);
     if (!sys.empty() && has_set(sys)) return ReadSet(sys, set);
   }
   *set = LoneDictionary(ChooseFiles(named, system_dir));

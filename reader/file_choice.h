@@ -6,8 +6,10 @@
 // KANTIX.DIC), else from the system index when it holds every one, else
 // from the current directory all the same, so that the message names the
 // file that is missing there. When no option names any, the current
-// directory's three files are read when it holds them all, else its set
-// (SET), else the system index's set, else its three files.
+// directory's set (SET) is read when it holds one, whatever else it holds
+// (a set's folder holds the three files too, for MOJIKA: links to its
+// first part), else its three files when it holds them all, else the
+// system index's set, else its three files.
 #ifndef READER_FILE_CHOICE_H_
 #define READER_FILE_CHOICE_H_
 

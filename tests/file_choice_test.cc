@@ -78,8 +78,9 @@ TEST_F(FileChoiceTest, OptionsThenTheCurrentDirectoryThenTheSystemIndex) {
   }
 }
 
-// A set is read where no file is named and no three files stand here: the
-// one here, then the system's; a set named is that set.
+// A set is read where no file is named: the one here, whatever files it
+// holds beside its SET (a set's folder has the three for MOJIKA), then,
+// where no three files stand here, the system's; a set named is that set.
 TEST_F(FileChoiceTest, SetsAfterTheFilesHere) {
   const std::vector<std::string> all = {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"};
   struct Case {
@@ -90,9 +91,14 @@ TEST_F(FileChoiceTest, SetsAfterTheFilesHere) {
     std::string want;                 // the set's folder, or a lone EDICT
   };
   const Case cases[] = {
-      {"three files here before a set here",
+      {"a set here before the three files here",
        {},
        {"EDICT", "GLOSIX.DIC", "KANTIX.DIC", "SET"},
+       {"SET"},
+       "./"},
+      {"three files here before the system's set",
+       {},
+       {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"},
        {"SET"},
        "EDICT"},
       {"a set here", {}, {"SET"}, {"SET"}, "./"},

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/test_server.h"
 #include "tests/e2e/test_util.h"
 
 namespace testing_util {
@@ -273,6 +274,32 @@ TEST_F(BuildSetTest, AFullDiskIsSaid) {
   const RunResult r = RunProgram(kFit, {"words.edict", "/dev/full"}, dir_);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "fit-dictionary: can't write /dev/full: the disk is full\n");
+}
+
+// In a set's folder, which holds EDICT, GLOSIX.DIC and KANTIX.DIC links to
+// its first part for MOJIKA, the look-ups, the check and the server read
+// the whole set: names too, every part checked.
+TEST_F(BuildSetTest, ASetsFolderIsReadAsTheSet) {
+  ASSERT_EQ(BuildSet("set").status, 0);
+  const std::string set = Path("set");
+  RunResult r = RunProgram(kLookix, {"--raw", "Tanaka"}, set);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Utf8(r.out).find("田中 [たなか] /(s) Tanaka/\n"), std::string::npos)
+      << Utf8(r.out);
+  r = RunProgram(kLookix, {"check"}, set);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* part :
+       {"./words/1/EDICT", "./names/1/EDICT", "./computing/1/EDICT"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  TestServer server(set, {"--port", "0"});
+  ASSERT_GT(server.port(), 0) << server.first_line();
+  EXPECT_NE(server.first_line().find("serving ./SET"), std::string::npos)
+      << server.first_line();
+  const auto res = server.Client().Get("/api/lookup?q=Tanaka");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("\"names\""), std::string::npos) << res->body;
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 // Folders of a work folder's name that no build left are kept, and said.
