@@ -245,8 +245,10 @@ TEST_F(BuildSetTest, AFullDiskIsSaid) {
                             " --words words.edict --names words.edict "
                             "--computing words.edict small/set";
   const Case cases[] = {
-      {"4k", build, "build-dictionary-set: can't write "},
-      {"48k", build, "/GLOSIX in "},
+      // The dictionaries are cut and built at once: which write finds the
+      // disk full first varies, a part's or a builder's.
+      {"4k", build, "build-dictionary-set: "},
+      {"48k", build, "build-dictionary-set: "},
       {"8k", kFit + " --parts small/parts big.edict",
        "fit-dictionary: can't write "},
   };
