@@ -39,13 +39,16 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-// A gloss as a key: its note in parentheses at the end and a "to" before
-// a verb set aside, its blanks trimmed.
+// A gloss as a key, as the ranking tells a whole gloss: the words in
+// parentheses before it and its notes after it set aside, and a "to"
+// before a verb, its blanks trimmed.
 std::string_view Bare(std::string_view text) {
   text = format::TrimField(text);
-  if (text.starts_with("to ")) text = format::TrimField(text.substr(3));
-  if (const std::size_t n = format::GroupAtEnd(text); n != 0 && n < text.size())
+  for (std::size_t n; (n = format::GroupAtStart(text)) != 0;)
+    text = format::TrimField(text.substr(n));
+  for (std::size_t n; (n = format::GroupAtEnd(text)) != 0 && n < text.size();)
     text = format::TrimField(text.substr(0, text.size() - n));
+  if (text.starts_with("to ")) text = format::TrimField(text.substr(3));
   return text;
 }
 
@@ -306,8 +309,10 @@ void KeyMatcher::Add(const std::string& folded, std::string_view shown,
 void KeyMatcher::English(std::string_view line) {
   format::ForEachGloss(line, [&](const format::Gloss& g) {
     if (!phrase_) {
-      for (const std::string& w : Words(g.text))
-        if (Test(w)) Add(w, w, w == word_);
+      // A word that is a gloss of its own: what DEFINE finds as the word.
+      const std::vector<std::string> words = Words(Bare(g.text));
+      if (words.size() == 1 && Test(words[0]))
+        Add(words[0], words[0], words[0] == word_);
       return;
     }
     const std::string_view bare = Bare(g.text);

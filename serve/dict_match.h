@@ -5,10 +5,12 @@
 // headwords of its lines, each line matched by its headword or by its
 // reading (katakana and hiragana alike), listed by its headword, never by
 // a bare reading, which DEFINE would give other words for; and for an
-// English word, the words of its glosses (runs of the letters a-z, in any
-// case), or for several words, or for the strategy "word", its glosses
-// with their labels, a note in parentheses at their end and a "to" before
-// a verb set aside. "re" tries headwords, readings and glosses alike.
+// English word, its glosses of one word (runs of the letters a-z, in any
+// case), or for several words, or for the strategy "word", its glosses:
+// each as the ranking tells a whole gloss, with the words in parentheses
+// before it, its notes after it and a "to" before a verb set aside, so
+// that DEFINE finds a key as the word itself. "re" tries headwords,
+// readings and glosses alike.
 //
 // The strategies, as SHOW STRAT lists them:
 //   exact      the key is the word

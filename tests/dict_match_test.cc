@@ -54,19 +54,19 @@ std::vector<std::string> Keys(Strategy strategy, const std::string& word,
 }
 
 // The dictionary's own first line and the copy of it at the head of a
-// later part are no lines; a line is counted once for a key it holds
-// twice.
+// later part are no lines; a gloss is a key as a whole gloss is the word,
+// its markers aside; a line is counted once for a key it holds thrice.
 TEST(KeyMatcherTest, LinesAndCharacters) {
   const std::string dict =
       Euc("　？？？ /water dictionary/\n"
-          "湯 [ゆ] /(n) hot water/water for a bath/\n"
+          "湯 [ゆ] /(n) (hot) water/water (for a bath)/to water/\n"
           "水 [みず] /(n) water/(P)/\n"
           "緒 [お] /(n) cord/\n");
   EXPECT_EQ(Keys(Strategy::kExact, "water", dict),
             (std::vector<std::string>{"water"}));
-  EXPECT_EQ(
-      Keys(Strategy::kWord, "water", dict),
-      (std::vector<std::string>{"water", "hot water", "water for a bath"}));
+  EXPECT_EQ(Keys(Strategy::kWord, "water", dict),
+            (std::vector<std::string>{"water"}));
+  EXPECT_EQ(Keys(Strategy::kWord, "for", dict), std::vector<std::string>{});
   KeyMatcher m;
   ASSERT_TRUE(m.Start(Strategy::kPrefix, "wat").ok());
   m.Scan(dict, false);

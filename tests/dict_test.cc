@@ -210,16 +210,17 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
       {"MATCH words prefix にほ",
        "152 2 matches found\r\nwords \"日本\"\r\nwords \"日本語\"\r\n.\r\n" +
            kOk},
-      // English prefixes begin a word of a gloss: the word of more common
-      // lines, then of more lines, then the shorter first.
+      // English prefixes begin a gloss of one word, "hot water" none: the
+      // shorter first, then the dictionary's order.
       {"MATCH words prefix wat",
-       "152 3 matches found\r\nwords \"water\"\r\nwords \"watch\"\r\n"
+       "152 3 matches found\r\nwords \"watch\"\r\nwords \"water\"\r\n"
        "words \"waterfall\"\r\n.\r\n" +
            kOk},
       {"MATCH words prefix WAT",
-       "152 3 matches found\r\nwords \"water\"\r\nwords \"watch\"\r\n"
+       "152 3 matches found\r\nwords \"watch\"\r\nwords \"water\"\r\n"
        "words \"waterfall\"\r\n.\r\n" +
            kOk},
+      {"MATCH words prefix hot", "552 no match\r\n"},
       // A Japanese prefix begins the headword or reading: ュータ, small ュ
       // and all, begins none (not 他 [た]).
       {"MATCH words prefix ュータ", "552 no match\r\n"},
