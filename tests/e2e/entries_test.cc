@@ -5,6 +5,7 @@
 // terminal. A front end that shows entries as text (DICT's definitions)
 // adds a column: the same text.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -111,6 +112,33 @@ TEST_F(EntriesTest, TheTerminalShowsTheSameSenses) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, a.text) << a.line;
   }
+}
+
+// DICT's definition of each is the terminal's text, line for line.
+TEST_F(EntriesTest, DictDefinesThemWithTheSameText) {
+  testing_util::TestServer server(dir_, {"--port", "0", "--dict-port", "0"});
+  ASSERT_GT(server.dict_port(), 0) << server.first_line();
+  for (const AwkwardLine& a : kAwkwardLines) {
+    const std::string headword = HeadwordOf(a.line);
+    const int fd = testing_util::ConnectTo(server.dict_port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(testing_util::SendAll(
+        fd, "DEFINE words \"" + headword + "\"\r\nQUIT\r\n"));
+    bool closed = false;
+    std::string replies = testing_util::ReadUntilClosed(fd, 5000, &closed);
+    ::close(fd);
+    replies.erase(0, replies.find("\r\n") + 2);  // the greeting
+    std::string text;
+    for (const char c : std::string(a.text)) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
+    EXPECT_EQ(replies, "150 1 definitions retrieved\r\n151 \"" + headword +
+                           "\" words \"Japanese-English words (EDICT)\"\r\n" +
+                           text + ".\r\n250 ok\r\n221 bye\r\n")
+        << a.line;
+  }
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 }  // namespace
