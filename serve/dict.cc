@@ -182,8 +182,13 @@ DictReply Unavailable(FileSetCache& files) {
 }  // namespace
 
 DictService::DictService(FileSetCache& files, KanjidicCache& kanjidic,
-                         std::string host, std::FILE* log)
-    : files_(files), kanjidic_(kanjidic), host_(std::move(host)), log_(log) {}
+                         std::string host, std::FILE* log,
+                         const lookix::TextCutter* texts)
+    : files_(files),
+      kanjidic_(kanjidic),
+      host_(std::move(host)),
+      log_(log),
+      texts_(texts) {}
 
 std::string DictService::Banner() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -379,12 +384,19 @@ DictReply DictService::Failed(const Databases& d, const base::Status& fault) {
     default:
       break;
   }
-  if (d.set->files.Outdated()) {
+  if (fault.fault() == base::Fault::kOutdated || d.set->files.Outdated()) {
     // A build replaced the files under the look-up: open them again.
     std::fputs(fault.Line("LOOKIX").c_str(), log_);
     files_.Invalidate(d.set);
+    return Unavailable(files_);
   }
-  return Unavailable(files_);
+  if (fault.fault() == base::Fault::kMissing) return Unavailable(files_);
+  // Not the files' fault (the reader of texts failed on this one): the log
+  // hears what, the client that this look-up failed.
+  std::fputs(fault.Line("LOOKIX").c_str(), log_);
+  return Reply(420,
+               "server temporarily unavailable: the look-up failed, try "
+               "again");
 }
 
 DictReply DictService::Define(const std::vector<std::string>& w,
@@ -393,7 +405,7 @@ DictReply DictService::Define(const std::vector<std::string>& w,
   std::vector<const Database*> chosen;
   if (std::optional<DictReply> no = Choose(w[1], &d, &chosen)) return *no;
   const Definitions found = DefineWord(w[2], chosen, w[1] == "!", d.set->files,
-                                       d.kanjidic.get(), deinflector_);
+                                       d.kanjidic.get(), deinflector_, texts_);
   if (!found.fault.ok()) return Failed(d, found.fault);
   if (found.found.empty()) return Reply(552, "no match");
   DictReply r = Reply(

@@ -70,9 +70,10 @@ void AppendDictText(std::string_view text, std::string* out);
 class DictService {
  public:
   // `host` is the name the greeting gives; the faults of the files go to
-  // `log`.
+  // `log`; `texts` reads a sentence (the dictionary's longest match
+  // without it).
   DictService(FileSetCache& files, KanjidicCache& kanjidic, std::string host,
-              std::FILE* log);
+              std::FILE* log, const lookix::TextCutter* texts = nullptr);
 
   // The greeting of a new connection: 220, the capabilities, a msg-id of
   // its own. Safe on many threads.
@@ -146,6 +147,7 @@ class DictService {
   KanjidicCache& kanjidic_;
   const std::string host_;
   std::FILE* const log_;
+  const lookix::TextCutter* const texts_;
   const lookix::Deinflector deinflector_;
   std::atomic<std::uint64_t> greeted_{0};
 };

@@ -16,7 +16,8 @@ namespace {
 // The same searches as the API's, in one dictionary, kept to the word
 // itself when `exact`.
 lookix::AnswerOptions Options(lookix::DictionaryKind kind, bool exact,
-                              const lookix::Deinflector& deinflector) {
+                              const lookix::Deinflector& deinflector,
+                              const lookix::TextCutter* texts) {
   lookix::AnswerOptions o;
   o.kinds = lookix::KindBit(kind);
   o.romaji = lookix::Romaji::kAlso;
@@ -25,6 +26,7 @@ lookix::AnswerOptions Options(lookix::DictionaryKind kind, bool exact,
   // the form itself, which a word such as 見ず is.
   o.deinflect = exact ? lookix::Extra::kIfNoWord : lookix::Extra::kAlways;
   o.split = lookix::Extra::kIfNothingFound;
+  o.texts = texts;
   o.limit = kMostDefinitions;
   o.loosest = exact ? lookix::LineMatch::kWhole : lookix::LineMatch::kWithin;
   return o;
@@ -51,9 +53,10 @@ std::string HowRead(const lookix::SearchAnswer& s, const lookix::Query& q) {
 base::Status OfDictionary(std::string_view word, const DictDatabase* db,
                           bool exact, lookix::DictionarySet& set,
                           const lookix::Deinflector& deinflector,
+                          const lookix::TextCutter* texts,
                           std::vector<Definition>* found) {
-  const lookix::Answer a =
-      lookix::AnswerQuery(word, Options(db->kind, exact, deinflector), set);
+  const lookix::Answer a = lookix::AnswerQuery(
+      word, Options(db->kind, exact, deinflector, texts), set);
   if (!a.fault.ok()) return a.fault;
   std::set<lookix::LineRef> shown;  // a line two searches find, once
   for (const lookix::SearchAnswer& s : a.searches) {
@@ -104,7 +107,8 @@ Definitions DefineWord(std::string_view word,
                        const std::vector<const DictDatabase*>& chosen,
                        bool first_only, lookix::DictionarySet& set,
                        const lookix::Kanjidic* kanjidic,
-                       const lookix::Deinflector& deinflector) {
+                       const lookix::Deinflector& deinflector,
+                       const lookix::TextCutter* texts) {
   Definitions d;
   std::vector<std::vector<Definition>> of(chosen.size());
   const auto any = [&](bool kanji_too) {
@@ -120,7 +124,8 @@ Definitions DefineWord(std::string_view word,
       if (db->kanji) {
         if (exact && kanjidic != nullptr) OfKanji(word, db, *kanjidic, &of[i]);
       } else {
-        d.fault = OfDictionary(word, db, exact, set, deinflector, &of[i]);
+        d.fault =
+            OfDictionary(word, db, exact, set, deinflector, texts, &of[i]);
         if (!d.fault.ok()) return d;
       }
       if (first_only && !of[i].empty()) {

@@ -24,6 +24,7 @@
 #include "base/status.h"
 #include "kanjidic/kanjidic.h"
 #include "query/deinflect.h"
+#include "query/split.h"
 #include "reader/dictionary_set.h"
 
 namespace serve {
@@ -52,12 +53,14 @@ struct Definitions {
 
 // The definitions of `word` (UTF-8) in the `chosen` databases, in their
 // order; only those of the first with one when `first_only`. `kanjidic`
-// may be null when no database chosen is KANJIDIC's.
+// may be null when no database chosen is KANJIDIC's; `texts` reads a
+// sentence (null: the dictionary's longest match).
 Definitions DefineWord(std::string_view word,
                        const std::vector<const DictDatabase*>& chosen,
                        bool first_only, lookix::DictionarySet& set,
                        const lookix::Kanjidic* kanjidic,
-                       const lookix::Deinflector& deinflector);
+                       const lookix::Deinflector& deinflector,
+                       const lookix::TextCutter* texts);
 
 // How many of `wanted[i]` each of them is given when they may have `most`
 // in all: each an equal share, those that want less first, what they leave

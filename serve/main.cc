@@ -216,7 +216,7 @@ int Serve(const ServeOptions& o, const PassedSockets& passed,
   base::Status s = server.Listen({o.address, o.port, passed.http}, &http);
   // The greeting names the program, not the machine: a client learns
   // nothing of where it runs.
-  DictService dict(files, kanjidic, "lookix", stderr);
+  DictService dict(files, kanjidic, "lookix", stderr, &texts);
   const bool dict_on = passed.dict >= 0 || o.dict_port.has_value();
   if (s.ok() && dict_on)
     s = server.ListenDict({o.address, o.dict_port.value_or(0), passed.dict},
