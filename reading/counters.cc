@@ -122,7 +122,7 @@ constexpr std::array<Element, 16> kElements = {{
     {"億", "おく"},
     {"兆", "ちょう"},
 }};
-constexpr int kTen = 10, kHundred = 11, kThousand = 12, kMan = 13;
+constexpr int kTen = 10, kThousand = 12, kMan = 13;  // 百 is 11
 
 // The digit 0 to 9 of a code point, or the element a kanji is (10 and up);
 // -1 for none.
