@@ -433,7 +433,7 @@ base::Status DictService::Matches(const Databases& d,
                                   Strategy strategy, const std::string& word,
                                   bool first_only,
                                   const std::vector<std::string>* offered,
-                                  std::vector<Found>* found) {
+                                  std::vector<Found>* found, std::string* cut) {
   lookix::DictionarySet& set = d.set->files;
   for (const Database* db : chosen) {
     if (first_only && !found->empty()) break;
@@ -463,6 +463,7 @@ base::Status DictService::Matches(const Databases& d,
     }
     for (MatchedKey& k : matcher.Ranked(kMaxLimit))
       found->push_back({db, std::move(k.key)});
+    if (matcher.cut()) *cut += std::string(cut->empty() ? "" : ", ") + db->name;
   }
   return set.AfterRead();
 }
@@ -484,22 +485,31 @@ DictReply DictService::Match(const std::vector<std::string>& w,
   if (base::Status s = probe.Start(row->strategy, w[3]); !s.ok())
     return Reply(501, std::string(kIllegal) + ": " + s.message());
   std::vector<Found> found;
+  std::string cut;  // the databases whose lines were not all tried
   const bool first_only = w[1] == "!";
   base::Status s = base::Status::Ok();
   if (row->spelling != Spelling::kLev)
-    s = Matches(d, chosen, row->strategy, w[3], first_only, nullptr, &found);
+    s = Matches(d, chosen, row->strategy, w[3], first_only, nullptr, &found,
+                &cut);
   if (s.ok() && row->spelling != Spelling::kNone && found.empty()) {
     std::vector<std::string> offered;
     s = Offered(d, w[3], row->spelling == Spelling::kLev, &offered);
     if (s.ok() && !offered.empty())
-      s = Matches(d, chosen, row->strategy, w[3], first_only, &offered, &found);
+      s = Matches(d, chosen, row->strategy, w[3], first_only, &offered, &found,
+                  &cut);
   }
   if (!s.ok()) return Failed(d, s);
   if (found.empty()) return Reply(552, "no match");
   std::string list;
   for (const Found& f : found)
     list += f.database->name + (" " + Quoted(f.word)) + "\n";
-  return TextReply(152, std::to_string(found.size()) + " matches found", list);
+  return TextReply(152,
+                   std::to_string(found.size()) + " matches found" +
+                       (cut.empty() ? ""
+                                    : ", the expression tried on the first " +
+                                          std::to_string(kMaxLinesTried) +
+                                          " lines of " + cut),
+                   list);
 }
 
 base::Status DictService::Offered(const Databases& d, const std::string& word,

@@ -49,9 +49,6 @@ namespace serve {
 // The most words "." offers for a word it does not find.
 inline constexpr std::size_t kMostOffered = 20;
 
-// The longest command line, its CRLF included.
-inline constexpr std::size_t kMaxDictLine = 1024;
-
 // What a connection has asked for that lasts.
 struct DictConnection {
   bool mime = false;  // OPTION MIME: each definition begins with headers
@@ -82,7 +79,8 @@ class DictService {
   // threads.
   DictReply Answer(std::string_view line, DictConnection* connection);
 
-  // The reply to a line longer than kMaxDictLine; the connection closes.
+  // The reply to a line longer than a command line may be
+  // (serve/transport/dict_session.h); the connection closes.
   static DictReply TooLong();
   // The reply when the server stops: the connection closes.
   static DictReply ShuttingDown();
@@ -112,12 +110,13 @@ class DictService {
   // of each; only the first database's with a match when `first_only`.
   // Fails as the files' reads fail, and for a word the strategy cannot
   // take (KeyMatcher::Start), which the caller tells first.
-  // The keys of the words `offered` instead, when it is not null.
+  // The keys of the words `offered` instead, when it is not null. The
+  // names of the databases a cap cut short (KeyMatcher::cut) go to *cut.
   base::Status Matches(const Databases& d,
                        const std::vector<const Database*>& chosen,
                        Strategy strategy, const std::string& word,
                        bool first_only, const std::vector<std::string>* offered,
-                       std::vector<Found>* found);
+                       std::vector<Found>* found, std::string* cut);
   // The words the suggestions offer for `word`, best first: within one
   // edit and `word` itself first for `lev`, else within two. Fails as the
   // suggestions cannot be read.
