@@ -144,6 +144,13 @@ RunResult RunProgram(const std::string& program,
   ::close(err_pipe[1]);
   ::close(in_pipe[0]);
   std::thread writer([fd = in_pipe[1], &options] {
+    // A program that exits without reading all of its input (it was given
+    // a file to read) closes the pipe: the write fails, and must not kill
+    // the test with SIGPIPE, which goes to this thread alone.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     auto write_all = [fd](const std::string& bytes) {
       (void)base::WriteAll(fd, bytes.data(), bytes.size());
     };
