@@ -12,6 +12,7 @@
 #include "base/mapped_file.h"
 #include "base/slices.h"
 #include "base/threads.h"
+#include "format/edict_encoding.h"
 #include "format/english_index.h"
 #include "format/gloss_words.h"
 #include "format/japanese_index.h"
@@ -417,6 +418,17 @@ void CheckJapanese(std::string_view f, const Expected& e, Problems& p,
   }
 }
 
+// A dictionary in another encoding than EUC-JP is a problem the indexes
+// cannot show, built as they are over its bytes: said on `out`; 1 if so.
+int CheckEncoding(const std::string& path, std::string_view dict,
+                  std::FILE* out) {
+  const format::EncodingGuess g = format::GuessEncoding(dict);
+  if (g.encoding == format::Encoding::kEucJp) return 0;
+  std::fprintf(out, "%s: %s, and build its indexes again\n", path.c_str(),
+               format::NotEucJp(path).c_str());
+  return 1;
+}
+
 }  // namespace
 
 int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
@@ -433,7 +445,7 @@ int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
       return 2;
     }
   }
-  int problems = 0;
+  int problems = CheckEncoding(files.dictionary, dict.bytes(), out);
   if (dict.size() > static_cast<std::size_t>(format::kMaxDictionaryBytes)) {
     std::fprintf(out, "%s: %zu bytes, more than an index can address (%ld)\n",
                  files.dictionary.c_str(), dict.size(),
@@ -455,7 +467,7 @@ int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
   }
   english_problems.Print(out);
   japanese_problems.Print(out);
-  problems = english_problems.count() + japanese_problems.count();
+  problems += english_problems.count() + japanese_problems.count();
   for (const base::MappedFile* file : {&dict, &english, &japanese}) {
     if (file->damaged()) {
       std::fputs(file->Changed().message().c_str(), err);

@@ -204,7 +204,7 @@ void BuildDictionary(const std::string& work, const std::string& bin, int cores,
   }
   std::string why;
   std::vector<fit::Part> cut;
-  if (!fit::LooksLikeEdict(input.bytes(), &why) ||
+  if (!fit::LooksLikeEdict(input.bytes(), src.path, &why) ||
       !fit::CutParts(input.bytes(), src.after_fit, &cut, &why)) {
     d->fault = base::Status::Error(
         base::Format("%s%s: %s; the set is not built\n", kPrefix,

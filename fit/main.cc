@@ -20,6 +20,7 @@
 #include "fit/input.h"
 #include "fit/parts.h"
 #include "fit/write_whole.h"
+#include "format/edict_encoding.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ constexpr char kUsage[] =
     "\n"
     "Exit status: 0 when OUT (or DIR) was written, 1 when it was not, 2 on "
     "bad\n"
-    "arguments or, with --parts, an IN that is no EDICT dictionary in "
-    "EUC-JP.\n";
+    "arguments, an IN in UTF-8 (to be converted to EUC-JP first: the\n"
+    "message says how) or, with --parts, no EDICT dictionary.\n";
 
 int UsageError(const std::string& what) {
   std::fprintf(stderr, "fit-dictionary: %s\nTry 'fit-dictionary --help'.\n",
@@ -74,7 +75,7 @@ int CutIntoParts(const std::string& dir, bool after_fit,
   }
   std::string why;
   std::vector<fit::Part> parts;
-  if (!fit::LooksLikeEdict(input.bytes(), &why) ||
+  if (!fit::LooksLikeEdict(input.bytes(), in, &why) ||
       !fit::CutParts(input.bytes(), after_fit, &parts, &why)) {
     std::fprintf(stderr, "fit-dictionary: %s: %s; no part is written\n",
                  in.c_str(), why.c_str());
@@ -141,6 +142,16 @@ int Main(int argc, char** argv) {
   base::MappedFile input;
   base::Status s = fit::OpenDictionary(names[0], kPrefix, &input);
   const std::string_view dict = input.bytes();
+  if (s.ok()) {
+    // Copied or cut, a dictionary in another encoding is indexed as bytes
+    // that no look-up reads.
+    const format::EncodingGuess g = format::GuessEncoding(dict);
+    if (g.encoding != format::Encoding::kEucJp) {
+      std::fprintf(stderr, "%s%s: %s; no file is written\n", kPrefix,
+                   names[0].c_str(), format::NotEucJp(names[0]).c_str());
+      return 2;
+    }
+  }
   fit::FitPlan plan;
   if (s.ok()) {
     plan = prefix ? fit::PlanPrefix(dict) : fit::PlanFit(dict);

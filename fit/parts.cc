@@ -6,6 +6,7 @@
 
 #include "base/status.h"
 #include "fit/fit_dictionary.h"
+#include "format/edict_encoding.h"
 
 namespace fit {
 
@@ -174,7 +175,13 @@ bool IsEdictLine(std::string_view line) {
 
 }  // namespace
 
-bool LooksLikeEdict(std::string_view dict, std::string* why) {
+bool LooksLikeEdict(std::string_view dict, const std::string& path,
+                    std::string* why) {
+  if (const format::EncodingGuess g = format::GuessEncoding(dict);
+      g.encoding != format::Encoding::kEucJp) {
+    *why = format::NotEucJp(path);
+    return false;
+  }
   // Lines spread evenly through it: a file of another kind, or in another
   // encoding, shows in any of them, and reading these takes a millisecond
   // where all of a large dictionary's would take tens.
@@ -214,8 +221,10 @@ bool LooksLikeEdict(std::string_view dict, std::string* why) {
              : base::Format(
                    "it is not an EDICT dictionary in EUC-JP: %zu of %zu of "
                    "its lines read are no headword, blank and glosses between "
-                   "slashes in EUC-JP, the first at byte %zu",
-                   bad, lines, first_bad);
+                   "slashes in EUC-JP, the first at byte %zu (a dictionary "
+                   "in another encoding, convert with iconv -f ENCODING -t "
+                   "EUC-JP %s > %s.euc)",
+                   bad, lines, first_bad, path.c_str(), path.c_str());
   return false;
 }
 

@@ -32,10 +32,13 @@ bool CutParts(std::string_view dict, bool after_fit, std::vector<Part>* parts,
               std::string* why,
               std::size_t limit = format::kMaxDictionaryBytes);
 
-// Whether `dict` is an EDICT dictionary in EUC-JP: but for a few (one in a
-// hundred), its lines after the first are a headword, a blank and glosses
-// between slashes, in EUC-JP. When not, *why names the first that is not.
-bool LooksLikeEdict(std::string_view dict, std::string* why);
+// Whether `dict`, the file `path`, is an EDICT dictionary in EUC-JP: in
+// EUC-JP by the rule of format/edict_encoding.h, and but for a few (one in
+// a hundred), its lines after the first are a headword, a blank and
+// glosses between slashes, in EUC-JP. When not, *why says what it is: its
+// encoding and how to convert it, or the first line that is no EDICT's.
+bool LooksLikeEdict(std::string_view dict, const std::string& path,
+                    std::string* why);
 
 }  // namespace fit
 

@@ -4,6 +4,7 @@
 
 #include "base/coding.h"
 #include "base/fnv.h"
+#include "format/edict_encoding.h"
 #include "format/english_index.h"
 #include "format/japanese_index.h"
 #include "format/kanji_keys.h"
@@ -40,8 +41,17 @@ bool TableInside(std::string_view f, std::size_t entries) {
       f, entries, [](const format::TableFault&) {}, true);
 }
 
+// The dictionary: one in another encoding than EUC-JP is refused, for no
+// look-up would read it right.
 base::Status Open(base::MappedFile& file, const std::string& path) {
-  return file.Open(path, "LOOKIX: ");
+  base::Status s = file.Open(path, "LOOKIX: ");
+  if (const format::EncodingGuess g = format::GuessEncoding(file.bytes());
+      s.ok() && g.encoding != format::Encoding::kEucJp) {
+    s = base::Status::Damaged(
+        base::Format("LOOKIX: %s: %s, and build its indexes again\n",
+                     path.c_str(), format::NotEucJp(path).c_str()));
+  }
+  return s;
 }
 template <typename Index>
 base::Status Open(IndexFile<Index>& file, const std::string& path) {

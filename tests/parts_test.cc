@@ -148,7 +148,8 @@ TEST(PartsTest, WhatLooksLikeEdict) {
   };
   for (const Case& c : cases) {
     std::string why;
-    EXPECT_EQ(fit::LooksLikeEdict(c.dict, &why), c.edict) << c.name << why;
+    EXPECT_EQ(fit::LooksLikeEdict(c.dict, "in", &why), c.edict)
+        << c.name << why;
   }
 }
 

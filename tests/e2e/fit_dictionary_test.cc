@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "tests/e2e/test_util.h"
 
@@ -188,6 +189,62 @@ TEST_F(FitDictionaryTest, InputsThatAreNoFileAreRefusedAtOnce) {
       EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"pipe"}) << c.program;
     }
   }
+}
+
+// A dictionary in UTF-8 is told wherever it meets the programs: not
+// fitted, reported by the check, and read by no look-up; each time with
+// the command that converts it. The builders, whose console bytes are
+// fixed, index it as they would any bytes.
+TEST_F(FitDictionaryTest, ADictionaryInUtf8IsTold) {
+  const std::string utf8 = Utf8(Sample());
+  WriteFile(Path("utf8.edict"), utf8);
+  const std::string hint =
+      "utf8.edict: it is in UTF-8, not in EUC-JP as an EDICT dictionary "
+      "must be: convert it with iconv -f UTF-8 -t EUC-JP utf8.edict > "
+      "utf8.edict.euc";
+  RunResult r = RunProgram(kFit, {"utf8.edict", "EDICT"}, dir_);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "fit-dictionary: " + hint + "; no file is written\n");
+  EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"utf8.edict"});
+  const std::string build_set = BUILD_SET_BIN;
+  for (const auto& [program, args, prefix, then] :
+       {std::tuple<std::string, std::vector<std::string>, std::string,
+                   std::string>{kFit,
+                                {"--parts", "parts", "utf8.edict"},
+                                "fit-dictionary: ",
+                                "; no part is written\n"},
+        {build_set,
+         {"--words", "utf8.edict", "set"},
+         "build-dictionary-set: ",
+         "; the set is not built\n"}}) {
+    r = RunProgram(program, args, dir_);
+    EXPECT_EQ(r.status, 2) << program;
+    EXPECT_NE(r.err.find(prefix + hint + then), std::string::npos)
+        << program << r.err;
+    EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"utf8.edict"});
+  }
+
+  // Indexed all the same, as by hand.
+  ASSERT_EQ(RunProgram(kGlosix, {"utf8.edict", "GLOSIX.DIC"}, dir_).status, 0);
+  ASSERT_EQ(RunProgram(kKantix, {"utf8.edict", "KANTIX.DIC"}, dir_).status, 0);
+  r = RunProgram(kLookix, {"check", "-d", "utf8.edict"}, dir_);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out.rfind(hint + ", and build its indexes again\n", 0), 0u)
+      << r.out;
+  EXPECT_EQ(r.out.find("all is well"), std::string::npos) << r.out;
+  for (const char* query : {"water", "みず", "水"}) {
+    r = RunProgram(kLookix, {"-d", "utf8.edict", query}, dir_);
+    EXPECT_EQ(r.status, 2) << query;
+    EXPECT_EQ(r.out, "") << query;
+    EXPECT_EQ(r.err, "LOOKIX: " + hint + ", and build its indexes again\n")
+        << query;
+  }
+  // Converted as it says, it is read.
+  WriteFile(Path("EDICT"), Iconv(utf8, "EUC-JP", "UTF-8"));
+  ASSERT_EQ(RunProgram(kGlosix, {}, dir_).status, 0);
+  ASSERT_EQ(RunProgram(kKantix, {}, dir_).status, 0);
+  EXPECT_EQ(RunProgram(kLookix, {"check"}, dir_).status, 0);
+  EXPECT_EQ(RunProgram(kLookix, {"water"}, dir_).status, 0);
 }
 
 TEST_F(FitDictionaryTest, BadArguments) {
