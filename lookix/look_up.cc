@@ -51,7 +51,7 @@ AnswerOptions AnswerOptionsOf(const Options& o, const Screen& screen,
   a.romaji = o.romaji   ? Romaji::kOnly
              : as_typed ? Romaji::kNever
                         : Romaji::kUnlessEnglish;
-  a.deinflect = as_typed ? Extra::kNever : Extra::kIfNoWord;
+  a.deinflect = as_typed ? Extra::kNever : Extra::kAlways;
   a.split = o.split    ? Extra::kAlways
             : as_typed ? Extra::kNever
                        : Extra::kIfNothingFound;
@@ -140,6 +140,7 @@ void SayNearest(const Answer& answer, const std::string& query) {
 // looks up, and what kind of search it is unless the query's own.
 std::string HeaderOf(const Search& search) {
   if (search.as == SearchKind::kHeadword) return "headword " + search.key;
+  if (search.rest) return search.key + "…";
   return search.key;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "format/edict_line.h"
@@ -195,38 +196,67 @@ bool HoldsAsEnglish(std::string_view text,
   return false;
 }
 
-// Whether the lines the English search found hold its words as English.
-bool EnglishWord(const Search& english, const DictionarySet& set) {
-  if (english.words.empty()) return false;
-  return std::any_of(
-      english.lines.begin(), english.lines.end(), [&](LineRef ref) {
-        bool holds = false;
-        format::ForEachGloss(set.Line(ref), [&](const format::Gloss& g) {
-          holds = holds || HoldsAsEnglish(g.text, english.words);
+// How the lines the English search found hold its words as English: in a
+// common line, only in lines not common, or in none. The names' lines are
+// not asked: their glosses are romanised names ("Inu"), and the dictionary
+// of words says what is English.
+enum class AsEnglish { kNone, kRare, kCommon };
+AsEnglish HowEnglish(const Search& english, const DictionarySet& set) {
+  AsEnglish as = AsEnglish::kNone;
+  if (english.words.empty()) return as;
+  for (const LineRef ref : english.lines) {
+    if (set.part(ref.part).kind == DictionaryKind::kNames) continue;
+    const std::string_view line = set.Line(ref);
+    bool holds = false;
+    const format::Glosses g =
+        format::ForEachGloss(line, [&](const format::Gloss& gloss) {
+          holds = holds || HoldsAsEnglish(gloss.text, english.words);
         });
-        return holds;
-      });
+    if (!holds) continue;
+    if (g.common) return AsEnglish::kCommon;
+    as = AsEnglish::kRare;
+  }
+  return as;
 }
 
 // Whether a kana search found a line whose headword or reading is its kana
 // itself, not only its beginning: katakana and hiragana alike, and long
-// vowels as the search matches them.
-bool FoundAsTyped(const Search& kana, const DictionarySet& set) {
+// vowels as the search matches them; with `common`, a common line of the
+// dictionary of words.
+bool FoundAsTyped(const Search& kana, const DictionarySet& set,
+                  bool common = false) {
   const bool loose = kana.match.loose_long_vowels;
   const std::string folded = loose ? LooseKana(kana.euc) : FoldKana(kana.euc);
   return std::any_of(kana.lines.begin(), kana.lines.end(), [&](LineRef ref) {
-    const format::LineHead head = format::ReadHead(set.Line(ref));
-    return CompareKana(head.headword, folded, loose) == KanaCompare::kEqual ||
-           CompareKana(head.reading, folded, loose) == KanaCompare::kEqual;
+    if (common && set.part(ref.part).kind != DictionaryKind::kWords)
+      return false;
+    const std::string_view line = set.Line(ref);
+    const format::LineHead head = format::ReadHead(line);
+    return (CompareKana(head.headword, folded, loose) == KanaCompare::kEqual ||
+            CompareKana(head.reading, folded, loose) == KanaCompare::kEqual) &&
+           (!common || format::IsCommon(line));
   });
 }
 
+// The most senses a line of `lines` has: a word of many meanings is much
+// used.
+int MostSenses(const std::vector<LineRef>& lines, const DictionarySet& set) {
+  int most = 0;
+  for (const LineRef at : lines)
+    most = std::max(
+        most,
+        format::ForEachGloss(set.Line(at), [](const format::Gloss&) {}).senses);
+  return most;
+}
+
 // One search per dictionary form of `word` (EUC-JP), of a class its lines
-// allow: the shortest chains first, then those with a common line.
+// allow: the shortest chains first, then those with a common line, then
+// those of more senses (きた: 来る before 着る).
 base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
                          KindWordLines& words, std::vector<Search>* searches) {
   std::vector<Search> found;
   std::vector<bool> common;
+  std::vector<int> senses;
   std::vector<LineRef> lines;
   for (const Inflection& inflection : deinflector.Deinflect(word)) {
     if (found.size() == kMostForms) break;
@@ -245,15 +275,16 @@ base::Status Deinflected(std::string_view word, const Deinflector& deinflector,
     search.lines = lines;
     search.via = inflection.via;
     common.push_back(AnyCommon(lines, words.set()));
+    senses.push_back(MostSenses(lines, words.set()));
     found.push_back(std::move(search));
   }
   std::vector<std::size_t> order(found.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) {
-                     return std::pair(found[a].via.size(), !common[a]) <
-                            std::pair(found[b].via.size(), !common[b]);
-                   });
+  std::stable_sort(
+      order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tuple(found[a].via.size(), !common[a], -senses[a]) <
+               std::tuple(found[b].via.size(), !common[b], -senses[b]);
+      });
   for (const std::size_t i : order) searches->push_back(std::move(found[i]));
   return base::Status::Ok();
 }
@@ -348,30 +379,96 @@ base::Status Extras(std::string_view text, std::string_view euc,
   return s;
 }
 
+// Whether `line` is the word of the Japanese search `typed` itself: its
+// headword is the query, or its headword or reading the query's kana.
+bool IsTheWord(const Search& typed, std::string_view line) {
+  const format::LineHead head = format::ReadHead(line);
+  if (typed.as == SearchKind::kKanji) return head.headword == typed.euc;
+  const bool loose = typed.match.loose_long_vowels;
+  const std::string folded = loose ? LooseKana(typed.euc) : FoldKana(typed.euc);
+  return CompareKana(head.headword, folded, loose) == KanaCompare::kEqual ||
+         CompareKana(head.reading, folded, loose) == KanaCompare::kEqual;
+}
+
+// Puts the dictionary forms, searches [forms, end) of `searches`, where
+// the query's search as typed, at `typed`, is no common word (query.h).
+void FormsInPlace(std::size_t typed, std::size_t forms,
+                  const DictionarySet& set, std::vector<Search>* searches) {
+  if (forms >= searches->size() ||
+      (*searches)[forms].as != SearchKind::kDeinflected)
+    return;
+  std::size_t end = forms;
+  while (end < searches->size() &&
+         (*searches)[end].as == SearchKind::kDeinflected)
+    ++end;
+  Search& as_typed = (*searches)[typed];
+  // A search that found nothing shows nothing: it may stay where it is.
+  if (as_typed.lines.empty()) return;
+  std::vector<LineRef> word, rest;
+  for (const LineRef ref : as_typed.lines) {
+    const std::string_view line = set.Line(ref);
+    const bool common_word =
+        set.part(ref.part).kind == DictionaryKind::kWords &&
+        format::IsCommon(line) && IsTheWord(as_typed, line);
+    (common_word ? word : rest).push_back(ref);
+  }
+  const auto at = [&](std::size_t i) {
+    return searches->begin() + static_cast<std::ptrdiff_t>(i);
+  };
+  if (word.empty()) {
+    std::rotate(at(typed), at(forms), at(end));
+    return;
+  }
+  if (rest.empty()) return;
+  Search after;
+  after.as = as_typed.as;
+  after.key = as_typed.key;
+  after.euc = as_typed.euc;
+  after.match = as_typed.match;
+  after.lines = std::move(rest);
+  after.rest = true;
+  as_typed.lines = std::move(word);
+  searches->insert(at(end), std::move(after));
+}
+
 // The searches of a query in Latin letters: English, romaji as kana,
 // headwords in Latin letters, and the dictionary forms romaji may inflect.
+//
+// Romaji is looked up as kana (always with Romaji::kAlso; with
+// kUnlessEnglish when it is no English word of the dictionary, or its kana
+// is a word), and then a names line answers it only through its kana,
+// ranked as names are, not as the romanisation its gloss is. The kana
+// search comes first when its kana is a word and the query is no English
+// word (nihon: 日本), or when its kana is a common word and the English is
+// only a gloss of lines not common (sayonara: さよなら, not "sayonara
+// sale").
 base::Status LookUpLatin(const Query& query, const QueryOptions& options,
                          DictionarySet& files, std::vector<Search>* searches) {
   base::Status s = base::Status::Ok();
-  bool english_word = false;
+  AsEnglish english = AsEnglish::kNone;
   if (options.romaji != Romaji::kOnly) {
     s = English(query.text, files, options.kinds, searches);
     // Asked only of romaji: whether it is read as kana too, and first.
-    english_word =
-        s.ok() && query.romaji && EnglishWord(searches->front(), files);
+    if (s.ok() && query.romaji) english = HowEnglish(searches->front(), files);
   }
-  // Forced, a query that does not read as romaji is said so.
-  const bool kana =
-      options.romaji == Romaji::kOnly ||
-      (query.romaji &&
-       (options.romaji == Romaji::kAlso ||
-        (options.romaji == Romaji::kUnlessEnglish && !english_word)));
+  const bool english_word = english != AsEnglish::kNone;
+  const bool kana = options.romaji == Romaji::kOnly ||
+                    (query.romaji && options.romaji != Romaji::kNever);
   if (s.ok() && kana) {
     s = Kana(query, files, options.kinds, searches);
-    // nihon, 日本 [にほん], above the glosses that spell its name.
-    if (s.ok() && searches->size() == 2 && !english_word &&
-        FoundAsTyped(searches->back(), files))
-      std::swap((*searches)[0], (*searches)[1]);
+    Search& as_kana = searches->back();
+    const bool word = s.ok() && FoundAsTyped(as_kana, files);
+    if (s.ok() && options.romaji == Romaji::kUnlessEnglish && english_word &&
+        !word) {
+      searches->pop_back();
+    } else if (s.ok() && searches->size() == 2) {
+      std::erase_if(searches->front().lines, [&](LineRef ref) {
+        return files.part(ref.part).kind == DictionaryKind::kNames;
+      });
+      if (word && (!english_word || (english == AsEnglish::kRare &&
+                                     FoundAsTyped(as_kana, files, true))))
+        std::swap((*searches)[0], (*searches)[1]);
+    }
   }
   // A headword in Latin letters or digits that no gloss spells (ＯＬ,
   // "office lady"): where the English search finds nothing, as the
@@ -401,9 +498,20 @@ base::Status LookUpLatin(const Query& query, const QueryOptions& options,
   // when nothing finds it.
   QueryOptions latin = options;
   if (english_word) latin.deinflect = Extra::kNever;
+  const bool as_kana = std::any_of(
+      searches->begin(), searches->end(),
+      [](const Search& one) { return one.as == SearchKind::kKana; });
   if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
-  if (s.ok() && kana && !query.kana_euc.empty())
+  if (s.ok() && as_kana && !query.kana_euc.empty()) {
+    const std::size_t forms = searches->size();
     s = Extras(query.kana, query.kana_euc, latin, files, searches);
+    const auto typed = std::find_if(
+        searches->begin(), searches->end(),
+        [](const Search& one) { return one.as == SearchKind::kKana; });
+    if (s.ok())
+      FormsInPlace(static_cast<std::size_t>(typed - searches->begin()), forms,
+                   files, searches);
+  }
   return s;
 }
 
@@ -488,6 +596,7 @@ base::Status LookUpQuery(const Query& query, const QueryOptions& options,
       s = Japanese(query.text, query.euc, match, files, options.kinds,
                    &searches->back());
       if (s.ok()) s = Extras(query.text, query.euc, options, files, searches);
+      if (s.ok()) FormsInPlace(0, 1, files, searches);
       break;
     }
   }

@@ -22,7 +22,12 @@
 // A Japanese query may be an inflected word, and so may romaji that is no
 // English word: the searches of the query as typed are
 // followed, when asked, by one search per dictionary form it comes from
-// (lookix/deinflect.h), the shortest chains first, then common words. A query
+// (lookix/deinflect.h), the shortest chains first, then common words.
+// Where the query is no common word of the dictionary of words itself
+// (見た, 行った, いった), its dictionary forms come first (見る); where it
+// is one (きた, 北), its search keeps the common words it is, the
+// dictionary forms follow (来る), and then, in a search of its own marked
+// `rest`, the lines that only begin with it. A query
 // of several words may be split into them (lookix/split.h): a search that lists
 // the words, then one search per word.
 #ifndef QUERY_QUERY_H_
@@ -76,6 +81,10 @@ struct Search {
   // was asked and could not read them.
   std::vector<TextWord> split;
   std::string longest_match_why;
+  // Kanji or kana: the lines that only begin with the query, of a query
+  // that is a common word itself and inflects another: they follow its
+  // dictionary forms (きた: 北, then 来る, then 北風 and 汚い).
+  bool rest = false;
 };
 
 enum class Romaji {

@@ -160,8 +160,11 @@ bool Whole(int match) { return match <= kWholeWithNote; }
 // What the ranking reads of a line.
 struct Facts {
   int match = 0;
+  bool not_particle = false;  // Japanese: a query of one kana, no particle
   bool uncommon = false;
   bool restricted = false;
+  bool loose_only = false;        // romaji: the query itself only loosely
+  bool katakana_unasked = false;  // in katakana alone, the query not
   int sense = 0;
   int gloss_in_sense = 0;
   bool katakana = false;
@@ -245,7 +248,12 @@ Order JapaneseOrder(const Facts& f) {
   o.high = Packer()
                .Add(f.kind_place, 2)
                .Add(f.match, 2)
+               .Add(f.not_particle, 1)
                .Add(f.uncommon, 1)
+               .Add(f.restricted, 1)
+               .Add(f.loose_only, 1)
+               .Add(f.katakana_unasked, 1)
+               .Add(f.compounds, 16, true)
                .Add(f.senses, 8, true)
                .Add(f.headword_characters, 8)
                .value();
@@ -344,9 +352,58 @@ Facts EnglishFacts(std::string_view line, const std::vector<std::string>& query,
   return f;
 }
 
-// How the Japanese query stands in the headword and reading of `line`.
+// Whether a label's codes mark a word as out of the way: a register, an
+// age or a spelling out of use (fem, arch, col, rare, iK), or, for a query
+// in kanji, a word usually written in kana (uk), whose kanji are not what
+// it is read from. Politeness (pol, hon, hum) is how the usual word is
+// said, no mark against it.
+bool MarksOutOfTheWay(std::string_view label, bool kanji) {
+  bool marks = false;
+  format::ForEachCode(label, [&](std::string_view code) {
+    const format::Code* c = format::FindCode(code);
+    marks |= (c != nullptr && c->kind == format::CodeKind::kUsage &&
+              code != "pol" && code != "hon" && code != "hum") ||
+             (kanji && code == "uk");
+  });
+  return marks;
+}
+
+bool HasCode(std::string_view labels, std::string_view code) {
+  return format::AnyLabel(labels, [&](std::string_view label) {
+    bool has = false;
+    format::ForEachCode(label, [&](std::string_view c) { has |= c == code; });
+    return has;
+  });
+}
+
+// A Japanese query as the ranking compares lines with it.
+struct JapaneseQuery {
+  std::string folded;  // as the search matches: loosely for romaji
+  std::string strict;  // katakana as hiragana, every vowel as it stands
+  bool one_kana = false;
+  bool kanji = false;     // holds a kanji
+  bool katakana = false;  // in katakana alone
+};
+
+JapaneseQuery ReadJapanese(const Search& search) {
+  JapaneseQuery q;
+  const std::string_view euc = search.euc;
+  q.strict = FoldKana(euc);
+  q.folded = search.match.loose_long_vowels ? LooseKana(euc) : q.strict;
+  q.one_kana = euc.size() == 2 &&
+               format::KanaGroup(static_cast<unsigned char>(euc[0]),
+                                 static_cast<unsigned char>(euc[1])) >= 0;
+  for (std::size_t i = 0; i < euc.size();
+       i += EucCharLength(static_cast<unsigned char>(euc[i])))
+    q.kanji |= static_cast<unsigned char>(euc[i]) >= 0xB0;
+  q.katakana = AllKatakana(euc);
+  return q;
+}
+
+// How the Japanese query stands in the headword and reading of `line`, and
+// what its first sense is.
 Facts JapaneseFacts(std::string_view line, const Facts& read,
-                    const Search& search, std::string_view folded) {
+                    const Search& search, const JapaneseQuery& q) {
   Facts f;
   const std::string_view query = search.euc;
   // The lines of a word or of a dictionary form hold it whole, as their
@@ -358,11 +415,13 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
                          static_cast<unsigned char>(query[1])) >= 0);
   if (kana) {
     const bool loose = search.match.loose_long_vowels;
-    f.match =
-        CompareKana(read.headword, folded, loose) == KanaCompare::kEqual ||
-                CompareKana(read.reading, folded, loose) == KanaCompare::kEqual
-            ? 0
-            : 1;
+    const auto equal = [&](std::string_view folded, bool loosely) {
+      return CompareKana(read.headword, folded, loosely) ==
+                 KanaCompare::kEqual ||
+             CompareKana(read.reading, folded, loosely) == KanaCompare::kEqual;
+    };
+    f.match = equal(q.folded, loose) ? 0 : 1;
+    f.loose_only = f.match == 0 && loose && !equal(q.strict, false);
   } else if (search.as == SearchKind::kHeadword) {
     // Compared as they were found: ＴＶ is tv.
     const std::string headword = FoldHeadword(read.headword);
@@ -372,11 +431,39 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
               : read.headword.substr(0, query.size()) == query ? 1
                                                                : 2;
   }
+  bool first = true, particle = false;
   const format::Glosses g =
-      format::ForEachGloss(line, [](const format::Gloss&) {});
+      format::ForEachGloss(line, [&](const format::Gloss& gloss) {
+        if (!first) return;
+        first = false;
+        const auto marks = [&](std::string_view label) {
+          return MarksOutOfTheWay(label, q.kanji);
+        };
+        f.restricted = format::AnyLabel(gloss.labels, marks) ||
+                       format::AnyLabel(gloss.sense_labels, marks);
+        particle =
+            HasCode(gloss.labels, "prt") || HasCode(gloss.sense_labels, "prt");
+      });
+  f.not_particle = q.one_kana && !particle;
   f.senses = g.senses;
   f.uncommon = !g.common;
   return f;
+}
+
+// For each line of a kanji search that is the query itself, how many of
+// the other lines found of its dictionary build on it in reading as in
+// writing: their headword is longer and their reading begins with its
+// reading (新宿 [しんじゅく] in 新宿駅 [しんじゅくえき]). The reading a
+// word's compounds keep is its usual one.
+void CountJapaneseCompounds(std::vector<Facts>& lines) {
+  for (Facts& f : lines) {
+    if (f.match != 0) continue;
+    for (const Facts& other : lines) {
+      if (other.headword.size() > f.headword.size() &&
+          other.reading.starts_with(f.reading))
+        ++f.compounds;
+    }
+  }
 }
 
 // A verb's or an adjective's headword less its kana ending (飲む: 飲,
@@ -515,10 +602,8 @@ LineMatch HowMatches(const Search& search, std::string_view line) {
   Facts read;
   read.headword = head.headword;
   read.reading = head.reading.empty() ? head.headword : head.reading;
-  const std::string folded = search.match.loose_long_vowels
-                                 ? LooseKana(search.euc)
-                                 : FoldKana(search.euc);
-  const int match = JapaneseFacts(line, read, search, folded).match;
+  const int match =
+      JapaneseFacts(line, read, search, ReadJapanese(search)).match;
   return match == 0   ? LineMatch::kWhole
          : match == 1 ? LineMatch::kPrefix
                       : LineMatch::kWithin;
@@ -531,10 +616,8 @@ void Rank(const Search& search, const DictionarySet& set,
   std::vector<Facts> lines;
   lines.reserve(refs->size());
   std::vector<std::string_view> words;
-  const std::string folded = english ? std::string()
-                             : search.match.loose_long_vowels
-                                 ? LooseKana(search.euc)
-                                 : FoldKana(search.euc);
+  const JapaneseQuery japanese =
+      english ? JapaneseQuery() : ReadJapanese(search);
   for (const LineRef ref : *refs) {
     const std::string_view line = set.Line(ref);
     Facts read;
@@ -542,11 +625,12 @@ void Rank(const Search& search, const DictionarySet& set,
     read.headword = head.headword;
     read.reading = head.reading;
     Facts f = english ? EnglishFacts(line, search.words, words)
-                      : JapaneseFacts(line, read, search, folded);
+                      : JapaneseFacts(line, read, search, japanese);
     f.headword = read.headword;
     f.reading = read.reading;
     if (f.reading.empty()) f.reading = f.headword;
     f.katakana = AllKatakana(f.headword);
+    f.katakana_unasked = !english && f.katakana && !japanese.katakana;
     f.headword_characters = CountCharacters(f.headword);
     f.offset = ref.offset;
     f.part = ref.part;
@@ -563,9 +647,13 @@ void Rank(const Search& search, const DictionarySet& set,
       exact[static_cast<int>(kind)] |= english ? Whole(match) : match == 0;
       ++end;
     }
-    if (english) {
+    if (english || search.as == SearchKind::kKanji) {
       std::vector<Facts> of_kind(lines.begin() + begin, lines.begin() + end);
-      CountCompounds(of_kind);
+      if (english) {
+        CountCompounds(of_kind);
+      } else {
+        CountJapaneseCompounds(of_kind);
+      }
       std::copy(of_kind.begin(), of_kind.end(), lines.begin() + begin);
     }
     begin = end;

@@ -26,10 +26,28 @@
 //      above one a note narrows ("station (sheep or cattle)"); a shorter
 //      headword; fewer glosses;
 //   8. dictionary order.
-// Japanese, kanji, kana and romaji: a headword or reading equal to the
-// query (katakana and hiragana alike) above lines that only begin with it,
-// or with contains only hold it; common first; more senses; shorter
-// headwords first; dictionary order last.
+// Japanese, kanji, kana and romaji, by these keys in turn:
+//   1. a headword or reading equal to the query (katakana and hiragana
+//      alike; for romaji, vowels long or short alike and a final は read
+//      わ, text/kana.h) above lines that only begin with it, or with
+//      contains only hold it;
+//   2. for a query of one kana, a particle first (は the topic marker
+//      before 派 and 歯);
+//   3. common words first;
+//   4. a line whose first sense is plain above one marked out of the way:
+//      a register, an age or a spelling out of use ("(fem)", "(arch)",
+//      "(col)", "(rare)", "(iK)"; politeness is no such mark), and, for a
+//      query in kanji, "(uk)", usually written in kana (私: わたし before
+//      あたし);
+//   5. for romaji, the query as typed above the query only loosely (koko:
+//      ここ before こうこう);
+//   6. a headword in katakana alone below one in kanji or kana, unless the
+//      query is in katakana (hai: はい before ハイ);
+//   7. for kanji, a line that is the query itself above another by how
+//      many of the lines found keep its reading in their longer headwords
+//      (新宿 [しんじゅく], kept by 新宿駅 [しんじゅくえき], before 新宿
+//      [あらじゅく]): the reading a word's compounds keep is its usual one;
+//   8. more senses; a shorter headword; dictionary order last.
 //
 // In a set, each dictionary's lines are ranked by these rules among
 // themselves (the compounds of a word counted among its own dictionary's

@@ -155,8 +155,8 @@ base::Status KanaLines(std::string_view query, int group, bool loose,
   const std::string folded = loose ? LooseKana(query) : FoldKana(query);
   // Most lines of a group differ from the query in their first or second
   // character: such a text is passed over on its head alone, before its
-  // line is read and it is compared whole. A long vowel can stand second,
-  // and only the whole comparison reads it.
+  // line is read and it is compared whole. A long vowel or a final は can
+  // stand second, and only the whole comparison reads it.
   const bool two_byte = static_cast<unsigned char>(folded[0]) >= 0xA1;
   const auto could_match = [&](std::string_view text) {
     if (text.empty()) return false;
@@ -165,8 +165,12 @@ base::Status KanaLines(std::string_view query, int group, bool loose,
       if (text.size() < i + 2 || folded.size() < i + 2) return true;
       const auto b1 = static_cast<unsigned char>(text[i]);
       const auto b2 = static_cast<unsigned char>(text[i + 1]);
+      // What the loose match leaves out or reads otherwise: a long vowel,
+      // a final は.
       if (loose && i > 0 &&
-          ((b1 == 0xA1 && b2 == 0xBC) || ((b1 | 1) == 0xA5 && b2 == 0xA6)))
+          ((b1 == 0xA1 && b2 == 0xBC) ||
+           ((b1 | 1) == 0xA5 && (b2 == 0xA2 || b2 == 0xA4 || b2 == 0xA6 ||
+                                 b2 == 0xA8 || b2 == 0xAA || b2 == 0xCF))))
         return true;
       const char lead = b1 == 0xA5 ? static_cast<char>(0xA4) : text[i];
       if (lead != folded[i] || text[i + 1] != folded[i + 1]) return false;

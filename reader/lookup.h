@@ -44,9 +44,10 @@ base::Status LookUpEnglish(std::string_view word, std::string_view dict,
 // How a Japanese query is matched.
 struct JapaneseMatch {
   bool contains = false;  // kanji: headwords that hold the query anywhere
-  // Kana: a long vowel as the query writes it (ー, or the vowel again, or う
-  // after an o) matches it written any of these ways, as romaji cannot
-  // tell them apart: koohii finds コーヒー, tookyoo とうきょう.
+  // Kana: vowels long or short alike, a long one written any way (ー, the
+  // vowel again, う after an o), and a final は as わ (text/kana.h), as
+  // romaji is typed: koohii and kohi find コーヒー, tokyo とうきょう,
+  // konnichiwa こんにちは.
   bool loose_long_vowels = false;
 };
 

@@ -126,6 +126,7 @@ void SearchJson(const lookix::SearchAnswer& answer, const DictionarySet& set,
   }
   if (!search.not_indexed.empty())
     j.Key("not_indexed").String(search.not_indexed);
+  if (search.rest) j.Key("rest").Bool(true);
   j.Key("results");
   Results(answer.entries, set, j);
   j.Key("start").Number(answer.start).Key("total").Number(answer.total);

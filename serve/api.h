@@ -17,7 +17,9 @@
 //       (English: the query's words, and those no index holds),
 //     "via": ["causative", "passive", ...] (deinflected: how the query
 //       inflects the key, the step nearest it first),
-//     "not_indexed": "..." (when nothing can be found, and why)}, ...,
+//     "not_indexed": "..." (when nothing can be found, and why),
+//     "rest": true (the lines that only begin with a query that is a common
+//       word itself, after the dictionary forms it inflects)}, ...,
 //    {"as": "split", "key": "...", "words": [{"text": "...", "key": "...",
 //     "via": [...]}, ...]}, ...]}
 //

@@ -43,9 +43,22 @@ unsigned char VowelKana(char vowel) {
   }
 }
 
+// Whether the hiragana of EUC-JP cell 0xA4 b2 is a plain vowel (あ, い, う,
+// え, お) that lengthens the vowel `vowel` of the kana before it: the same
+// vowel again, or う after an o.
+bool Lengthens(unsigned char b2, char vowel) {
+  if (vowel == 0) return false;
+  if (b2 == 0xA6 && vowel == 'o') return true;  // う
+  return b2 == VowelKana(vowel);
+}
+
 // Calls put(bytes) for each character of `euc` as the kana match compares
-// it, until put returns false: katakana as the hiragana of its cell, and
-// with `loose` a long vowel (ー, or う after an o) as its vowel's kana.
+// it, until put returns false: katakana as the hiragana of its cell. With
+// `loose`, as romaji reads kana, which cannot tell a vowel's length: a
+// long vowel (ー, or the vowel again after a kana of that vowel, or う
+// after an o) is left out, so that こう, こお, こー and こ compare alike;
+// and は at the end of a text of several kana is read わ, as the は of
+// greetings is said (こんにちは, konnichiwa).
 template <typename Put>
 void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
   char vowel = 0;  // of the kana put last
@@ -56,16 +69,16 @@ void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
     if (len == 2) {
       const auto b2 = static_cast<unsigned char>(c[1]);
       if (b1 == 0xA5) c[0] = static_cast<char>(0xA4);
+      const bool hiragana = static_cast<unsigned char>(c[0]) == 0xA4;
       const bool long_mark = b1 == 0xA1 && b2 == 0xBC;  // ー
-      const bool u_after_o = static_cast<unsigned char>(c[0]) == 0xA4 &&
-                             b2 == 0xA6 && vowel == 'o';
-      if (loose && vowel != 0 && (long_mark || u_after_o)) {
-        c[0] = static_cast<char>(0xA4);
-        c[1] = static_cast<char>(VowelKana(vowel));
-      } else {
-        vowel =
-            static_cast<unsigned char>(c[0]) == 0xA4 ? HiraganaVowel(b2) : 0;
+      if (loose && vowel != 0 &&
+          (long_mark || (hiragana && Lengthens(b2, vowel)))) {
+        i += len;
+        continue;
       }
+      if (loose && hiragana && b2 == 0xCF && i > 0 && i + len == euc.size())
+        c[1] = static_cast<char>(0xEF);  // は: わ
+      vowel = hiragana ? HiraganaVowel(b2) : 0;
       if (!put(std::string_view(c, 2))) return;
     } else {
       vowel = 0;

@@ -1,6 +1,9 @@
 // Kana compared as a reader of Japanese compares them: katakana and
-// hiragana alike, and, for romaji, which cannot tell a long vowel's
-// spellings apart, a long vowel however it is written.
+// hiragana alike, and, for romaji, which learners type with long vowels
+// written short as often as not, loosely: a vowel long or short, however
+// a long one is written (gakko, gakkou, gakkō: がっこう; tokyo: とうきょう;
+// koohii, kohi: コーヒー), and は at the end of a word read わ (konnichiwa:
+// こんにちは).
 #ifndef TEXT_KANA_H_
 #define TEXT_KANA_H_
 
@@ -10,7 +13,9 @@
 namespace lookix {
 
 // Kana (EUC-JP) as the kana match compares it: katakana as hiragana, and
-// with the loose match every long vowel written as its vowel's kana.
+// with the loose match every long vowel left out (ー; the vowel again after
+// a kana of that vowel; う after an o) and a final は after another kana
+// written わ.
 std::string FoldKana(std::string_view euc);
 std::string LooseKana(std::string_view euc);
 

@@ -356,6 +356,8 @@ function title(s, query, text) {
   const h = el("h2");
   if (s.as === "deinflected") {
     h.append(mixed(text || query), ": " + s.via.join(", ") + " of ", jaText(s.key));
+  } else if (s.rest) {
+    h.append("Words that begin with ", mixed(s.key));
   } else {
     h.append(kindNames[s.as] + ": ", mixed(s.key));
   }
