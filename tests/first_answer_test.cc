@@ -69,10 +69,10 @@ const std::vector<std::string> kNames = {
     "一太 [いった] /(g) Itta/",
 };
 
-class FirstAnswerTest : public ScratchDirTest {
+class FirstAnswerTest : public InScratchDirTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
+    InScratchDirTest::SetUp();
     for (const auto& [kind, lines] :
          {std::pair("words", &kWords), std::pair("names", &kNames)}) {
       const std::string part = Path(std::string(kind) + "/1/");
