@@ -20,6 +20,12 @@ FileStamp StampOfStat(const struct stat& st) {
           Nanoseconds(st.st_ctim)};
 }
 
+// A message as a program prints it, after its prefix and with its line
+// feed; bare (Status::Line adds both) with no prefix.
+std::string Said(const std::string& prefix, const std::string& message) {
+  return prefix.empty() ? message : prefix + message + "\n";
+}
+
 }  // namespace
 
 FileStamp StampOf(const std::string& path) {
@@ -34,7 +40,7 @@ Status MappedFile::Open(const std::string& path, const char* prefix) {
   // Not blocked by a pipe that no one writes: it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   const auto failed = [&](const char* why) {
-    return Status::Missing(Format("%s%s: %s\n", prefix, path.c_str(), why));
+    return Status::Missing(Said(prefix, path + ": " + why));
   };
   if (fd < 0) return failed(std::strerror(errno));
   struct stat st;
@@ -61,8 +67,8 @@ bool MappedFile::MapOpened(int fd, const std::string& path) {
 }
 
 Status MappedFile::Changed() const {
-  return Status::Outdated(Format("%s%s: the file changed while it was read\n",
-                                 prefix_.c_str(), path_.c_str()));
+  return Status::Outdated(
+      Said(prefix_, path_ + ": the file changed while it was read"));
 }
 
 }  // namespace base

@@ -44,9 +44,10 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
 
   // Opens and maps `path`, a regular file. Fails with
-  // "<prefix><path>: <reason>\n", at once for anything else (a pipe, a
-  // device, a folder): their bytes have no bound, and a pipe with no
-  // writer is not waited for.
+  // "<prefix><path>: <reason>\n" (with an empty prefix the bare
+  // "<path>: <reason>", which a program's main prints with its name), at
+  // once for anything else (a pipe, a device, a folder): their bytes have
+  // no bound, and a pipe with no writer is not waited for.
   Status Open(const std::string& path, const char* prefix);
   // Maps the regular file open as `fd`, which stays the caller's, as the
   // file at `path`. False, mapping nothing, for any other file or when it

@@ -439,9 +439,9 @@ int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
   for (auto [file, path] : {std::pair{&dict, &files.dictionary},
                             std::pair{&english, &files.english},
                             std::pair{&japanese, &files.japanese}}) {
-    base::Status s = file->Open(*path, "LOOKIX: ");
+    base::Status s = file->Open(*path, "");
     if (!s.ok()) {
-      std::fputs(s.message().c_str(), err);
+      std::fputs(s.Line("LOOKIX").c_str(), err);
       return 2;
     }
   }
@@ -470,7 +470,7 @@ int Check(const FilePaths& files, std::FILE* out, std::FILE* err,
   problems += english_problems.count() + japanese_problems.count();
   for (const base::MappedFile* file : {&dict, &english, &japanese}) {
     if (file->damaged()) {
-      std::fputs(file->Changed().message().c_str(), err);
+      std::fputs(file->Changed().Line("LOOKIX").c_str(), err);
       return 2;
     }
   }
@@ -496,7 +496,7 @@ int CheckSet(const SetPaths& set, std::FILE* out, std::FILE* err,
       worst = std::max(worst, status);
       if (status == 2 || d.parts.size() == 1) continue;
       base::MappedFile dict;
-      if (!dict.Open(files.dictionary, "LOOKIX: ").ok()) continue;
+      if (!dict.Open(files.dictionary, "").ok()) continue;
       const std::string line(format::LineAt(dict.bytes(), 0));
       if (i == 0) {
         first = line;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fuzz_util::WriteFile("J.DIC", p + dict_len + english_len, rest - english_len);
 
   base::MappedFile dict;
-  if (dict.Open("EDICT", "LOOKIX: ").ok()) {
+  if (dict.Open("EDICT", "").ok()) {
     lookix::EnglishIndexFile english;
     if (english.Open("E.DIC").ok()) {
       for (const char* w : kEnglish) {

@@ -143,7 +143,7 @@ std::string ChooseKanjidic(const std::optional<std::string>& named) {
 base::Status Kanjidic::Open(const std::string& path) {
   lines_.clear();
   header_.clear();
-  base::Status s = file_.Open(path, "LOOKIX: ");
+  base::Status s = file_.Open(path, "");
   if (!s.ok()) return s;
   const std::string_view bytes = file_.bytes();
   if (bytes.starts_with('#')) {

@@ -53,7 +53,7 @@ std::string ChooseKanjidic(const std::optional<std::string>& named);
 // found once when it is opened.
 class Kanjidic {
  public:
-  // Fails with "LOOKIX: <path>: <reason>\n".
+  // Fails with "<path>: <reason>".
   base::Status Open(const std::string& path);
 
   // The details of `kanji`, one EUC-JP character; false when the file has

@@ -575,11 +575,11 @@ base::Status LookUpQuery(const Query& query, const QueryOptions& options,
   base::Status s = base::Status::Ok();
   switch (query.kind) {
     case Query::Kind::kEmpty:
-      return base::Status::Invalid("LOOKIX: the query is empty\n");
+      return base::Status::Invalid("the query is empty");
     case Query::Kind::kNotUtf8:
     case Query::Kind::kNoEucJp:
       return base::Status::Invalid(base::Format(
-          "LOOKIX: \"%.*s\": %s\n", static_cast<int>(typed.size()),
+          "\"%.*s\": %s", static_cast<int>(typed.size()),
           typed.data(),
           query.kind == Query::Kind::kNoEucJp
               ? ("the character \"" + query.bad +

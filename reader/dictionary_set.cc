@@ -15,8 +15,8 @@ constexpr const char* kKindNames[kKinds] = {"words", "names", "computing"};
 
 base::Status SetFault(const std::string& file, int line,
                       const std::string& why) {
-  return base::Status::Invalid(base::Format("LOOKIX: %s: line %d: %s\n",
-                                          file.c_str(), line, why.c_str()));
+  return base::Status::Invalid(
+      base::Format("%s: line %d: %s", file.c_str(), line, why.c_str()));
 }
 
 FilePaths PartFiles(const std::string& folder) {
@@ -56,7 +56,7 @@ base::Status ReadSet(const std::string& folder, SetPaths* set) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     return base::Status::Missing(
-        base::Format("LOOKIX: %s: can't read it\n", file.c_str()));
+        base::Format("%s: can't read it", file.c_str()));
   }
   std::vector<std::string> seen_parts;
   std::string text;
@@ -90,7 +90,7 @@ base::Status ReadSet(const std::string& folder, SetPaths* set) {
   }
   if (set->dictionaries.empty()) {
     return base::Status::Invalid(
-        base::Format("LOOKIX: %s: it names no dictionary\n", file.c_str()));
+        base::Format("%s: it names no dictionary", file.c_str()));
   }
   std::stable_sort(set->dictionaries.begin(), set->dictionaries.end(),
                    [](const DictionaryPaths& a, const DictionaryPaths& b) {
@@ -107,18 +107,17 @@ base::Status SelectKinds(std::string_view kinds, SetPaths* set) {
     DictionaryKind kind;
     if (!ParseKind(name, &kind)) {
       return base::Status::Invalid(
-          "LOOKIX: \"" + name +
-          "\" is no kind of dictionary: words, names or computing\n");
+          "\"" + name +
+          "\" is no kind of dictionary: words, names or computing");
     }
     const auto it =
         std::find_if(set->dictionaries.begin(), set->dictionaries.end(),
                      [&](const DictionaryPaths& d) { return d.kind == kind; });
     if (it == set->dictionaries.end()) {
-      return base::Status::NotFound("LOOKIX: there is no dictionary of " + name +
-                                 " in " +
-                                 (set->lone() ? set->dictionaries.front().source
-                                              : set->folder + kSetFileName) +
-                                 "\n");
+      return base::Status::NotFound(
+          "there is no dictionary of " + name + " in " +
+          (set->lone() ? set->dictionaries.front().source
+                       : set->folder + kSetFileName));
     }
     if (std::none_of(chosen.begin(), chosen.end(),
                      [&](const DictionaryPaths& d) { return d.kind == kind; }))
@@ -159,7 +158,6 @@ void DictionarySet::MarkMissing(std::size_t i, const base::Status& why) {
   p.stamps = {base::StampOf(f.dictionary), base::StampOf(f.english),
               base::StampOf(f.japanese)};
   std::string message = why.message();
-  if (message.starts_with("LOOKIX: ")) message.erase(0, 8);
   while (!message.empty() && message.back() == '\n') message.pop_back();
   missing_.push_back({p.name, message});
 }
@@ -172,8 +170,8 @@ base::Status DictionarySet::OpenAll() {
     if (Use(i, &s, [](IndexSet& files) { return files.OpenAll(); })) {
       any = true;
     } else if (first.ok()) {
-      first = s.ok() ? base::Status::Missing("LOOKIX: " + missing_.back().name +
-                                           ": " + missing_.back().why + "\n")
+      first = s.ok() ? base::Status::Missing(missing_.back().name + ": " +
+                                             missing_.back().why)
                      : s;
     }
   }

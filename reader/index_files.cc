@@ -38,7 +38,7 @@ base::Status CheckIndex(std::string_view bytes, std::string_view name,
 }  // namespace
 
 base::Status FileFault(std::string_view name, const std::string& why) {
-  return base::Status::Damaged(base::Format("LOOKIX: %.*s: %s\n",
+  return base::Status::Damaged(base::Format("%.*s: %s",
                                           static_cast<int>(name.size()),
                                           name.data(), why.c_str()));
 }

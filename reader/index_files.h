@@ -19,7 +19,7 @@
 
 namespace lookix {
 
-// "LOOKIX: <name>: <why>\n".
+// "<name>: <why>", damaged.
 base::Status FileFault(std::string_view name, const std::string& why);
 
 class EnglishIndex {
@@ -72,7 +72,7 @@ template <typename Index>
 class IndexFile {
  public:
   base::Status Open(const std::string& path) {
-    base::Status s = file_.Open(path, "LOOKIX: ");
+    base::Status s = file_.Open(path, "");
     if (s.ok()) s = Index::Check(file_.bytes(), file_.path());
     if (s.ok()) index_ = Index(file_.bytes(), file_.path());
     return s;

@@ -44,12 +44,12 @@ bool TableInside(std::string_view f, std::size_t entries) {
 // The dictionary: one in another encoding than EUC-JP is refused, for no
 // look-up would read it right.
 base::Status Open(base::MappedFile& file, const std::string& path) {
-  base::Status s = file.Open(path, "LOOKIX: ");
+  base::Status s = file.Open(path, "");
   if (const format::EncodingGuess g = format::GuessEncoding(file.bytes());
       s.ok() && g.encoding != format::Encoding::kEucJp) {
     s = base::Status::Damaged(
-        base::Format("LOOKIX: %s: %s, and build its indexes again\n",
-                     path.c_str(), format::NotEucJp(path).c_str()));
+        base::Format("%s: %s, and build its indexes again", path.c_str(),
+                     format::NotEucJp(path).c_str()));
   }
   return s;
 }

@@ -40,7 +40,7 @@ base::Status ScanGlossWords(std::string_view dict,
         })) {
       if (result->offsets.size() == kMaxSearchLines)
         return base::Status::TooMuchWork(
-            "LOOKIX: more lines hold these words than a search may find\n");
+            "more lines hold these words than a search may find");
       result->offsets.push_back(static_cast<std::uint32_t>(begin));
     }
     at = end;

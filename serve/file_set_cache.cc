@@ -67,7 +67,7 @@ std::shared_ptr<FileSet> FileSetCache::Current() {
     last_fault_.clear();
   } else if (s.message() != last_fault_) {
     last_fault_ = s.message();
-    std::fputs(s.message().c_str(), log_);
+    std::fputs(s.Line("LOOKIX").c_str(), log_);
   }
   return current_;
 }

@@ -180,7 +180,7 @@ int Parse(int argc, char** argv, ServeOptions* o) {
   }
   base::Status s = ChooseSet(o->named, SystemIndexDir(), &o->files);
   if (!s.ok()) {
-    std::fputs(s.message().c_str(), stderr);
+    std::fputs(s.Line("LOOKIX").c_str(), stderr);
     return 2;
   }
   return -1;
@@ -294,7 +294,7 @@ int Main(int argc, char** argv) {
         return Serve(o, passed, files, handwriting, log.on() ? &log : nullptr);
     }
   }
-  std::fputs(s.message().c_str(), stderr);
+  std::fputs(s.Line("LOOKIX").c_str(), stderr);
   return 2;
 }
 

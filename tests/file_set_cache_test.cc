@@ -87,13 +87,13 @@ TEST_F(FileSetCacheTest, FilesThatDoNotAgreeAreRefusedAtFirst) {
   testing_util::WriteFile("EDICT", "\xbf\xe5 /x/\n");
   FileSetCache cache(lookix::LoneDictionary(paths_), log_);
   const base::Status s = cache.Open();
-  EXPECT_EQ(s.message().rfind("LOOKIX: GLOSIX.DIC: lists offset", 0), 0u)
+  EXPECT_EQ(s.message().rfind("GLOSIX.DIC: lists offset", 0), 0u)
       << s.message();
   lookix::FilePaths missing = paths_;
   missing.english = "nothere";
   EXPECT_EQ(
       FileSetCache(lookix::LoneDictionary(missing), log_).Open().message(),
-      "LOOKIX: nothere: No such file or directory\n");
+      "nothere: No such file or directory");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(IndexSetTest, LinesOfADictionaryChangedUnderTheirMap) {
   EXPECT_EQ(files.Line(0), "");
   EXPECT_EQ(files.Line(at(short_line.size())), "");
   EXPECT_EQ(files.AfterRead().message(),
-            "LOOKIX: EDICT: the file changed while it was read\n");
+            "EDICT: the file changed while it was read");
 }
 
 }  // namespace

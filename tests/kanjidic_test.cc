@@ -104,10 +104,10 @@ TEST_F(KanjidicFileTest, FindsEachKanjiOfTheFile) {
   // Written again: the file opened is no longer the one on disk.
   testing_util::WriteFile("KANJIDIC", Euc(kHon + "\n" + kAo + "\n"));
   EXPECT_EQ(kanjidic.AfterRead().message(),
-            "LOOKIX: KANJIDIC: the file changed while it was read\n");
+            "KANJIDIC: the file changed while it was read");
   Kanjidic missing;
   EXPECT_EQ(missing.Open("nothere").message(),
-            "LOOKIX: nothere: No such file or directory\n");
+            "nothere: No such file or directory");
 }
 
 TEST_F(KanjidicFileTest, WhichFile) {

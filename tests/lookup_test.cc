@@ -168,9 +168,9 @@ TEST_F(LookupTest, IndexesThatDoNotFit) {
   EXPECT_EQ(
       LookUpEnglish("water", short_dict, EnglishIndex(english_, "E.DIC"), &r)
           .message(),
-      "LOOKIX: E.DIC: lists offset " + std::to_string(At(1)) +
+      "E.DIC: lists offset " + std::to_string(At(1)) +
           ", past the end of the dictionary (10 bytes): the index was "
-          "not built from it\n");
+          "not built from it");
   std::string damaged = english_;
   const int water = format::WordHash("water", format::kEnglishBuckets);
   base::EncodeFixed32(
@@ -178,14 +178,14 @@ TEST_F(LookupTest, IndexesThatDoNotFit) {
       0xFFFF0000u + 39999);
   EXPECT_EQ(LookUpEnglish("water", kDict, EnglishIndex(damaged, "E.DIC"), &r)
                 .message(),
-            "LOOKIX: E.DIC: damaged: table entries " + std::to_string(water) +
-                " and " + std::to_string(water + 1) + " do not bound a list\n");
+            "E.DIC: damaged: table entries " + std::to_string(water) +
+                " and " + std::to_string(water + 1) + " do not bound a list");
   EXPECT_EQ(EnglishIndex::Check(japanese_, "J.DIC").message(),
-            "LOOKIX: J.DIC: not an English index: its table does not begin "
-            "with the offset 40000\n");
+            "J.DIC: not an English index: its table does not begin "
+            "with the offset 40000");
   EXPECT_EQ(JapaneseIndex::Check(japanese_.substr(0, 100), "J.DIC").message(),
-            "LOOKIX: J.DIC: too short for a Japanese index: 100 bytes, its "
-            "table alone is 26000\n");
+            "J.DIC: too short for a Japanese index: 100 bytes, its "
+            "table alone is 26000");
   EXPECT_TRUE(EnglishIndex::Check(english_, "E.DIC").ok());
   // A kana run past the end fails every search of its group, the first,
   // which reads the heads, and those after it.
@@ -194,9 +194,9 @@ TEST_F(LookupTest, IndexesThatDoNotFit) {
   const KanaHeads heads(no_kana, japanese);
   for (int search = 0; search < 2; ++search) {
     EXPECT_EQ(LookUpJapanese(kNe, {}, heads, &r).message(),
-              "LOOKIX: J.DIC: lists offset " + std::to_string(At(5)) +
+              "J.DIC: lists offset " + std::to_string(At(5)) +
                   ", past the end of the dictionary (" + std::to_string(At(5)) +
-                  " bytes): the index was not built from it\n")
+                  " bytes): the index was not built from it")
         << "search " << search;
   }
 }
