@@ -12,7 +12,8 @@ SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = deinflect glosix kanjidic kantix lookix spill_diff
+FUZZ_RUNS ?=
+FUZZ_TARGETS = deinflect dict glosix kanjidic kantix lookix spill_diff text
 
 all: build
 
@@ -106,9 +107,11 @@ test-valgrind:
 	cd $(VALGRIND_BUILD) && TEST_PROGRAM_WRAPPER="valgrind -q --leak-check=full --error-exitcode=87 --suppressions=$(CURDIR)/tests/valgrind.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '^(Glosix|Kantix|Lookix|Parallel)'
 
-# Each libFuzzer target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=30), from
-# seeds made of the test fixtures and the sample dictionary; a finding stops
-# with its input saved in $(FUZZ_BUILD)/findings/.
+# Each libFuzzer target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=30), or for
+# FUZZ_RUNS inputs when that is set (make fuzz FUZZ_RUNS=1000000), from seeds
+# made of the test fixtures and the sample dictionary; a finding stops with
+# its input saved in $(FUZZ_BUILD)/findings/. Each target's inputs are kept
+# as short as what it reads needs: LOOKIX's hold both index tables.
 fuzz:
 	tools/install-deps --ci
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -123,15 +126,21 @@ fuzz:
 	   $$b/fuzz/lookix_seed $$d e.dic j.dic $$b/lookix-seeds/$$n); rm -rf $$w; \
 	done; \
 	for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $$b/corpus/$$t; seeds=$$b/seeds; \
-	  [ $$t = lookix ] && seeds=$$b/lookix-seeds; \
-	  [ $$t = deinflect ] && seeds=$$root/fuzz/seeds/words; \
-	  [ $$t = kanjidic ] && seeds=$$root/fuzz/seeds/kanjidic; \
-	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-	  $$b/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=120000 -timeout=20 \
+	  mkdir -p $$b/corpus/$$t; seeds=$$b/seeds; len=4096; \
+	  case $$t in \
+	    lookix) seeds=$$b/lookix-seeds; len=120000;; \
+	    deinflect) seeds=$$root/fuzz/seeds/words; len=256;; \
+	    kanjidic) seeds=$$root/fuzz/seeds/kanjidic;; \
+	    dict) seeds=$$root/fuzz/seeds/dict;; \
+	    text) seeds=$$root/fuzz/seeds/texts; len=9000;; \
+	  esac; \
+	  limit=-max_total_time=$(FUZZ_SECONDS); what="$(FUZZ_SECONDS) s"; \
+	  [ -n "$(FUZZ_RUNS)" ] && { limit=-runs=$(FUZZ_RUNS); what="$(FUZZ_RUNS) inputs"; }; \
+	  echo "fuzz: $$t for $$what"; \
+	  $$b/fuzz/$${t}_fuzz $$limit -max_len=$$len -timeout=20 \
 	    -artifact_prefix=$$b/findings/$$t- -print_final_stats=1 $$b/corpus/$$t $$seeds 2>$$b/$$t.log \
 	    || { tail -n 40 $$b/$$t.log; exit 1; }; \
-	  grep -E '^stat::number_of_executed_units|^Done' $$b/$$t.log; \
+	  grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^Done' $$b/$$t.log; \
 	done
 
 clean:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -17,8 +18,10 @@
 
 namespace fuzz_util {
 
-// Moves into a fresh directory of its own, once per process: the builders
-// write their run and group files into the current directory.
+// Moves into a fresh directory of its own, once per process, in memory
+// (/dev/shm) where there is one: the builders write their run and group
+// files into the current directory, and each input writes a dictionary and
+// reads an index back.
 void EnterScratchDirectory();
 
 void WriteFile(const std::string& path, const std::uint8_t* data,
@@ -58,16 +61,17 @@ inline void Require(bool ok, const char* what) {
   }
 }
 
-struct Record {
-  std::string prefix;                  // the Lead of a kanji record
-  std::vector<std::uint32_t> offsets;  // the list
-};
+// Record `k` of an index file whose table has `entries` entries: its
+// bytes, a `prefix_bytes` prefix (the Lead of a kanji record) and then its
+// list of 3-byte offsets. Requires the table to ascend inside the file and
+// the record to be of that shape. Reads no more than the two entries and
+// the record: the tables have thousands of records, mostly empty, and the
+// targets look at each once per input.
+std::string_view RecordBytes(std::string_view file, std::size_t entries,
+                             std::size_t k, std::size_t prefix_bytes);
 
-// The records of an index file whose table has `entries` entries, of which
-// the first `records` are records with a `prefix_bytes` prefix. Requires the
-// table to ascend inside the file.
-std::vector<Record> Records(const std::string& file, std::size_t entries,
-                            std::size_t records, std::size_t prefix_bytes);
+// The offsets of a list's bytes (a record past its prefix).
+std::vector<std::uint32_t> Offsets(std::string_view list);
 
 // The offsets with repeats side by side taken out.
 std::vector<std::uint32_t> WithoutRepeats(std::vector<std::uint32_t> v);

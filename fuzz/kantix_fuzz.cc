@@ -15,20 +15,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   base::Status s = kantix::BuildJapaneseIndex(fuzz_util::Request("KANTIX.DIC"),
                                               fuzz_util::Silent());
   fuzz_util::Require(s.ok(), "a one-pass build failed");
-  std::string file = fuzz_util::ReadFile("KANTIX.DIC");
-  auto records = fuzz_util::Records(file, format::kJapaneseTableEntries,
-                                    format::kKanjiRecords, format::kLeadBytes);
-  for (const auto& r : records) {
-    std::uint32_t lead = base::DecodeFixed24(
-        reinterpret_cast<const std::uint8_t*>(r.prefix.data()));
-    fuzz_util::Require(lead <= size, "Lead past the dictionary");
-    for (std::size_t i = 0; i < r.offsets.size(); ++i) {
-      fuzz_util::Require(r.offsets[i] < size, "offset past the dictionary");
-      fuzz_util::Require(i == 0 || r.offsets[i] > r.offsets[i - 1],
+  const std::string file = fuzz_util::ReadFile("KANTIX.DIC");
+  for (std::size_t k = 0; k < format::kKanjiRecords; ++k) {
+    const std::string_view record = fuzz_util::RecordBytes(
+        file, format::kJapaneseTableEntries, k, format::kLeadBytes);
+    fuzz_util::Require(base::DecodeFixed24(record, 0) <= size,
+                       "Lead past the dictionary");
+    std::uint32_t before = 0;
+    for (std::size_t at = format::kLeadBytes; at < record.size(); at += 3) {
+      const std::uint32_t offset = base::DecodeFixed24(record, at);
+      fuzz_util::Require(offset < size, "offset past the dictionary");
+      fuzz_util::Require(at == format::kLeadBytes || offset > before,
                          "list not ascending");
+      before = offset;
     }
+    fuzz_util::Require(
+        k + 1 < format::kKanjiRecords || record.size() == format::kLeadBytes,
+        "record 6399 has a list");
   }
-  fuzz_util::Require(records.back().offsets.empty(), "record 6399 has a list");
   // The kana section: whole records, each range inside the dictionary.
   const auto* p = reinterpret_cast<const std::uint8_t*>(file.data());
   auto entry = [&](int i) {

@@ -1,9 +1,11 @@
 // One dictionary built in one pass and through run files with a small
 // budget (from the first input byte): both indexes must agree, but for an
-// offset repeated side by side where a spill fell between two adds. And
-// built with one thread and with many, in slices of a few bytes, in one
-// pass and spilled (all from the first byte too): the same files and the
-// same console bytes.
+// offset repeated side by side where a spill fell between two adds. Or
+// built with one thread and with many, in slices of a few bytes (an
+// eighth of the input at least), in one pass or spilled (all from the
+// first byte too): the same files and the same console bytes. The input's
+// length chooses which.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -23,12 +25,18 @@ bool TooManyRuns(const base::Status& s) {
 
 void Compare(const std::string& one_pass, const std::string& spilled,
              std::size_t entries, std::size_t records, std::size_t prefix) {
-  auto a = fuzz_util::Records(one_pass, entries, records, prefix);
-  auto b = fuzz_util::Records(spilled, entries, records, prefix);
   for (std::size_t k = 0; k < records; ++k) {
-    fuzz_util::Require(a[k].prefix == b[k].prefix, "prefixes differ");
-    fuzz_util::Require(a[k].offsets == fuzz_util::WithoutRepeats(b[k].offsets),
-                       "lists differ by more than repeats");
+    const std::string_view a =
+        fuzz_util::RecordBytes(one_pass, entries, k, prefix);
+    const std::string_view b =
+        fuzz_util::RecordBytes(spilled, entries, k, prefix);
+    if (a == b) continue;
+    fuzz_util::Require(a.substr(0, prefix) == b.substr(0, prefix),
+                       "prefixes differ");
+    fuzz_util::Require(
+        fuzz_util::Offsets(a.substr(prefix)) ==
+            fuzz_util::WithoutRepeats(fuzz_util::Offsets(b.substr(prefix))),
+        "lists differ by more than repeats");
   }
 }
 
@@ -54,18 +62,10 @@ void CompareThreads(int threads, std::size_t slice, std::size_t budget) {
                      "threads change the console bytes");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  fuzz_util::EnterScratchDirectory();
-  if (size == 0) return 0;
-  const std::size_t budget = 3 + 3 * static_cast<std::size_t>(data[0]);
-  fuzz_util::WriteFile("EDICT", data + 1, size - 1);
+// One pass against run files of `budget` bytes: the same lists but for
+// repeats, the same kana section.
+void CompareSpilled(std::size_t budget) {
   base::Console& console = fuzz_util::Silent();
-  CompareThreads(2 + data[0] % 15, 1 + data[0] / 15, fuzz_util::kStoreBudget);
-  CompareThreads(2 + data[0] % 15, 1 + data[0] / 15, budget);
-
   base::Status s =
       glosix::BuildEnglishIndex(fuzz_util::Request("one.e"), false, console);
   fuzz_util::Require(s.ok(), "one-pass English build failed");
@@ -98,6 +98,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                        "kana sections differ");
   } else {
     fuzz_util::Require(TooManyRuns(s), "spilled Japanese build failed");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  fuzz_util::EnterScratchDirectory();
+  if (size == 0) return 0;
+  const std::size_t budget = 3 + 3 * static_cast<std::size_t>(data[0]);
+  fuzz_util::WriteFile("EDICT", data + 1, size - 1);
+  // A slice keeps a store of every bucket: a few of them, at places that
+  // move with the input's length and first byte, cut a small dictionary
+  // as finely as many.
+  const std::size_t slice = std::max<std::size_t>(1 + data[0] / 15, size / 8);
+  const int threads = 2 + data[0] % 3;
+  // Each input makes one of the three comparisons, by its length: four
+  // builds an input, and each comparison as often as the others.
+  switch (size % 3) {
+    case 0:
+      CompareThreads(threads, slice, fuzz_util::kStoreBudget);
+      break;
+    case 1:
+      CompareThreads(threads, slice, budget);
+      break;
+    default:
+      CompareSpilled(budget);
   }
   return 0;
 }
