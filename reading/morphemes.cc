@@ -101,6 +101,10 @@ base::Status MorphemeReader::Read(std::string_view text,
   gaps->clear();
   std::unique_ptr<MeCab::Lattice> lattice(model_->createLattice());
   if (lattice == nullptr) return base::Status::Error("MeCab has no memory");
+  // MeCab reads on to a NUL in places, past the length it is given: it
+  // reads a copy that ends in one, never the bytes after a view.
+  const std::string sentence(text);
+  text = sentence;
   lattice->set_sentence(text.data(), text.size());
   if (!tagger_->parse(lattice.get())) {
     const char* what = lattice->what();

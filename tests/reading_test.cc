@@ -5,6 +5,8 @@
 // and one of names.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,7 +172,7 @@ class TextReaderTest : public InScratchDirTest {
 
   // The words of `text` as the reader gives them: text[reading]=key(via),
   // apart by |; a name's key after ~ (always).
-  std::string Read(const TextReader& reader, const std::string& text) {
+  std::string Read(const TextReader& reader, std::string_view text) {
     DictionarySet set(paths_);
     EXPECT_TRUE(set.OpenAll().ok());
     KindWordLines words(set, DictionaryKind::kWords, WordLines::Words::kMany);
@@ -241,6 +243,20 @@ TEST_F(TextReaderTest, CutsLinksAndReadsInContext) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Read(reader, c.text), c.words) << c.text;
+}
+
+// A text is read within its bytes: one in a buffer of its own length, with
+// no NUL after it (as a fuzzer or a part of a request hands it on), is read
+// as its copy that ends in one, NULs inside it and all.
+TEST_F(TextReaderTest, ReadsNoFurtherThanTheText) {
+  const TextReader reader("", deinflector_);
+  for (const std::string& text :
+       {std::string("\xe9\xa3\x9f\0\0\0\v", 7), std::string("猫が来ました")}) {
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::memcpy(exact.get(), text.data(), text.size());
+    EXPECT_EQ(Read(reader, std::string_view(exact.get(), text.size())),
+              Read(reader, text));
+  }
 }
 
 TEST_F(TextReaderTest, WithoutMeCabsDictionaryTheLongestMatchAndWhy) {
