@@ -9,6 +9,8 @@
 
 #include "fuzz/fuzz_util.h"
 #include "fuzz/small_set.h"
+#include "query/deinflect.h"
+#include "reading/text_reader.h"
 #include "serve/dict.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
@@ -17,14 +19,18 @@ namespace {
 
 struct Service {
   Service()
-      : files(lookix::LoneDictionary(fuzz_util::BuildSmallSet().files),
-              std::fopen("/dev/null", "w"), 0),
+      : log(std::fopen("/dev/null", "w")),
+        files(lookix::LoneDictionary(fuzz_util::BuildSmallSet().files), log, 0),
         kanjidic(fuzz_util::BuildSmallSet().kanjidic),
-        dict(files, kanjidic, "fuzz") {
+        texts(std::string(), deinflector),
+        dict(files, kanjidic, "fuzz", log, &texts) {
     fuzz_util::Require(files.Open().ok(), "the sample set does not open");
   }
+  std::FILE* log;
   serve::FileSetCache files;
   serve::KanjidicCache kanjidic;
+  const lookix::Deinflector deinflector;
+  const lookix::TextReader texts;
   serve::DictService dict;
 };
 

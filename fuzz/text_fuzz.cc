@@ -11,15 +11,19 @@
 #include "fuzz/small_set.h"
 #include "query/deinflect.h"
 #include "reader/dictionary_set.h"
+#include "reading/text_reader.h"
 #include "serve/api.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   static const lookix::Deinflector* deinflector = new lookix::Deinflector;
+  // MeCab with its own configuration's dictionary, as the server reads.
+  static const lookix::TextReader* texts =
+      new lookix::TextReader(std::string(), *deinflector);
   static lookix::DictionarySet* files = new lookix::DictionarySet(
       lookix::LoneDictionary(fuzz_util::BuildSmallSet().files));
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const serve::ApiAnswer a = serve::AnswerText(text, *deinflector, *files);
+  const serve::ApiAnswer a = serve::AnswerText(text, *texts, *files);
   fuzz_util::Require(a.status == 200 || a.status == 400,
                      "a text answered neither 200 nor 400");
   const nlohmann::json j = nlohmann::json::parse(a.body, nullptr, false);
