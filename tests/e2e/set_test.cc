@@ -169,6 +169,45 @@ TEST_F(SetTest, APartMissing) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// DICT over a set: its databases in SHOW DB's order (words, then names,
+// whatever order SET gives), each searched for itself, its lines counted
+// across its parts, each part's copy of the first line no line.
+TEST_F(SetTest, DictDatabasesInTheirOrder) {
+  SmallSet();
+  // No KANJIDIC: the set's databases alone.
+  TestServer server(dir_, {"--port", "0", "--set", dir_, "--dict-port", "0",
+                           "-k", Path("no-KANJIDIC")});
+  ASSERT_GT(server.dict_port(), 0) << server.first_line();
+  const int fd = ConnectTo(server.dict_port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(SendAll(fd,
+                      "SHOW DB\r\nSHOW INFO words\r\nMATCH * prefix みず\r\n"
+                      "DEFINE * みず\r\nDEFINE ! みず\r\nQUIT\r\n"));
+  bool closed = false;
+  std::string replies = ReadUntilClosed(fd, 5000, &closed);
+  ::close(fd);
+  replies.erase(0, replies.find("\r\n") + 2);  // the greeting
+  const std::string words =
+      "151 \"水\" words \"Japanese-English words (EDICT)\"\r\n"
+      "水 [みず]  common\r\n  [noun] water\r\n.\r\n";
+  EXPECT_EQ(replies,
+            "110 2 databases present\r\n"
+            "words \"Japanese-English words (EDICT)\"\r\n"
+            "names \"Japanese names (ENAMDICT)\"\r\n.\r\n250 ok\r\n"
+            "112 database information follows\r\n"
+            "Japanese-English words (EDICT)\r\nEDICT, a dictionary\r\n"
+            "header\r\nLines: 6\r\n.\r\n250 ok\r\n"
+            "152 4 matches found\r\nwords \"水\"\r\nwords \"水鉄砲\"\r\n"
+            "names \"ミズ\"\r\nnames \"水野\"\r\n.\r\n250 ok\r\n"
+            "150 2 definitions retrieved\r\n" +
+                words +
+                "151 \"ミズ\" names \"Japanese names (ENAMDICT)\"\r\n"
+                "ミズ\r\n  [female given name] Mizu\r\n.\r\n250 ok\r\n"
+                "150 1 definitions retrieved\r\n" +
+                words + "250 ok\r\n221 bye\r\n");
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 // The check of a set checks every part and names the one it finds wrong.
 TEST_F(SetTest, TheCheckNamesThePart) {
   SmallSet();
