@@ -32,7 +32,8 @@ std::string SystemIndexDir();
 
 FilePaths ChooseFiles(const NamedFiles& named, const std::string& system_dir);
 
-// The set a look-up reads, as above: fails as ReadSet() fails.
+// The set a look-up reads, as above: fails as ReadSet() fails, or, for a
+// set named whose SET is not there, with MissingSetHelp().
 base::Status ChooseSet(const NamedFiles& named, const std::string& system_dir,
                        SetPaths* set);
 
@@ -42,9 +43,23 @@ base::Status ChooseSet(const NamedFiles& named, const std::string& system_dir,
 bool NothingToRead(const NamedFiles& named, const std::string& system_dir);
 
 // What a person can do then, in lines that begin "LOOKIX: ": the packages
-// that build the system index, its folder, and the commands that build
-// an index by hand.
-std::string NoIndexHelp(const std::string& system_dir);
+// that build the system index (edict-indexes alone when the dictionary
+// `installed_words` is there), a set of one's own built with
+// build-dictionary-set and named with --set, and the index of an EDICT
+// file of one's own built by hand.
+std::string NoIndexHelp(
+    const std::string& system_dir,
+    const std::string& installed_words = "/usr/share/edict/edict");
+
+// The same in a sentence, for the server's answers, which a page shows.
+inline constexpr char kNoIndexText[] =
+    "the dictionary's files are missing: on Debian, sudo apt install edict "
+    "edict-indexes builds the system index; or build a set with "
+    "build-dictionary-set DIR and serve it with LOOKIX serve --set DIR";
+
+// The message for a set named (--set `folder`) whose SET is not there: what
+// a set's folder holds, and how to build one.
+std::string MissingSetHelp(const std::string& folder);
 
 }  // namespace lookix
 

@@ -54,6 +54,7 @@
 #include "query/query.h"
 #include "query/suggest.h"
 #include "reader/dictionary_set.h"
+#include "reader/file_choice.h"
 
 namespace serve {
 
@@ -136,9 +137,7 @@ lookix::QueryOptions LookupOptions(std::uint32_t kinds, bool contains,
 std::string ErrorJson(std::string_view message);
 
 inline constexpr char kRebuilding[] = "the index files are being rebuilt";
-inline constexpr char kMissing[] =
-    "the index files are missing: install the edict and edict-indexes "
-    "packages, or build them with GLOSIX and KANTIX";
+inline constexpr const char* kMissing = lookix::kNoIndexText;
 inline constexpr char kShortOfMemory[] =
     "the server is short of memory: try again later";
 inline constexpr char kTooMuchWork[] =

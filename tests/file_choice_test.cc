@@ -139,4 +139,66 @@ TEST_F(FileChoiceTest, SetsAfterTheFilesHere) {
   }
 }
 
+// With nothing to read, what to do: the packages (edict-indexes alone when
+// the dictionary is installed), a set built and named, an index by hand.
+TEST_F(FileChoiceTest, NoIndexSaysWhatToDo) {
+  const std::string head =
+      "LOOKIX: there is no dictionary to look words up in: the current "
+      "directory holds no EDICT and its index files, and there is no "
+      "system index in sys.\n";
+  const std::string tail =
+      "LOOKIX: (in a set's folder, LOOKIX reads the set without --set; an "
+      "EDICT below 16 MiB is indexed in its own directory by GLOSIX and "
+      "KANTIX run there)\n";
+  EXPECT_EQ(lookix::NoIndexHelp("sys", "no-such-edict"),
+            head +
+                "LOOKIX: the Debian packages edict (the dictionary) and "
+                "edict-indexes (these programs) build the system index when "
+                "both are installed:\n"
+                "LOOKIX:     sudo apt install edict edict-indexes\n"
+                "LOOKIX: or build a set of an EDICT file of your own in a "
+                "folder, and name it:\n"
+                "LOOKIX:     build-dictionary-set --words FILE ~/edict-set\n"
+                "LOOKIX:     LOOKIX --set ~/edict-set water\n" +
+                tail);
+  Touch("edict");
+  EXPECT_EQ(lookix::NoIndexHelp("sys", "edict"),
+            head +
+                "LOOKIX: the dictionary edict is installed; the Debian "
+                "package edict-indexes builds the system index of it when it "
+                "is installed:\n"
+                "LOOKIX:     sudo apt install edict-indexes\n"
+                "LOOKIX: or build the set of the installed dictionaries in a "
+                "folder of your own, and name it:\n"
+                "LOOKIX:     build-dictionary-set ~/edict-set\n"
+                "LOOKIX:     LOOKIX --set ~/edict-set water\n" +
+                tail);
+}
+
+// A set named that is not there: what a set's folder holds, how to build
+// one; a SET there that cannot be read says so as before.
+TEST_F(FileChoiceTest, ASetNamedThatIsNotThere) {
+  lookix::NamedFiles named;
+  named.set = "nosuch";
+  lookix::SetPaths set;
+  base::Status s = lookix::ChooseSet(named, "sys", &set);
+  EXPECT_EQ(s.fault(), base::Fault::kMissing);
+  EXPECT_EQ(s.message(),
+            "LOOKIX: there is no set in nosuch (no nosuch/SET): a set's "
+            "folder holds a file SET, which names the dictionaries, and a "
+            "folder for each part of each (words/1, names/1, ...) with its "
+            "EDICT, GLOSIX.DIC and KANTIX.DIC.\n"
+            "LOOKIX: build-dictionary-set builds one of the installed "
+            "dictionaries (or of those --words, --names and --computing "
+            "name):\n"
+            "LOOKIX:     build-dictionary-set nosuch\n");
+  EXPECT_EQ(s.message(), lookix::MissingSetHelp("nosuch"));
+  ASSERT_EQ(::mkdir("empty", 0755), 0);
+  testing_util::WriteFile("empty/SET", "# nothing\n");
+  named.set = "empty/";
+  s = lookix::ChooseSet(named, "sys", &set);
+  EXPECT_NE(s.message().find("it names no dictionary"), std::string::npos)
+      << s.message();
+}
+
 }  // namespace

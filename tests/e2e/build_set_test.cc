@@ -304,6 +304,24 @@ TEST_F(BuildSetTest, ASetsFolderIsReadAsTheSet) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// A set named that is not there says what a set is and how to build it,
+// for look-ups and the server alike; built as it says, it is read.
+TEST_F(BuildSetTest, ASetNamedThatIsNotThereSaysHowToBuildIt) {
+  const std::string advice = "LOOKIX:     build-dictionary-set set\n";
+  RunResult r = RunProgram(kLookix, {"--set", "set", "water"}, dir_);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("LOOKIX: there is no set in set (no set/SET): ", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find(advice), std::string::npos) << r.err;
+  r = RunProgram(kLookix, {"serve", "--port", "0", "--set", "set"}, dir_);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(advice), std::string::npos) << r.err;
+  ASSERT_EQ(BuildSet("set").status, 0);
+  r = RunProgram(kLookix, {"--set", "set", "water"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 // Folders of a work folder's name that no build left are kept, and said.
 TEST_F(BuildSetTest, FoldersOfTheNameThatNoBuildLeftAreKept) {
   ASSERT_EQ(BuildSet("set").status, 0);

@@ -321,23 +321,19 @@ TEST_F(LookixTest, NoIndexSaysWhatToDo) {
                       {"LOOKIX_INDEX_DIR=" + none, kLookix, "water"}, dir_);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(
-      r.err,
-      "LOOKIX: there is no dictionary to look words up in: the current "
-      "directory holds no EDICT and its index files, and there is no "
-      "system index in " +
-          none +
-          ".\n"
-          "LOOKIX: the Debian packages edict (the dictionary) and "
-          "edict-indexes (these programs) build the system index when both "
-          "are installed:\n"
-          "LOOKIX:     sudo apt install edict edict-indexes\n"
-          "LOOKIX: or build the index of an EDICT file in the current "
-          "directory by hand, with these two commands there:\n"
-          "LOOKIX:     GLOSIX\n"
-          "LOOKIX:     KANTIX\n"
-          "LOOKIX: (a dictionary larger than 16 MiB, as Debian's, fitted to "
-          "them first: fit-dictionary /usr/share/edict/edict EDICT)\n");
+  // The words of each line are file_choice_test's: here, that they reach
+  // the user, and that the way out is named.
+  EXPECT_EQ(r.err.rfind("LOOKIX: there is no dictionary to look words up "
+                        "in: the current directory holds no EDICT and its "
+                        "index files, and there is no system index in " +
+                            none + ".\n",
+                        0),
+            0u)
+      << r.err;
+  for (const char* named :
+       {"sudo apt install edict", "edict-indexes\n",
+        "LOOKIX:     build-dictionary-set ", "LOOKIX:     LOOKIX --set "})
+    EXPECT_NE(r.err.find(named), std::string::npos) << named << "\n" << r.err;
   // A file of the three here: the message names the one missing.
   WriteFile(Path("EDICT"), Sample());
   r = RunProgram("/usr/bin/env", {"LOOKIX_INDEX_DIR=" + none, kLookix, "water"},

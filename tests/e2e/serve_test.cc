@@ -618,8 +618,10 @@ TEST_F(ServeTest, FilesTakenAwayAreMissing) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 503);
   EXPECT_EQ(json::parse(res->body)["error"],
-            "the index files are missing: install the edict and edict-indexes "
-            "packages, or build them with GLOSIX and KANTIX");
+            "the dictionary's files are missing: on Debian, sudo apt install "
+            "edict edict-indexes builds the system index; or build a set "
+            "with build-dictionary-set DIR and serve it with LOOKIX serve "
+            "--set DIR");
   for (const char* f : {"EDICT", "GLOSIX.DIC", "KANTIX.DIC"})
     ASSERT_EQ(::rename(Path(std::string(f) + ".away").c_str(), Path(f).c_str()),
               0);
