@@ -193,6 +193,7 @@ const Routes::Entry Routes::kTable[] = {
     {"/page.css", Route::kPage, &Routes::PageCss},
     {"/page.js", Route::kPage, &Routes::PageJs},
     {"/pad.js", Route::kPage, &Routes::PadJs},
+    {"/favicon.ico", Route::kPage, &Routes::Icon},
     {"/font/stroke-order.ttf", Route::kPage, &Routes::StrokeFont},
     {"/api/lookup", Route::kLookup, &Routes::Lookup},
     {"/api/kanji", Route::kKanji, &Routes::Kanji},
@@ -266,6 +267,11 @@ Reply Routes::PageJs(const Target& t) {
 
 Reply Routes::PadJs(const Target& t) {
   return Asset(t, kPadJs, pad_version_, "text/javascript; charset=utf-8");
+}
+
+// The page's icon, at the address browsers ask for one, drawn in SVG.
+Reply Routes::Icon(const Target& t) {
+  return Asset(t, kIconSvg, VersionOf(kIconSvg), "image/svg+xml");
 }
 
 Reply Routes::MetricsText(const Target&) {

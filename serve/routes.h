@@ -2,6 +2,7 @@
 // route, each small and flat, the look-up functions doing the work.
 //
 //   GET /                 the page, and its /page.css, /page.js and /pad.js
+//   GET /favicon.ico      the page's icon (SVG)
 //   GET /api/lookup?...   the look-up API (api.h)
 //   GET /api/kanji?c=...  the kanji API (api.h)
 //   POST /api/text        a text cut into its words, with their readings
@@ -104,6 +105,7 @@ class Routes {
   Reply PageCss(const Target& target);
   Reply PageJs(const Target& target);
   Reply PadJs(const Target& target);
+  Reply Icon(const Target& target);
   Reply MetricsText(const Target& target);
   Reply Health(const Target&) { return Health(); }
   Reply StrokeFont(const Target&) { return StrokeFont(); }

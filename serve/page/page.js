@@ -59,6 +59,13 @@ function mixed(text) {
   return isJapanese(text) ? jaText(text) : document.createTextNode(text);
 }
 
+// Text of English words with Japanese among them ("noun taking the
+// genitive の"): each run of Japanese in a span of its own language.
+function mixedRuns(text) {
+  const runs = text.split(/([\u3000-\u30ff\u3400-\u9fff\uf900-\ufaff\uff66-\uff9f]+)/);
+  return runs.filter((r) => r !== "").map(mixed);
+}
+
 function pageUrl(q, contains) {
   return q ? "/?q=" + encodeURIComponent(q) + (contains ? "&c=1" : "") : "/";
 }
@@ -140,15 +147,24 @@ function marked(text, word) {
 // A label in its words; its code, as the dictionary writes it, is its
 // title.
 function tag(label) {
-  const t = el("span", "tag", label.words);
+  const t = el("span", "tag");
+  t.append(...mixedRuns(label.words));
   t.title = label.code;
   return t;
 }
 
-// A sense as the server sends it, taken apart: its labels, then its
-// glosses, each with its own labels.
-function senseBody(target, sense, word) {
-  for (const l of sense.labels) target.append(tag(l), " ");
+// The codes of a sense's labels, to tell whether they change.
+function labelCodes(sense) {
+  return (sense ? sense.labels : []).map((l) => l.code).join(",");
+}
+
+// A sense as the server sends it, taken apart: its labels, unless the
+// sense before had the same (as the command line shows them, where they
+// change), then its glosses, each with its own labels.
+function senseBody(target, sense, word, before) {
+  if (!before || labelCodes(before) !== labelCodes(sense)) {
+    for (const l of sense.labels) target.append(tag(l), " ");
+  }
   sense.glosses.forEach((g, i) => {
     if (i > 0) target.append("; ");
     for (const l of g.labels) target.append(tag(l), " ");
@@ -173,7 +189,7 @@ function entry(r, word) {
     all.forEach((s, i) => {
       const li = el("li");
       li.value = i + 1;
-      senseBody(li, s, word);
+      senseBody(li, s, word, all[i - 1]);
       ol.append(li);
     });
     art.append(ol);
@@ -209,11 +225,13 @@ function sameWord(a, b) {
   return a.headword === b.headword && (a.reading || "") === (b.reading || "");
 }
 
-// The meaning of an entry in one line: its senses numbered, their labels
-// left out.
+// The meaning of an entry in one line, for a flashcard's back: its senses
+// numbered, each with its labels in words, as a card is read alone
+// ("[noun, colloquial] cat").
 function meaningOf(r) {
   const all = r.senses || [];
-  const one = (s) => s.glosses.map((g) => g.text).join("; ");
+  const labels = (list) => (list.length ? "[" + list.map((l) => l.words).join(", ") + "] " : "");
+  const one = (s) => labels(s.labels) + s.glosses.map((g) => labels(g.labels) + g.text).join("; ");
   if (all.length === 1) return one(all[0]);
   return all.map((s, i) => "(" + (i + 1) + ") " + one(s)).join(" ");
 }
@@ -257,7 +275,9 @@ function exportText(list, how) {
   const front = (w) => w.headword + (w.reading ? " [" + w.reading + "]" : "");
   const back = (w) => w.meaning;
   if (how === "csv") {
-    return "Front,Back\r\n" +
+    // No header row, which a flashcard program would make a card of; a
+    // byte order mark, by which spreadsheets know the file is UTF-8.
+    return "\ufeff" +
       list.map((w) => csvField(front(w)) + "," + csvField(back(w))).join("\r\n") + "\r\n";
   }
   // Tab-separated, with the header lines a flashcard program reads to
@@ -348,7 +368,9 @@ function plainWhy(why) {
   return why;
 }
 
-const kindNames = { english: "English", kanji: "Kanji", kana: "Kana", word: "Word" };
+const kindNames = {
+  english: "English", kanji: "Kanji", kana: "Kana", word: "Word", headword: "Headword",
+};
 
 // The heading over a search's entries: "Kana: ねこ — 3 entries", or for a
 // dictionary form "食べた: past of 食べる — 1 entry".

@@ -155,9 +155,10 @@ describe("the page", () => {
       };
     });
     assert.deepEqual(eat.items.map((i) => i.value), [1, 2]);
-    assert.deepEqual(eat.items.map((i) => i.tags),
-                     [["Ichidan verb", "transitive"], ["Ichidan verb", "transitive"]]);
-    assert.equal(eat.items[1].text, "Ichidan verb transitive to live on (e.g. a salary); to subsist on");
+    // The labels where they change from the sense before, as on the
+    // command line.
+    assert.deepEqual(eat.items.map((i) => i.tags), [["Ichidan verb", "transitive"], []]);
+    assert.equal(eat.items[1].text, "to live on (e.g. a salary); to subsist on");
     assert.ok(eat.common, "the (P) mark is the common badge");
     // One sense: no number.
     await typeQuery(page, "water");
@@ -326,6 +327,39 @@ describe("the page", () => {
     await page.close();
   });
 
+  test("a headword search's heading, Japanese in a label's words, the icon", async () => {
+    const dir = path.join(work, "heads");
+    fs.mkdirSync(dir);
+    fs.writeFileSync(path.join(dir, "EDICT"), eucJp(
+      "同じ [おなじ] /(adj-no) (1) same/(adj-no) (2) equal/(n) (3) one/\n" +
+      "Ｔシャツ [ティーシャツ] /(n) T-shirt/(P)/\n"));
+    const heads = await serve(dir);
+    const page = await browser.newPage();
+    const missing = [];
+    page.on("response", (r) => { if (r.status() >= 400) missing.push(r.url()); });
+    await page.goto(heads + "/?q=" + encodeURIComponent("Tシャツ"));
+    await settled(page);
+    assert.equal(await page.$eval("#results h2", (h) => h.textContent), "Headword: Tシャツ \u2014 1 entry");
+    await typeQuery(page, "同じ");
+    const senses = await page.$$eval("ol.senses > li", (all) => all.map((li) => ({
+      tags: [...li.querySelectorAll(".tag")].map((t) => t.textContent),
+      ja: [...li.querySelectorAll(".tag [lang=ja]")].map((t) => t.textContent),
+    })));
+    assert.deepEqual(senses, [
+      { tags: ["noun taking the genitive の"], ja: ["の"] },
+      { tags: [], ja: [] },
+      { tags: ["noun"], ja: [] },
+    ]);
+    const icon = await page.evaluate(async () => {
+      const r = await fetch("/favicon.ico");
+      return { status: r.status, type: r.headers.get("content-type"), svg: (await r.text()).startsWith("<svg") };
+    });
+    assert.deepEqual(icon, { status: 200, type: "image/svg+xml", svg: true });
+    assert.equal(await page.$eval("link[rel=icon]", (l) => l.getAttribute("href")), "/favicon.ico");
+    assert.deepEqual(missing, []);
+    await page.close();
+  });
+
   test("a kanji's panel, and its meanings on its links", async () => {
     const page = await open("/?q=" + encodeURIComponent("日本"));
     await page.click(".headword a");
@@ -374,7 +408,7 @@ describe("the page", () => {
     }]);
     assert.deepEqual(await senses("空"), [
       { tags: ["noun = n"], text: "noun sky" },
-      { tags: ["noun = n"], text: "noun (from) memory; (by) heart" },
+      { tags: [], text: "(from) memory; (by) heart" },
     ]);
     assert.deepEqual(await senses("話す"), [{
       tags: ["Godan verb in -su = v5s", "transitive = vt"],
@@ -511,8 +545,8 @@ describe("the page", () => {
     assert.deepEqual(await seriousViolations(page), []);
     const listed = await page.$$eval(".saved-list li", (all) => all.map((li) => li.textContent));
     assert.deepEqual(listed, [
-      "水 [みず] water Remove",
-      "食べる [たべる] (1) to eat (2) to live on (e.g. a salary); to subsist on Remove",
+      "水 [みず] [noun] water Remove",
+      "食べる [たべる] (1) [Ichidan verb, transitive] to eat (2) [Ichidan verb, transitive] to live on (e.g. a salary); to subsist on Remove",
     ]);
     // The files as the buttons download them.
     const downloads = fs.mkdtempSync(path.join(work, "downloads-"));
@@ -528,11 +562,12 @@ describe("the page", () => {
                       await downloaded(".export button:nth-of-type(2)", "lookix-words.csv")];
     assert.equal(exported[0],
       "#separator:tab\n#html:false\n#columns:Front\tBack\n" +
-      "水 [みず]\twater\n" +
-      "食べる [たべる]\t(1) to eat (2) to live on (e.g. a salary); to subsist on\n");
+      "水 [みず]\t[noun] water\n" +
+      "食べる [たべる]\t(1) [Ichidan verb, transitive] to eat (2) [Ichidan verb, transitive] to live on (e.g. a salary); to subsist on\n");
+    // No header row to become a card; a byte order mark for spreadsheets.
     assert.equal(exported[1],
-      "Front,Back\r\n水 [みず],water\r\n" +
-      "食べる [たべる],(1) to eat (2) to live on (e.g. a salary); to subsist on\r\n");
+      "\ufeff水 [みず],[noun] water\r\n" +
+      "食べる [たべる],\"(1) [Ichidan verb, transitive] to eat (2) [Ichidan verb, transitive] to live on (e.g. a salary); to subsist on\"\r\n");
     await page.click(".saved-list .remove");
     assert.deepEqual(await page.$$eval(".saved-list li a", (all) => all.map((a) => a.textContent)), ["食べる"]);
     assert.equal(await page.$eval("#saved", (b) => b.textContent), "Word list (1)");
