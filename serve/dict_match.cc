@@ -366,9 +366,9 @@ std::vector<MatchedKey> KeyMatcher::Ranked(std::size_t most) const {
   keys.reserve(keys_.size());
   for (const auto& [folded, f] : keys_) keys.push_back(f.key);
   const auto order = [](const MatchedKey& k) {
-    return std::make_tuple(
-        k.word, !k.whole, -static_cast<std::int64_t>(k.common),
-        -static_cast<std::int64_t>(k.lines), Characters(k.key), k.first);
+    return std::make_tuple(k.word, !k.whole, k.common == 0, Characters(k.key),
+                           -static_cast<std::int64_t>(k.common),
+                           -static_cast<std::int64_t>(k.lines), k.first);
   };
   const std::size_t n = std::min(most, keys.size());
   std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n),

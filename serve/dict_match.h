@@ -29,9 +29,9 @@
 // (query/suggest.h); DictService answers them.)
 //
 // Keys are ranked (after the words offered, for StartWords): the word
-// itself first, then the key of more common
-// lines, then of more lines, then the shorter, then the one the dictionary
-// gives first.
+// itself first, then a key of a common line, then the shorter, then the
+// key of more common lines, of more lines, then the one the dictionary
+// gives first: what begins with "wat" is watch and water before watershed.
 #ifndef SERVE_DICT_MATCH_H_
 #define SERVE_DICT_MATCH_H_
 
