@@ -527,6 +527,23 @@ describe("the page", () => {
     await page.close();
   });
 
+  test("without MeCab's dictionary the page says the words are the longest matches", async () => {
+    const dir = path.join(work, "no-mecab");
+    fs.mkdirSync(dir);
+    fs.copyFileSync(path.join(source, "data/sample.edict"), path.join(dir, "EDICT"));
+    const own = await serve(dir, ["--mecab-dict", path.join(dir, "no-such-dictionary")]);
+    const page = await browser.newPage();
+    await page.goto(own + "/");
+    await page.click("#read-text");
+    await page.click("#text");
+    await page.keyboard.type("私は猫が好きです");
+    await page.click("#read");
+    await page.waitForSelector(".reading-text a.word");
+    assert.match(await page.$eval("#results .note", (n) => n.textContent),
+                 /^the words are the dictionary's longest matches, not read by MeCab: MeCab cannot be started: /);
+    await page.close();
+  });
+
   test("a word list kept in the browser, to take to flashcards", async () => {
     const page = await open("/?q=water");
     await page.evaluate(() => localStorage.clear());
