@@ -166,17 +166,23 @@ struct Number {
   std::vector<int> elements;
   std::int64_t value = 0;
 };
-std::optional<Number> ReadNumber(std::string_view text) {
-  std::vector<int> raw;
+// The digits and units of `text` as written, in *raw; false for text
+// that holds anything else, or nothing, or more than a number's worth.
+bool RawElements(std::string_view text, std::vector<int>* raw) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = 0;
     const std::size_t n = DecodeUtf8(text.substr(i), &cp);
     const int e = n == 0 ? -1 : ElementOf(cp);
-    if (e < 0) return std::nullopt;
-    raw.push_back(e);
+    if (e < 0) return false;
+    raw->push_back(e);
     i += n;
   }
-  if (raw.empty() || raw.size() > 24) return std::nullopt;
+  return !raw->empty() && raw->size() <= 24;
+}
+
+std::optional<Number> ReadNumber(std::string_view text) {
+  std::vector<int> raw;
+  if (!RawElements(text, &raw)) return std::nullopt;
   Number number;
   std::int64_t total = 0, section = 0, run = 0;
   bool in_run = false;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,6 +50,86 @@ bool Punctuation(const std::string& t) {
          t == "」";
 }
 
+// The counts of the sentences scored so far.
+struct Score {
+  std::size_t gold = 0, read = 0, same = 0;  // words' spans
+  std::size_t kanji = 0, read_right = 0;     // kanji words' readings
+};
+
+using Span = std::pair<std::size_t, std::size_t>;
+
+// The reading of the words of `read` that cover `span` exactly, or
+// nullopt when the span was cut apart otherwise.
+std::optional<std::string> ReadingOf(
+    const std::vector<std::pair<Span, std::string>>& read, Span span) {
+  std::string reading;
+  bool inside = false;
+  for (const auto& [p, r] : read) {
+    if (p.first == span.first) inside = true;
+    if (inside) reading += r;
+    if (inside && p.second == span.second) return reading;
+    if (p.second > span.second) break;
+  }
+  return std::nullopt;
+}
+
+// Scores one sentence cut by hand, `line`, against the words read; prints
+// it with what was read when they differ.
+void ScoreLine(const std::string& line,
+               const std::vector<lookix::JoinedWord>& words, Score* score) {
+  const std::vector<GoldWord> gold = ParseGold(line);
+  std::set<Span> gold_spans, read_spans;
+  std::vector<std::pair<Span, GoldWord>> kanji_words;
+  std::vector<std::pair<Span, std::string>> read;
+  std::size_t at = 0;
+  for (const GoldWord& g : gold) {
+    const Span span{at, at + g.text.size()};
+    at = span.second;
+    if (Punctuation(g.text)) continue;
+    gold_spans.insert(span);
+    if (!g.reading.empty()) kanji_words.push_back({span, g});
+  }
+  std::string cut;
+  at = 0;
+  for (const lookix::JoinedWord& w : words) {
+    const Span span{at, at + w.text.size()};
+    at = span.second;
+    cut += (cut.empty() ? "" : "|") + w.text;
+    if (!w.reading.empty() && lookix::HoldsKanji(w.text))
+      cut += "[" + w.reading + "]";
+    read.push_back({span, w.reading});
+    if (!Punctuation(w.text)) read_spans.insert(span);
+  }
+  std::size_t same = 0;
+  for (const Span& span : read_spans) same += gold_spans.count(span);
+  score->gold += gold_spans.size();
+  score->read += read_spans.size();
+  score->same += same;
+  bool miss = same != gold_spans.size() || same != read_spans.size();
+  for (const auto& [span, g] : kanji_words) {
+    const std::optional<std::string> r = ReadingOf(read, span);
+    ++score->kanji;
+    if (r && *r == g.reading) {
+      ++score->read_right;
+      continue;
+    }
+    miss = true;
+    std::printf("  reading %s: %s, not %s\n", g.text.c_str(),
+                r ? r->c_str() : "(cut apart)", g.reading.c_str());
+  }
+  if (miss) std::printf("%s\n  read: %s\n", line.c_str(), cut.c_str());
+}
+
+void PrintScore(const Score& s) {
+  const double p = s.read ? double(s.same) / s.read : 0;
+  const double r = s.gold ? double(s.same) / s.gold : 0;
+  std::printf(
+      "words: %zu by hand, %zu read, %zu the same: precision %.3f, recall "
+      "%.3f, F1 %.3f\nkanji words read right: %zu of %zu (%.1f %%)\n",
+      s.gold, s.read, s.same, p, r, p + r > 0 ? 2 * p * r / (p + r) : 0,
+      s.read_right, s.kanji, s.kanji ? 100.0 * s.read_right / s.kanji : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,21 +151,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const lookix::CountReader counts;
-  std::size_t gold_n = 0, pred_n = 0, both = 0, kanji = 0, read_right = 0;
+  Score score;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<GoldWord> gold = ParseGold(line);
     std::string sentence;
-    std::set<std::pair<std::size_t, std::size_t>> gold_spans;
-    std::vector<std::pair<std::size_t, std::size_t>> kanji_spans;
-    for (const GoldWord& g : gold) {
-      const std::size_t from = sentence.size();
-      sentence += g.text;
-      if (Punctuation(g.text)) continue;
-      gold_spans.insert({from, sentence.size()});
-      if (!g.reading.empty()) kanji_spans.push_back({from, sentence.size()});
-    }
+    for (const GoldWord& g : ParseGold(line)) sentence += g.text;
     std::vector<lookix::Morpheme> morphemes;
     std::vector<std::string> gaps;
     s = reader->Read(sentence, &morphemes, &gaps);
@@ -92,60 +164,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "reading-eval: %s\n", s.message().c_str());
       return 2;
     }
-    const auto words = lookix::JoinMorphemes(morphemes, gaps, counts);
-    std::set<std::pair<std::size_t, std::size_t>> pred_spans;
-    std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::string>>
-        pred;
-    std::string cut;
-    std::size_t at = 0;
-    for (const auto& w : words) {
-      const std::size_t from = at;
-      at += w.text.size();
-      cut += (cut.empty() ? "" : "|") + w.text;
-      if (!w.reading.empty() && lookix::HoldsKanji(w.text))
-        cut += "[" + w.reading + "]";
-      pred.push_back({{from, at}, w.reading});
-      if (!Punctuation(w.text)) pred_spans.insert({from, at});
-    }
-    std::size_t hits = 0;
-    for (const auto& span : pred_spans) hits += gold_spans.count(span);
-    gold_n += gold_spans.size();
-    pred_n += pred_spans.size();
-    both += hits;
-    bool miss = hits != gold_spans.size() || hits != pred_spans.size();
-    std::size_t gi = 0;
-    for (const GoldWord& g : gold) {
-      if (g.reading.empty()) continue;
-      const auto span = kanji_spans[gi++];
-      // The readings of the words that cover the span exactly.
-      std::string reading;
-      bool exact = false, inside = false;
-      for (const auto& [p, r] : pred) {
-        if (p.first == span.first) inside = true;
-        if (inside) reading += r;
-        if (inside && p.second == span.second) {
-          exact = true;
-          break;
-        }
-        if (p.second > span.second) break;
-      }
-      ++kanji;
-      if (exact && reading == g.reading) {
-        ++read_right;
-      } else {
-        miss = true;
-        std::printf("  reading %s: %s, not %s\n", g.text.c_str(),
-                    exact ? reading.c_str() : "(cut apart)", g.reading.c_str());
-      }
-    }
-    if (miss) std::printf("%s\n  read: %s\n", line.c_str(), cut.c_str());
+    ScoreLine(line, lookix::JoinMorphemes(morphemes, gaps, counts), &score);
   }
-  const double p = pred_n ? double(both) / pred_n : 0;
-  const double r = gold_n ? double(both) / gold_n : 0;
-  std::printf(
-      "words: %zu by hand, %zu read, %zu the same: precision %.3f, recall "
-      "%.3f, F1 %.3f\nkanji words read right: %zu of %zu (%.1f %%)\n",
-      gold_n, pred_n, both, p, r, p + r > 0 ? 2 * p * r / (p + r) : 0,
-      read_right, kanji, kanji ? 100.0 * read_right / kanji : 0);
+  PrintScore(score);
   return 0;
 }
