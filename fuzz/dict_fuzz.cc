@@ -17,6 +17,9 @@
 
 namespace {
 
+// The most octets of a line the DICT session hands on, its CRLF included.
+constexpr std::size_t kLongestLine = 6144;
+
 struct Service {
   Service()
       : log(std::fopen("/dev/null", "w")),
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     at = lf + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.find('\r') != std::string_view::npos ||
-        line.size() + 2 > serve::kMaxDictLine)
+        line.size() + 2 > kLongestLine)
       continue;
     const serve::DictReply reply = service->dict.Answer(line, &connection);
     CheckReply(reply);
