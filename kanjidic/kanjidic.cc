@@ -180,21 +180,55 @@ base::Status Kanjidic::AfterRead() const {
   return base::Status::Ok();
 }
 
+std::string GradeWords(int grade) {
+  if (grade >= 1 && grade <= 6)
+    return "j\u014dy\u014d, taught in grade " + std::to_string(grade);
+  if (grade == 8) return "j\u014dy\u014d, taught in secondary school";
+  if (grade == 9 || grade == 10) return "jinmeiy\u014d, for names";
+  return "";
+}
+
+std::string JlptWords(int jlpt) {
+  if (jlpt < 1 || jlpt > 4) return "";
+  return "old level " + std::to_string(jlpt) + " of 4" +
+         (jlpt == 4   ? ", the easiest"
+          : jlpt == 1 ? ", the hardest"
+                      : "");
+}
+
+std::string FrequencyWords(int frequency) {
+  if (frequency <= 0) return "";
+  const int tens = frequency % 100;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : frequency % 10 == 1    ? "st"
+                       : frequency % 10 == 2    ? "nd"
+                       : frequency % 10 == 3    ? "rd"
+                                                : "th";
+  return "the " + std::to_string(frequency) + suffix +
+         " most used in newspapers";
+}
+
+std::string RadicalWords(int radical) {
+  if (radical < 1 || radical > 214) return "";
+  // The Kangxi radicals stand in their order from U+2F00.
+  std::string text;
+  AppendUtf8(static_cast<char32_t>(0x2F00 + radical - 1), &text);
+  return text + " (" + std::to_string(radical) + ")";
+}
+
 std::string DescribeKanji(const KanjiDetails& k) {
   std::string text = k.literal;
-  std::string facts;
-  const auto add = [&](int n, const char* before, const char* after) {
-    if (n == 0) return;
-    facts += (facts.empty() ? "" : ", ") + std::string(before) +
-             std::to_string(n) + after;
-  };
-  add(k.strokes, "", k.strokes == 1 ? " stroke" : " strokes");
-  add(k.grade, "grade ", "");
-  add(k.jlpt, "JLPT ", "");
-  add(k.frequency, "frequency ", "");
-  add(k.radical, "radical ", "");
-  if (!facts.empty()) text += "  " + facts;
+  if (k.strokes != 0)
+    text += "  " + std::to_string(k.strokes) +
+            (k.strokes == 1 ? " stroke" : " strokes");
   text += '\n';
+  const auto line = [&](const char* name, const std::string& words) {
+    if (!words.empty()) text += std::string("    ") + name + ": " + words + "\n";
+  };
+  line("radical", RadicalWords(k.radical));
+  line("grade", GradeWords(k.grade));
+  line("JLPT", JlptWords(k.jlpt));
+  line("frequency", FrequencyWords(k.frequency));
   const auto list = [&](const char* name, const std::vector<std::string>& all,
                         const char* between) {
     if (all.empty()) return;

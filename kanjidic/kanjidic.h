@@ -39,9 +39,24 @@ struct KanjiDetails {
 // code first, a brace left open).
 bool ParseKanjiLine(std::string_view line, KanjiDetails* details);
 
-// What `LOOKIX kanji` prints of a kanji: "本  5 strokes, grade 1, JLPT 4,
-// frequency 10, radical 2", then a line for each kind of reading and one
-// for the meanings, each line ended by a line feed.
+// KANJIDIC's numbers in the words a learner reads, the same on the command
+// line, in DICT and on the page (the kanji API gives them); "" for a
+// number the line lacks, or one KANJIDIC does not use:
+//   grade: "jōyō, taught in grade 1" (1 to 6), "jōyō, taught in secondary
+//     school" (8), "jinmeiyō, for names" (9, 10);
+//   JLPT: "old level 4 of 4, the easiest" ... "old level 1 of 4, the
+//     hardest";
+//   frequency: "the 10th most used in newspapers";
+//   radical: the Kangxi radical itself and its number, "木 (75)".
+std::string GradeWords(int grade);
+std::string JlptWords(int jlpt);
+std::string FrequencyWords(int frequency);
+std::string RadicalWords(int radical);
+
+// What `LOOKIX kanji` prints of a kanji, in those words: "本  5 strokes",
+// then a line each for its radical, grade, JLPT level and frequency, for
+// each kind of reading and for the meanings ("    radical: 木 (75)"), each
+// line ended by a line feed.
 std::string DescribeKanji(const KanjiDetails& k);
 
 // The file KANJIDIC is read from: the one an option names, else KANJIDIC in

@@ -412,15 +412,23 @@ ApiAnswer AnswerKanji(const std::string* chars,
                           const std::vector<std::string>& all) {
       if (!all.empty()) j.Key(key).Strings(all);
     };
+    // Each number with its words, as LOOKIX kanji says them.
+    const auto words = [&](const char* key, const std::string& text) {
+      if (!text.empty()) j.Key(key).String(text);
+    };
     number("frequency", k.frequency);
+    words("frequency_words", lookix::FrequencyWords(k.frequency));
     number("grade", k.grade);
+    words("grade_words", lookix::GradeWords(k.grade));
     number("jlpt", k.jlpt);
+    words("jlpt_words", lookix::JlptWords(k.jlpt));
     list("kun", k.kun);
     j.Key("literal").String(k.literal);
     list("meanings", k.meanings);
     list("nanori", k.nanori);
     list("on", k.on);
     number("radical", k.radical);
+    words("radical_words", lookix::RadicalWords(k.radical));
     number("strokes", k.strokes);
     j.EndObject();
   }

@@ -97,7 +97,10 @@ ApiAnswer AnswerLookup(const LookupParams& params,
 //   GET /api/kanji?c=CHARS
 //   {"kanji": [{"literal": "本", "strokes": 5, "grade": 1, "frequency": 10,
 //     "jlpt": 4, "radical": 2, "on": [...], "kun": [...], "nanori": [...],
-//     "meanings": [...]}, ...]}
+//     "meanings": [...], "grade_words": "jōyō, taught in grade 1",
+//     "frequency_words": "...", "jlpt_words": "...", "radical_words":
+//     "⽊ (75)"}, ...]} (the words of each number as LOOKIX kanji says them,
+//     kanjidic/kanjidic.h)
 //
 // A record for each character of CHARS (at most kMaxKanji) that KANJIDIC
 // has, in their order, each once; the fields a line lacks left out. None

@@ -96,7 +96,10 @@ TEST_F(DictTest, TheExchangesOfTheProtocol) {
       "猫 [ねこ]  common\r\n  [noun] cat\r\n.\r\n";
   const std::string kCatKanji =
       "151 \"猫\" kanji \"Kanji (KANJIDIC)\"\r\n"
-      "猫  11 strokes, grade 8, JLPT 2, frequency 1702, radical 94\r\n"
+      "猫  11 strokes\r\n    radical: ⽝ (94)\r\n"
+      "    grade: jōyō, taught in secondary school\r\n"
+      "    JLPT: old level 2 of 4\r\n"
+      "    frequency: the 1702nd most used in newspapers\r\n"
       "    on: ビョウ\r\n    kun: ねこ\r\n    meanings: cat\r\n.\r\n";
   const Case cases[] = {
       {"CLIENT dict 1.13", kOk},

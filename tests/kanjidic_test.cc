@@ -117,5 +117,39 @@ TEST_F(KanjidicFileTest, WhichFile) {
   EXPECT_EQ(ChooseKanjidic(std::nullopt), "KANJIDIC");
 }
 
+// KANJIDIC's numbers in words, the same for the command line, DICT and
+// the page; none for a number the line lacks or KANJIDIC does not use.
+TEST(KanjidicTest, NumbersInWords) {
+  const struct {
+    std::string got, want;
+  } cases[] = {
+      {GradeWords(1), "j\u014dy\u014d, taught in grade 1"},
+      {GradeWords(6), "j\u014dy\u014d, taught in grade 6"},
+      {GradeWords(8), "j\u014dy\u014d, taught in secondary school"},
+      {GradeWords(9), "jinmeiy\u014d, for names"},
+      {GradeWords(7), ""},
+      {GradeWords(0), ""},
+      {JlptWords(4), "old level 4 of 4, the easiest"},
+      {JlptWords(2), "old level 2 of 4"},
+      {JlptWords(1), "old level 1 of 4, the hardest"},
+      {JlptWords(5), ""},
+      {FrequencyWords(1), "the 1st most used in newspapers"},
+      {FrequencyWords(2), "the 2nd most used in newspapers"},
+      {FrequencyWords(3), "the 3rd most used in newspapers"},
+      {FrequencyWords(11), "the 11th most used in newspapers"},
+      {FrequencyWords(12), "the 12th most used in newspapers"},
+      {FrequencyWords(13), "the 13th most used in newspapers"},
+      {FrequencyWords(21), "the 21st most used in newspapers"},
+      {FrequencyWords(112), "the 112th most used in newspapers"},
+      {FrequencyWords(0), ""},
+      {RadicalWords(1), "\u2f00 (1)"},
+      {RadicalWords(94), "\u2f5d (94)"},
+      {RadicalWords(214), "\u2fd5 (214)"},
+      {RadicalWords(0), ""},
+      {RadicalWords(215), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
 }  // namespace
 }  // namespace lookix

@@ -568,13 +568,6 @@ async function titleKanji(mine) {
 
 // KANJIDIC's grade in words: the jōyō kanji taught in grades 1 to 6 and
 // the rest of them in secondary school, the jinmeiyō kanji of names.
-function gradeWords(g) {
-  if (g >= 1 && g <= 6) return "j\u014dy\u014d, taught in grade " + g;
-  if (g === 8) return "j\u014dy\u014d, taught in secondary school";
-  if (g === 9 || g === 10) return "jinmeiy\u014d (for names)";
-  return undefined;
-}
-
 // The stroke-order font, loaded once it is first needed; false when the
 // server has none.
 let strokeFont = null;
@@ -624,15 +617,15 @@ function kanjiPanel(k) {
     dl.append(el("dt", "", name), dd);
   };
   row("Strokes", k.strokes);
-  if (k.radical >= 1 && k.radical <= 214) {
-    // The Kangxi radicals are in their order from U+2F00.
+  // KANJIDIC's numbers in the server's words, as LOOKIX kanji says them.
+  if (k.radical_words) {
     const dd = el("dd");
-    dd.append(jaText(String.fromCodePoint(0x2f00 + k.radical - 1)), " (radical " + k.radical + ")");
+    dd.append(...mixedRuns(k.radical_words));
     dl.append(el("dt", "", "Radical"), dd);
   }
-  row("Grade", gradeWords(k.grade));
-  row("JLPT", k.jlpt === undefined ? undefined
-    : "JLPT, old level " + k.jlpt + " (of four; level 4 is the easiest)");
+  row("Grade", k.grade_words);
+  row("JLPT", k.jlpt_words);
+  row("Frequency", k.frequency_words);
   row("On", (k.on || []).join("\u3001"), true);
   row("Kun", (k.kun || []).join("\u3001"), true);
   row("Nanori", (k.nanori || []).join("\u3001"), true);

@@ -502,11 +502,12 @@ TEST_F(LookixTest, KanjiDetails) {
                   "唖 3022 U5516 B30 S10 S11 ア おし -お.し {mute}"}));
   WriteFile(Path("other"), Dictionary({"唖 3022 S10 {mute}"}));
   const std::string hon =
-      "本  5 strokes, grade 1, JLPT 4, frequency 10, radical 2\n"
-      "    on: ホン\n    kun: もと\n    nanori: まと, ごう\n"
+      "本  5 strokes\n    radical: ⼁ (2)\n    grade: jōyō, taught in grade 1\n"
+      "    JLPT: old level 4 of 4, the easiest\n"
+      "    frequency: the 10th most used in newspapers\n    on: ホン\n    kun: もと\n    nanori: まと, ごう\n"
       "    meanings: book; main; counter for long things\n";
   const std::string ao =
-      "唖  10 strokes, radical 30\n    on: ア\n    kun: おし, -お.し\n"
+      "唖  10 strokes\n    radical: ⼝ (30)\n    on: ア\n    kun: おし, -お.し\n"
       "    meanings: mute\n";
   struct Case {
     std::vector<std::string> args;
@@ -542,7 +543,7 @@ TEST_F(LookixTest, KanjiDetails) {
     ASSERT_EQ(std::remove(Path("KANJIDIC").c_str()), 0);
     auto r = Lookix({"kanji", "日"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("日  4 strokes, grade 1", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("日  4 strokes\n    radical: ⽇ (72)\n    grade: jōyō, taught in grade 1", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("    meanings: day; sun; Japan"), std::string::npos)
         << r.out;
   }

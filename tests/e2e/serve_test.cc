@@ -385,13 +385,18 @@ TEST_F(ServeTest, KanjiDetails) {
   WriteFile(Path("KANJIDIC"), Dictionary(kKanjidic));
   Server server(dir_, {"--port", "0"});
   HttpClient client = server.Client();
-  const json hon = json::parse(R"({"literal": "本", "strokes": 5, "grade": 1,
-      "frequency": 10, "jlpt": 4, "radical": 2, "on": ["ホン"], "kun": ["もと"],
+  // Each number with its words, as LOOKIX kanji says them.
+  const json hon = json::parse(R"json({"literal": "本", "strokes": 5, "grade": 1,
+      "grade_words": "jōyō, taught in grade 1",
+      "frequency": 10, "frequency_words": "the 10th most used in newspapers",
+      "jlpt": 4, "jlpt_words": "old level 4 of 4, the easiest",
+      "radical": 2, "radical_words": "⼁ (2)", "on": ["ホン"], "kun": ["もと"],
       "nanori": ["まと", "ごう"], "meanings": ["book", "present", "main",
-      "origin", "true", "real", "counter for long cylindrical things"]})");
-  const json ao = json::parse(R"({"literal": "唖", "strokes": 10,
-      "radical": 30, "on": ["ア", "アク"], "kun": ["おし", "-お.し"],
-      "meanings": ["mute", "dumb"]})");
+      "origin", "true", "real", "counter for long cylindrical things"]})json");
+  const json ao = json::parse(R"json({"literal": "唖", "strokes": 10,
+      "radical": 30, "radical_words": "⼝ (30)", "on": ["ア", "アク"],
+      "kun": ["おし", "-お.し"],
+      "meanings": ["mute", "dumb"]})json");
   struct Case {
     std::string c;
     int status;

@@ -370,8 +370,8 @@ describe("the page", () => {
       rows: [...p.querySelectorAll("dt")].map((dt) => dt.textContent + ": " + dt.nextElementSibling.textContent),
     }));
     assert.deepEqual(panel, { literal: "日", rows: [
-      "Strokes: 4", "Radical: \u2f47 (radical 72)", "Grade: j\u014dy\u014d, taught in grade 1",
-      "JLPT: JLPT, old level 4 (of four; level 4 is the easiest)", "On: ニチ、ジツ",
+      "Strokes: 4", "Radical: \u2f47 (72)", "Grade: j\u014dy\u014d, taught in grade 1",
+      "JLPT: old level 4 of 4, the easiest", "Frequency: the 1st most used in newspapers", "On: ニチ、ジツ",
       "Kun: ひ、-び、-か", "Meanings: day, sun, Japan"] });
     assert.equal(new URL(page.url()).search, "?q=%E6%97%A5&c=1");
     // The stroke order is drawn in the stroke-order font the server serves.
