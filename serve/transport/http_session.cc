@@ -132,12 +132,14 @@ class HttpSession : public Connection {
   // workers: the connection reads nothing more until the reply is sent.
   void Answer() {
     if (route_ != Route::kLookup && route_ != Route::kKanji &&
-        route_ != Route::kText)
+        route_ != Route::kText && route_ != Route::kHandwriting)
       return SendResponse(shared_.http.Respond(request_));
     // The work has a budget of its own; no deadline runs while it is done.
     deadline_.cancel();
-    const auto lane = route_ == Route::kText ? WorkerPool::Lane::kHeavy
-                                             : WorkerPool::Lane::kLight;
+    // A drawing's recognition takes milliseconds of the processor: heavy.
+    const auto lane = route_ == Route::kText || route_ == Route::kHandwriting
+                          ? WorkerPool::Lane::kHeavy
+                          : WorkerPool::Lane::kLight;
     shared_.workers->Run(lane, [self = Self()] {
       Response r = self->shared_.http.Respond(self->request_);
       net::post(self->executor(), [self, r = std::move(r)]() mutable {
