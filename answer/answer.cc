@@ -84,28 +84,29 @@ base::Status Page(const AnswerOptions& options, const DictionarySet& set,
   }
   a->total = lines.size();
   a->start = options.start;
-  const std::size_t end = std::min(lines.size(), first);
-  for (std::size_t i = options.start; i < end; ++i) {
-    Entry e;
-    e.ref = lines[i];
-    const DictionarySet::Part& part = set.part(e.ref.part);
+  const std::size_t end = std::min(first, lines.size());
+  a->count = end > a->start ? end - a->start : 0;
+  if (!senses) return base::Status::Ok();
+  a->entries.reserve(a->count);
+  for (const LineRef ref : a->page()) {
+    Entry& e = a->entries.emplace_back();
+    e.ref = ref;
+    const DictionarySet::Part& part = set.part(ref.part);
     e.dictionary = part.kind;
     e.part = part.name;
-    e.line = set.Line(e.ref);
+    e.line = set.Line(ref);
     *bytes += e.line.size();
     if (options.budget.bytes != 0 && *bytes > options.budget.bytes)
       return base::Status::TooMuchWork(
           "the look-up would read more of the dictionary than it may");
+    const std::size_t i = a->start + a->entries.size() - 1;
     if (i < ranked.size()) {
       e.match = ranked[i].match;
       e.key = ranked[i].key;
       e.common = ranked[i].common;
     }
-    if (senses) {
-      ParseLine(e.line, &e);
-      if (ranked.empty()) e.match = HowMatches(a->search, e.line);
-    }
-    a->entries.push_back(std::move(e));
+    ParseLine(e.line, &e);
+    if (ranked.empty()) e.match = HowMatches(a->search, e.line);
   }
   return base::Status::Ok();
 }

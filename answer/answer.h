@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,15 +50,21 @@ namespace lookix {
 
 // How much of each entry an answer gives.
 enum class Detail {
-  kLines,   // where it lies, its bytes, what the ranking learnt of it
-  kSenses,  // that, and the line parsed: headword, reading, senses
+  // The page's lines alone (SearchAnswer::page), in the answer's order:
+  // for a front end that shows a line as it stands, or where it lies, of
+  // many lines (a pipe), where an entry each would cost more than the
+  // look-up.
+  kLines,
+  // An entry each (SearchAnswer::entries): where it lies, its bytes, what
+  // the ranking learnt of it, and the line parsed.
+  kSenses,
 };
 
 // The work a look-up may do; 0 is no bound. When a bound is passed the
 // answer ends with a fault of kind kTooMuchWork, and nothing else.
 struct WorkBudget {
   std::size_t lines = 0;  // lines found, all searches together
-  std::size_t bytes = 0;  // bytes of the lines given as entries
+  std::size_t bytes = 0;  // bytes of the lines given as entries (kSenses)
 };
 
 struct AnswerOptions {
@@ -100,9 +107,15 @@ struct SearchAnswer {
   // The word of the sentence this search looks up, as it stands there
   // (食べました); empty for a search of the query itself.
   std::string word;
-  std::size_t total = 0;  // the lines found
-  std::size_t start = 0;  // where the entries begin among them
-  std::vector<Entry> entries;
+  std::size_t total = 0;       // the lines found
+  std::size_t start = 0;       // where the page begins among them
+  std::size_t count = 0;       // the lines of the page
+  std::vector<Entry> entries;  // those of the page, with Detail::kSenses
+  // The lines of the page, in the answer's order.
+  std::span<const LineRef> page() const {
+    if (count == 0) return {};
+    return std::span<const LineRef>(search.lines).subspan(start, count);
+  }
 };
 
 // A kanji of the query, and what KANJIDIC says of it.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,8 @@ class Printer {
     }
     if (header) std::printf("==> %s <==\n", name.c_str());
     text_.clear();
-    PrintEntries(search.entries);
-    const std::size_t more = search.total - search.entries.size();
+    PrintLines(search);
+    const std::size_t more = search.total - search.count;
     if (Few(o_, screen_) && more > 0)
       text_ += "(" + std::to_string(more) + " more: --all shows " +
                (more == 1 ? "it" : "them all") + ", --first N the first N)\n";
@@ -191,34 +192,37 @@ class Printer {
  private:
   void PrintOffsets(const SearchAnswer& search, const std::string& name) {
     std::printf("%s:", name.c_str());
-    for (const Entry& e : search.entries) {
+    for (const LineRef at : search.page()) {
       if (files_.lone()) {
-        std::printf(" %u", e.ref.offset);
+        std::printf(" %u", at.offset);
       } else {
-        std::printf(" %s:%u", e.part.c_str(), e.ref.offset);
+        std::printf(" %s:%u", files_.part(at.part).name.c_str(), at.offset);
       }
     }
     std::putchar('\n');
   }
 
-  void PrintEntries(const std::vector<Entry>& entries) {
+  // The page's lines: its entries as a learner reads them on a terminal,
+  // else the lines as they stand (in UTF-8, or their bytes with --raw).
+  void PrintLines(const SearchAnswer& search) {
     const bool raw = o_.output == Output::kRaw;
-    const bool readable = screen_.terminal && !raw && !o_.edict;
     const bool several = files_.paths().dictionaries.size() > 1;
     EntryStyle style;
     style.colour = screen_.colour;
     int kind = -1;
-    for (const Entry& e : entries) {
-      if (several && static_cast<int>(e.dictionary) != kind) {
-        kind = static_cast<int>(e.dictionary);
-        Heading(std::string("==> ") + KindName(e.dictionary) + " <==\n", raw);
+    const std::span<const LineRef> page = search.page();
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      const DictionaryKind of = files_.part(page[i].part).kind;
+      if (several && static_cast<int>(of) != kind) {
+        kind = static_cast<int>(of);
+        Heading(std::string("==> ") + KindName(of) + " <==\n", raw);
       }
-      if (raw) {
-        text_.append(e.line);
-      } else if (readable) {
-        text_ += EntryText(e, style);
+      if (i < search.entries.size()) {
+        text_ += EntryText(search.entries[i], style);
+      } else if (raw) {
+        text_.append(files_.Line(page[i]));
       } else {
-        AppendEucJpAsUtf8(e.line, &text_);
+        AppendEucJpAsUtf8(files_.Line(page[i]), &text_);
       }
       if (text_.empty() || text_.back() != '\n') text_ += '\n';
     }

@@ -159,7 +159,7 @@ TEST_F(AnswerTest, ASentenceGivesItsWords) {
 }
 
 // Queries that are none, or that no line can hold, are told by kind; the
-// lines alone, as a pipe wants them, are given without being parsed.
+// page's lines alone, as a pipe wants them, are given without entries.
 TEST_F(AnswerTest, QueriesThatAreNone) {
   DictionarySet set(Paths());
   ASSERT_TRUE(set.OpenAll().ok());
@@ -184,11 +184,14 @@ TEST_F(AnswerTest, QueriesThatAreNone) {
             "dictionary line holds it");
   AnswerOptions lines;
   lines.detail = Detail::kLines;
+  lines.limit = 1;
   const Answer a = AnswerQuery("cat", lines, set);
   ASSERT_EQ(a.searches.size(), 1u);
-  ASSERT_EQ(a.searches[0].entries.size(), 2u);
-  EXPECT_EQ(a.searches[0].entries[0].headword, "");
-  EXPECT_TRUE(a.searches[0].entries[0].line.ends_with("\n"));
+  EXPECT_TRUE(a.searches[0].entries.empty());
+  EXPECT_EQ(a.searches[0].total, 2u);
+  ASSERT_EQ(a.searches[0].page().size(), 1u);
+  const Answer parsed = AnswerQuery("cat", {}, set);
+  EXPECT_EQ(a.searches[0].page()[0], parsed.searches[0].entries[0].ref);
 }
 
 // Files changed under a look-up are outdated, a damaged index damaged: told
