@@ -74,6 +74,11 @@ void ParseUtf8Line(std::string_view utf8, Entry* e);
 // API's "labels" before it had senses.
 std::vector<Label> LabelsOf(const Entry& e);
 
+// How an entry is drawn as text for a person to read.
+struct EntryStyle {
+  bool colour = false;  // terminal colours: the headword bold, labels dim
+};
+
 // An entry as a learner reads it, in lines of its own: the headword, its
 // reading in brackets and "common" where marked, then each sense numbered
 // (when there are several), its labels in words in square brackets where
@@ -85,7 +90,7 @@ std::vector<Label> LabelsOf(const Entry& e);
 //     2. fluid (esp. in an animal tissue); liquid
 //
 // Each line of text ends with a line feed. The terminal and DICT draw an
-// entry so (`style` as text/entry.h has it).
+// entry so.
 std::string EntryText(const Entry& e, const EntryStyle& style);
 
 }  // namespace lookix

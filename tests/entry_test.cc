@@ -91,9 +91,6 @@ TEST(EntryTest, SensesOfAwkwardLines) {
     lookix::Entry e;
     lookix::ParseUtf8Line(c.line, &e);
     EXPECT_EQ(e.senses, c.senses) << c.line;
-    // Drawn from its senses, an entry reads as its line drawn directly.
-    EXPECT_EQ(lookix::EntryText(e, {}), lookix::EntryText(c.line, {}))
-        << c.line;
   }
 }
 
@@ -121,11 +118,15 @@ TEST(EntryTest, AsALearnerReadsIt) {
       {"ｘ /(zz) odd/", "ｘ\n  (zz) odd\n"},
       {"x", "x\n"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(lookix::EntryText(c.line, {}), c.text) << c.line;
+  const auto text = [](const char* line, const lookix::EntryStyle& style) {
+    lookix::Entry e;
+    lookix::ParseUtf8Line(line, &e);
+    return lookix::EntryText(e, style);
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(c.line, {}), c.text) << c.line;
   lookix::EntryStyle colour;
   colour.colour = true;
-  EXPECT_EQ(lookix::EntryText("水 [みず] /(n) water/(P)/", colour),
+  EXPECT_EQ(text("水 [みず] /(n) water/(P)/", colour),
             "\x1b[1m水\x1b[0m [みず]  \x1b[32mcommon\x1b[0m\n"
             "  \x1b[2m[noun]\x1b[0m water\n");
   using Codes = std::vector<std::pair<std::string_view, std::string_view>>;
