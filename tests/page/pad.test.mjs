@@ -188,6 +188,8 @@ describe("the drawing pad", () => {
     await searched(page, "水");
     assert.equal(await page.$eval("#q", (q) => q.value), "水");
     assert.match(await page.$eval("#results", (r) => r.textContent), /water/);
+    // A kanji alone, as typed, has its panel (here without KANJIDIC).
+    await page.waitForSelector("#results .kanji-panel");
     // The pad is clear for the next kanji.
     assert.deepEqual(await candidates(page), []);
     await page.close();
