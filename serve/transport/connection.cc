@@ -58,8 +58,13 @@ Connection::~Connection() {
 }
 
 void Connection::Evict() {
-  net::post(socket_.get_executor(),
-            [self = shared_from_this()] { self->Close(); });
+  net::post(socket_.get_executor(), [self = shared_from_this()] {
+    // Closed only while it still waits for a request: one whose request
+    // has begun to arrive, or is being read, is under way, and answered.
+    beast::error_code ec;
+    if (!self->idle_ || self->socket_.available(ec) > 0) return;
+    self->Close();
+  });
 }
 
 void Connection::SetDeadline(std::chrono::milliseconds after,

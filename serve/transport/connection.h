@@ -87,7 +87,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   tcp::socket::executor_type executor() { return socket_.get_executor(); }
   // Begins the session, on its own loop.
   virtual void Start() = 0;
-  // Closes it, on its own loop.
+  // Closes it, on its own loop, if it still waits for a request then and
+  // none has begun to arrive.
   void Evict();
 
  protected:

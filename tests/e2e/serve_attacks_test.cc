@@ -422,6 +422,53 @@ TEST_F(ServeAttacksTest, SignalsUnderLoad) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// Requests sent before a SIGTERM are answered, each whole, after a SIGHUP
+// (a log rotation) as without one: a connection whose next request is
+// waiting to be read is not taken for an idle one.
+TEST_F(ServeAttacksTest, SigtermAfterSighupLetsRequestsFinish) {
+  Build(Sample());
+  for (const bool hangup : {true, false}) {
+    TestServer server(dir_, {"--port", "0", "--access-log", "access.log"});
+    const std::string request =
+        "GET /api/lookup?q=water HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<int> fds;
+    for (int i = 0; i < 20; ++i) {
+      fds.push_back(ConnectTo(server.port()));
+      ASSERT_TRUE(SendAll(fds.back(), request));
+      char head[12];
+      ASSERT_EQ(::recv(fds.back(), head, sizeof head, MSG_WAITALL),
+                static_cast<ssize_t>(sizeof head));
+    }
+    if (hangup) {
+      ASSERT_EQ(::kill(server.pid(), SIGHUP), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // Each reads its first reply whole first, then asks again; the stop
+    // comes while the second requests wait to be read.
+    for (const int fd : fds) {
+      bool closed = false;
+      ReadUntilClosed(fd, 100, &closed);
+      ASSERT_FALSE(closed);
+    }
+    for (const int fd : fds) ASSERT_TRUE(SendAll(fd, request));
+    ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
+    int whole = 0;
+    for (const int fd : fds) {
+      bool closed = false;
+      const std::string got = ReadUntilClosed(fd, 5000, &closed);
+      // A reply whole: its header and as much body as it says.
+      const std::size_t head = got.find("\r\n\r\n");
+      const std::size_t length = got.find("Content-Length: ");
+      whole += got.starts_with("HTTP/1.1 200 OK\r\n") &&
+               head != std::string::npos && length != std::string::npos &&
+               got.size() == head + 4 + std::stoul(got.substr(length + 16));
+      ::close(fd);
+    }
+    EXPECT_EQ(whole, 20) << (hangup ? "after a SIGHUP" : "without one");
+    EXPECT_EQ(server.Stop(), 0);
+  }
+}
+
 TEST_F(ServeAttacksTest, HostNames) {
   Build(Sample());
   struct Case {
