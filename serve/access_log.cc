@@ -1,5 +1,6 @@
 #include "serve/access_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -77,10 +78,23 @@ std::string AccessLog::Line(const Entry& e, long long time) {
   return line;
 }
 
-void AccessLog::Write(const Entry& e) {
+bool LineRate::Take(Clock::time_point now) {
+  if (last_ != Clock::time_point{}) {
+    const double seconds = std::chrono::duration<double>(now - last_).count();
+    tokens_ = std::min(burst_, tokens_ + seconds * per_second_);
+  }
+  last_ = now;
+  if (tokens_ < 1) return false;
+  tokens_ -= 1;
+  return true;
+}
+
+bool AccessLog::Write(const Entry& e) {
   const std::string line = Line(e, static_cast<long long>(std::time(nullptr)));
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!rate_.Take(LineRate::Clock::now())) return false;
   if (file_ != nullptr) std::fputs(line.c_str(), file_);
+  return true;
 }
 
 }  // namespace serve

@@ -386,7 +386,8 @@ DictReply DictService::Failed(const Databases& d, const base::Status& fault) {
   }
   if (fault.fault() == base::Fault::kOutdated || d.set->files.Outdated()) {
     // A build replaced the files under the look-up: open them again.
-    std::fputs(fault.Line("LOOKIX").c_str(), log_);
+    if (!d.set->change_told.exchange(true))
+      std::fputs(fault.Line("LOOKIX").c_str(), log_);
     files_.Invalidate(d.set);
     return Unavailable(files_);
   }

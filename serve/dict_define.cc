@@ -8,6 +8,7 @@
 #include "answer/answer.h"
 #include "answer/entry.h"
 #include "query/query.h"
+#include "serve/api.h"
 
 namespace serve {
 
@@ -29,6 +30,7 @@ lookix::AnswerOptions Options(lookix::DictionaryKind kind, bool exact,
   o.texts = texts;
   o.limit = kMostDefinitions;
   o.loosest = exact ? lookix::LineMatch::kWhole : lookix::LineMatch::kWithin;
+  o.budget = kServerBudget;  // the API's
   return o;
 }
 

@@ -33,6 +33,8 @@ struct FileSet {
   // Whether the server's log has been told that a file of the set is
   // damaged: once is enough.
   std::atomic<bool> damage_told{false};
+  // Whether it has been told that the files changed under a look-up.
+  std::atomic<bool> change_told{false};
   // The entity tag of every answer made from these files: it names them,
   // so that other files, or another version of the server, give another.
   std::string etag;

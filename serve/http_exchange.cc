@@ -31,8 +31,20 @@ constexpr std::pair<std::string_view, std::string_view> kReplyFields[] = {
 };
 
 Reply WithReplyFields(Reply r) {
-  r.fields.assign(std::begin(kReplyFields), std::end(kReplyFields));
+  r.fields.insert(r.fields.begin(), std::begin(kReplyFields),
+                  std::end(kReplyFields));
   return r;
+}
+
+// The number `digits` (some digits, no more than a size holds), or false.
+bool SizeOf(std::string_view digits, std::size_t* n) {
+  if (digits.empty() || digits.size() > 15) return false;
+  *n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    *n = *n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return true;
 }
 
 Reply NoBodyHere() { return ErrorReply(400, "a request here has no body"); }
@@ -65,6 +77,42 @@ Reply DrawingTooLarge() {
 }
 
 }  // namespace
+
+ByteRange ParseRange(std::string_view value, std::size_t size) {
+  ByteRange whole;
+  constexpr std::string_view kUnit = "bytes=";
+  if (value.size() < kUnit.size() ||
+      !SameName(value.substr(0, kUnit.size()), kUnit))
+    return whole;
+  std::string_view spec = value.substr(kUnit.size());
+  while (!spec.empty() && (spec.front() == ' ' || spec.front() == '\t'))
+    spec.remove_prefix(1);
+  while (!spec.empty() && (spec.back() == ' ' || spec.back() == '\t'))
+    spec.remove_suffix(1);
+  const std::size_t dash = spec.find('-');
+  // Several ranges are answered as the whole body, as a server may.
+  if (dash == std::string_view::npos ||
+      spec.find(',') != std::string_view::npos)
+    return whole;
+  std::size_t first = 0, last = 0;
+  const std::string_view a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  ByteRange r;
+  r.kind = ByteRange::Kind::kPart;
+  if (a.empty()) {
+    // The last `b` bytes.
+    if (!SizeOf(b, &last)) return whole;
+    if (last == 0 || size == 0) return {ByteRange::Kind::kUnsatisfiable};
+    r.first = size - std::min(last, size);
+    r.last = size - 1;
+    return r;
+  }
+  if (!SizeOf(a, &first) || (!b.empty() && !SizeOf(b, &last))) return whole;
+  if (!b.empty() && last < first) return whole;
+  if (first >= size) return {ByteRange::Kind::kUnsatisfiable};
+  r.first = first;
+  r.last = b.empty() ? size - 1 : std::min(last, size - 1);
+  return r;
+}
 
 std::string_view Request::Field(std::string_view name) const {
   for (const auto& [n, value] : fields) {
@@ -151,6 +199,32 @@ Admission HttpExchange::Weigh(const Request& head) const {
   return a;
 }
 
+void HttpExchange::AnswerRange(const Request& request, Reply* reply) {
+  reply->fields.emplace_back("Accept-Ranges", "bytes");
+  const std::string_view range = request.Field("Range");
+  const std::string_view if_range = request.Field("If-Range");
+  // A range of another version of the body would not fit the one asked.
+  if (range.empty() || (!if_range.empty() && if_range != reply->etag)) return;
+  const std::size_t size = reply->shared_body != nullptr
+                               ? reply->shared_body->size()
+                               : reply->body.size();
+  const ByteRange r = ParseRange(range, size);
+  const std::string total = "/" + std::to_string(size);
+  if (r.kind == ByteRange::Kind::kUnsatisfiable) {
+    Reply none = ErrorReply(416, "the range asked lies outside the file");
+    none.fields = std::move(reply->fields);
+    none.fields.emplace_back("Content-Range", "bytes *" + total);
+    *reply = std::move(none);
+  } else if (r.kind == ByteRange::Kind::kPart) {
+    reply->status = 206;
+    reply->from = r.first;
+    reply->length = r.last - r.first + 1;
+    reply->fields.emplace_back("Content-Range",
+                               "bytes " + std::to_string(r.first) + "-" +
+                                   std::to_string(r.last) + total);
+  }
+}
+
 Response HttpExchange::Respond(const Request& request) {
   Response r;
   r.route = RouteOfTarget(request.target);
@@ -168,6 +242,7 @@ Response HttpExchange::Respond(const Request& request) {
     reply.body.clear();
     reply.shared_body.reset();
   }
+  if (reply.ranges && reply.status == 200) AnswerRange(request, &reply);
   // A body is read for a text alone: a request that has another, or of a
   // method not served, is the connection's last.
   if (request.body_unread && reply.status != 405) reply = NoBodyHere();

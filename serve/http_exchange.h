@@ -13,13 +13,18 @@
 //     one that is no number: 400; past kMaxTextBytes (a drawing's,
 //     handwriting::kMaxDrawingBytes): 413;
 //   - If-None-Match naming the reply's entity tag: 304, no body;
-//   - a 503 says when to ask again (Retry-After).
+//   - a 503 says when to ask again (Retry-After);
+//   - a reply the route lets be asked in ranges (the font) answers one
+//     range of bytes with 206, one outside the body with 416, and several,
+//     or one that is no range, with the whole body (200); If-Range that
+//     names another tag, the whole body too.
 // A refusal is the connection's last reply.
 #ifndef SERVE_HTTP_EXCHANGE_H_
 #define SERVE_HTTP_EXCHANGE_H_
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "serve/host_check.h"
@@ -43,6 +48,16 @@ struct Response {
   bool last = false;  // the connection closes after it
 };
 
+// A Range field's `value` weighed against a body of `size` bytes: the
+// whole body (no range, one that is not understood, or several), one part
+// of it, or none (416).
+struct ByteRange {
+  enum class Kind { kWhole, kPart, kUnsatisfiable };
+  Kind kind = Kind::kWhole;
+  std::size_t first = 0, last = 0;  // kPart: the bytes first to last
+};
+ByteRange ParseRange(std::string_view value, std::size_t size);
+
 // Refusals made before a request has a route: the transport's, worded here.
 Reply HeaderTooLarge();
 Reply NotUnderstood();
@@ -60,6 +75,7 @@ class HttpExchange {
 
  private:
   Admission Weigh(const Request& head) const;
+  static void AnswerRange(const Request& request, Reply* reply);
   std::optional<Reply> CheckHostOf(const Request& head) const;
 
   Routes& routes_;

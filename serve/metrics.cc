@@ -25,14 +25,16 @@ std::uint64_t Load(const std::atomic<std::uint64_t>& n) {
   return n.load(std::memory_order_relaxed);
 }
 
-std::string StatusLabel(int status) {
-  return status == 0 ? "other" : std::to_string(status);
-}
-
 }  // namespace
 
 std::size_t Metrics::StatusColumn(int status) {
-  return ColumnOf(kStatuses, status);
+  return status >= 100 && status < 100 + static_cast<int>(kStatusColumns) - 1
+             ? static_cast<std::size_t>(status - 100)
+             : kStatusColumns - 1;
+}
+
+std::string Metrics::StatusLabel(std::size_t column) {
+  return column + 1 < kStatusColumns ? std::to_string(column + 100) : "other";
 }
 
 void Metrics::Request(Route route, int status, double seconds) {
@@ -50,8 +52,7 @@ void Metrics::DictCommand(std::string_view command, int status) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const std::size_t row = ColumnOf(kDictCommands, std::string_view(lower));
-  dict_[row][ColumnOf(kDictStatuses, status)].fetch_add(
-      1, std::memory_order_relaxed);
+  dict_[row][StatusColumn(status)].fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string Metrics::Text(std::size_t open, std::uint64_t reloads) const {
@@ -64,10 +65,10 @@ std::string Metrics::Text(std::size_t open, std::uint64_t reloads) const {
   t += "# HELP lookix_http_requests_total HTTP requests answered, by route "
        "and status.\n# TYPE lookix_http_requests_total counter\n";
   for (std::size_t r = 0; r < kRoutes; ++r)
-    for (std::size_t c = 0; c < kStatuses.size(); ++c)
+    for (std::size_t c = 0; c < kStatusColumns; ++c)
       if (const std::uint64_t n = Load(requests_[r][c]))
         add("lookix_http_requests_total{route=\"%s\",status=\"%s\"} %llu\n",
-            kRouteNames[r], StatusLabel(kStatuses[c]).c_str(),
+            kRouteNames[r], StatusLabel(c).c_str(),
             static_cast<unsigned long long>(n));
   t += "# HELP lookix_http_request_duration_seconds Time from a request "
        "read to its answer made.\n"
@@ -105,13 +106,18 @@ std::string Metrics::Text(std::size_t open, std::uint64_t reloads) const {
        "again after a change.\n# TYPE lookix_index_reloads_total counter\n";
   add("lookix_index_reloads_total %llu\n",
       static_cast<unsigned long long>(reloads));
+  t += "# HELP lookix_access_log_dropped_total Access log lines dropped "
+       "under a flood, past the log's rate.\n"
+       "# TYPE lookix_access_log_dropped_total counter\n";
+  add("lookix_access_log_dropped_total %llu\n",
+      static_cast<unsigned long long>(Load(log_dropped_)));
   t += "# HELP lookix_dict_commands_total DICT commands answered, by command "
        "and status.\n# TYPE lookix_dict_commands_total counter\n";
   for (std::size_t r = 0; r < kDictCommands.size(); ++r)
-    for (std::size_t c = 0; c < kDictStatuses.size(); ++c)
+    for (std::size_t c = 0; c < kStatusColumns; ++c)
       if (const std::uint64_t n = Load(dict_[r][c]))
         add("lookix_dict_commands_total{command=\"%s\",status=\"%s\"} %llu\n",
-            kDictCommands[r], StatusLabel(kDictStatuses[c]).c_str(),
+            kDictCommands[r], StatusLabel(c).c_str(),
             static_cast<unsigned long long>(n));
   return t;
 }

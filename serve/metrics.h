@@ -48,6 +48,10 @@ class Metrics {
     closed_[static_cast<std::size_t>(limit)].fetch_add(
         1, std::memory_order_relaxed);
   }
+  // An access log line dropped, past the log's rate.
+  void LogLineDropped() {
+    log_dropped_.fetch_add(1, std::memory_order_relaxed);
+  }
   // A DICT command, by its word (one of those DICT knows, else "other"),
   // and the status of its reply.
   void DictCommand(std::string_view command, int status);
@@ -57,28 +61,27 @@ class Metrics {
   std::string Text(std::size_t open, std::uint64_t reloads) const;
 
  private:
-  // The statuses a reply can have, each a column.
-  static constexpr std::array<int, 13> kStatuses = {
-      200, 220, 221, 304, 400, 404, 405, 421, 431, 500, 503, 550, 0};
+  // Every status of 100 to 599 a column of its own, and one for any
+  // other.
+  static constexpr std::size_t kStatusColumns = 501;
   static std::size_t StatusColumn(int status);
+  static std::string StatusLabel(std::size_t column);
   // Upper bounds of the latency histogram, in seconds; the last is +Inf.
   static constexpr std::array<double, 12> kBuckets = {
       0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
       0.01,   0.025,   0.05,   0.1,   0.5,    1.0};
 
-  std::array<std::array<std::atomic<std::uint64_t>, kStatuses.size()>, kRoutes>
+  std::array<std::array<std::atomic<std::uint64_t>, kStatusColumns>, kRoutes>
       requests_{};
   std::array<std::atomic<std::uint64_t>, kBuckets.size() + 1> latency_{};
   std::atomic<std::uint64_t> latency_sum_micros_{0};
   std::atomic<std::uint64_t> cached_{0}, fresh_{0};
   std::array<std::atomic<std::uint64_t>, kLimits> closed_{};
+  std::atomic<std::uint64_t> log_dropped_{0};
   static constexpr std::array<const char*, 12> kDictCommands = {
       "define", "match", "show", "client",   "status",   "option",
       "help",   "quit",  "auth", "saslauth", "too long", "other"};
-  static constexpr std::array<int, 22> kDictStatuses = {
-      110, 111, 112, 113, 114, 150, 152, 210, 220, 221, 250,
-      420, 421, 500, 501, 502, 503, 550, 551, 552, 554, 0};
-  std::array<std::array<std::atomic<std::uint64_t>, kDictStatuses.size()>,
+  std::array<std::array<std::atomic<std::uint64_t>, kStatusColumns>,
              kDictCommands.size()>
       dict_{};
 };

@@ -288,7 +288,9 @@ void Routes::Failed(const std::shared_ptr<FileSet>& set,
     case base::Fault::kOutdated:
     case base::Fault::kMissing:
       // A build replaced the files under the look-up: open them again.
-      std::fputs(answer.fault.Line("LOOKIX").c_str(), log_);
+      // Told once a set, not once a request that met it.
+      if (!set->change_told.exchange(true))
+        std::fputs(answer.fault.Line("LOOKIX").c_str(), log_);
       files_.Invalidate(set);
       return;
     case base::Fault::kNone:
@@ -417,6 +419,7 @@ Reply Routes::StrokeFont() {
       "\"" + VersionOf(stroke_font_path_ + std::to_string(font->size())) + "\"";
   r.cache_control = "public, max-age=86400";
   r.shared_body = std::move(font);
+  r.ranges = true;  // a download cut short goes on where it stopped
   return r;
 }
 

@@ -48,8 +48,13 @@ struct Reply {
   std::string etag;  // the answer's entity tag, if any
   const char* cache_control = "no-store";
   const char* allow = nullptr;  // a 405's methods allowed
-  // More header fields, name and value, kept by the program.
-  std::vector<std::pair<std::string_view, std::string_view>> fields;
+  // More header fields, by name (kept by the program) and value.
+  std::vector<std::pair<std::string_view, std::string>> fields;
+  // Whether a client may ask for a range of the body (the font), and the
+  // part of the body sent: [from, from + length).
+  bool ranges = false;
+  std::size_t from = 0;
+  std::size_t length = static_cast<std::size_t>(-1);
 };
 
 // The route a request for `path` (decoded) is counted under: the route

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "serve/host_check.h"
 #include "reading/text_reader.h"
+#include "serve/host_check.h"
 #include "serve/routes.h"
 
 namespace serve {
@@ -124,6 +124,43 @@ TEST(HostCheckTest, LoopbackNamesAndTheAllowed) {
     EXPECT_EQ(CheckHost(c.host, loopback), c.on_loopback) << c.host;
     EXPECT_EQ(CheckHost(c.host, anywhere), c.anywhere) << c.host;
   }
+}
+
+TEST(ParseRangeTest, OneRangeOfBytes) {
+  using Kind = ByteRange::Kind;
+  struct Case {
+    const char* value;
+    Kind kind;
+    std::size_t first, last;
+  } cases[] = {
+      {"bytes=0-9", Kind::kPart, 0, 9},
+      {"bytes=0-0", Kind::kPart, 0, 0},
+      {"bytes=90-", Kind::kPart, 90, 99},
+      {"bytes=90-200", Kind::kPart, 90, 99},
+      {"bytes=-10", Kind::kPart, 90, 99},
+      {"bytes=-1000", Kind::kPart, 0, 99},
+      {"Bytes= 5-6 ", Kind::kPart, 5, 6},
+      {"bytes=100-", Kind::kUnsatisfiable, 0, 0},
+      {"bytes=100-200", Kind::kUnsatisfiable, 0, 0},
+      {"bytes=-0", Kind::kUnsatisfiable, 0, 0},
+      // Answered whole: several ranges, or none understood.
+      {"bytes=0-1,5-6", Kind::kWhole, 0, 0},
+      {"bytes=9-5", Kind::kWhole, 0, 0},
+      {"bytes=a-5", Kind::kWhole, 0, 0},
+      {"bytes=-", Kind::kWhole, 0, 0},
+      {"bytes=5", Kind::kWhole, 0, 0},
+      {"items=0-5", Kind::kWhole, 0, 0},
+      {"bytes=99999999999999999999-", Kind::kWhole, 0, 0},
+      {"", Kind::kWhole, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ByteRange r = ParseRange(c.value, 100);
+    EXPECT_EQ(r.kind, c.kind) << c.value;
+    if (r.kind != Kind::kPart) continue;
+    EXPECT_EQ(r.first, c.first) << c.value;
+    EXPECT_EQ(r.last, c.last) << c.value;
+  }
+  EXPECT_EQ(ParseRange("bytes=0-", 0).kind, Kind::kUnsatisfiable);
 }
 
 // The exchange's verdict on a request's header, before any route answers.

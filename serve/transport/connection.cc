@@ -18,7 +18,7 @@ bool Connections::Admit() {
   return EvictOldest();
 }
 
-bool Connections::EvictOldest() {
+bool Connections::EvictOldest(bool spare_begun) {
   std::shared_ptr<Connection> oldest;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -31,7 +31,7 @@ bool Connections::EvictOldest() {
     }
   }
   if (oldest == nullptr) return false;
-  oldest->Evict();
+  oldest->Evict(spare_begun);
   return true;
 }
 
@@ -57,12 +57,13 @@ Connection::~Connection() {
   shared_.connections.Closed();
 }
 
-void Connection::Evict() {
-  net::post(socket_.get_executor(), [self = shared_from_this()] {
-    // Closed only while it still waits for a request: one whose request
-    // has begun to arrive, or is being read, is under way, and answered.
+void Connection::Evict(bool spare_begun) {
+  net::post(socket_.get_executor(), [self = shared_from_this(), spare_begun] {
+    // A stop spares a connection whose request has begun to arrive, or is
+    // being read: it is under way, and answered.
     beast::error_code ec;
-    if (!self->idle_ || self->socket_.available(ec) > 0) return;
+    if (spare_begun && (!self->idle_ || self->socket_.available(ec) > 0))
+      return;
     self->Close();
   });
 }

@@ -44,10 +44,12 @@ class Connections {
   void Opened() { open_.fetch_add(1, std::memory_order_relaxed); }
   void Closed() { open_.fetch_sub(1, std::memory_order_relaxed); }
   // Closes the connection idle longest, if any; false when none is.
-  bool EvictOldest();
-  // Closes every connection that waits for a request.
+  // `spare_begun`: not if its next request has begun to arrive by then.
+  bool EvictOldest(bool spare_begun = false);
+  // Closes every connection that waits for a request, as a stop does:
+  // those whose next request has begun to arrive are spared.
   void EvictIdle() {
-    while (EvictOldest()) {
+    while (EvictOldest(true)) {
     }
   }
   // A connection begins and ends waiting for a request.
@@ -87,9 +89,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   tcp::socket::executor_type executor() { return socket_.get_executor(); }
   // Begins the session, on its own loop.
   virtual void Start() = 0;
-  // Closes it, on its own loop, if it still waits for a request then and
-  // none has begun to arrive.
-  void Evict();
+  // Closes it, on its own loop; with `spare_begun`, only if it still
+  // waits for a request then and none has begun to arrive.
+  void Evict(bool spare_begun);
 
  protected:
   // Closes it `after` from now unless the deadline is set again first; a

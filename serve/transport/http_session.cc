@@ -1,9 +1,13 @@
 #include "serve/transport/http_session.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +17,13 @@
 namespace serve {
 
 namespace {
+
+// The least rate a client must read a reply at, over a request timeout,
+// for it to go on: a download of the font on a slow line goes on; a client
+// that reads nothing does not hold the connection.
+constexpr std::size_t kLeastBytesPerSecond = 64 * 1024;
+// How often a last reply's delivery is looked at before the close.
+constexpr auto kDeliveryPoll = std::chrono::milliseconds(20);
 
 std::string_view View(beast::string_view s) { return {s.data(), s.size()}; }
 beast::string_view Beast(std::string_view s) { return {s.data(), s.size()}; }
@@ -170,14 +181,31 @@ class HttpSession : public Connection {
   // An answer to a request that cannot go on: then the connection closes.
   void Refuse(Reply reply) { Send(std::move(reply), false, false, 11); }
 
+  // Counts the reply, and sends it: as fast as the client reads it, and
+  // closed only when, for a request timeout, it reads less than
+  // kLeastBytesPerSecond.
   void Send(Reply reply, bool head, bool keep_alive, unsigned version);
-  // Counts the reply, and logs it.
-  void Told(int status, std::size_t bytes);
+  void BeginWindow();
+  void WriteSome(bool keep_alive);
+  // Waits until the client has the whole reply (the least rate still
+  // watched), then waits for the next request or, after the last,
+  // lingers.
+  void AwaitDelivery(bool keep_alive);
+  // The bytes of the reply that have left the socket's queue.
+  std::size_t Delivered();
+  // Logs the reply, of which `sent` bytes were sent.
+  void Logged(std::size_t sent);
 
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   Request request_;  // views of parser_'s message
   http::response<http::span_body<const char>> res_;
+  std::optional<http::response_serializer<http::span_body<const char>>>
+      serializer_;
+  std::size_t sent_ = 0, header_bytes_ = 0;  // of res_
+  std::size_t window_start_ = 0;  // Delivered() when the window began
+  int status_ = 0;
+  net::steady_timer poll_{socket_.get_executor()};
   std::string body_;                                // what res_ sends, unless
   std::shared_ptr<const std::string> shared_body_;  // this
   bool served_ = false;                             // a request was answered
@@ -203,7 +231,9 @@ void HttpSession::Send(Reply reply, bool head, bool keep_alive,
   // kept, not copied for each request.
   body_ = std::move(reply.body);
   shared_body_ = std::move(reply.shared_body);
-  const std::string& bytes = shared_body_ != nullptr ? *shared_body_ : body_;
+  const std::string& all = shared_body_ != nullptr ? *shared_body_ : body_;
+  const std::string_view bytes = std::string_view(all).substr(
+      std::min(reply.from, all.size()), reply.length);
   res_.body() = {bytes.data(), bytes.size()};
   if (reply.status != 304) res_.prepare_payload();
   // A 304 has no body, and says no length: only the 200's could be said.
@@ -212,28 +242,90 @@ void HttpSession::Send(Reply reply, bool head, bool keep_alive,
     res_.body() = {};
     res_.content_length(length);
   }
-  Told(reply.status, res_.body().size());
+  shared_.metrics.Request(
+      route_, reply.status,
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_)
+          .count());
+  status_ = reply.status;
   served_ = true;
-  SetDeadline(shared_.limits.request_timeout, Limit::kRequestTimeout);
-  http::async_write(
-      socket_, res_,
-      [self = Self(), keep_alive](beast::error_code ec, std::size_t) {
-        if (ec) return self->Close();
-        if (keep_alive)
-          return self->WaitForRequest(self->shared_.limits.idle_timeout);
-        self->buffer_.clear();
-        self->Linger();
+  header_bytes_ = 0;
+  if (shared_.access_log != nullptr) {
+    std::ostringstream header;
+    header << res_.base();
+    header_bytes_ = header.str().size();
+  }
+  sent_ = 0;
+  serializer_.emplace(res_);
+  BeginWindow();
+  WriteSome(keep_alive);
+}
+
+std::size_t HttpSession::Delivered() {
+  // The bytes still in the socket's queue have not reached the client.
+  int queued = 0;
+  if (::ioctl(socket_.native_handle(), SIOCOUTQ, &queued) != 0 || queued < 0)
+    queued = 0;
+  const auto q = static_cast<std::size_t>(queued);
+  return sent_ > q ? sent_ - q : 0;
+}
+
+void HttpSession::BeginWindow() {
+  window_start_ = Delivered();
+  deadline_.expires_after(shared_.limits.request_timeout);
+  deadline_.async_wait([self = Self()](beast::error_code ec) {
+    if (ec == net::error::operation_aborted) return;
+    // A reply goes on while the client reads it at the least rate.
+    const double seconds =
+        std::chrono::duration<double>(self->shared_.limits.request_timeout)
+            .count();
+    if (static_cast<double>(self->Delivered() - self->window_start_) >=
+        seconds * static_cast<double>(kLeastBytesPerSecond))
+      return self->BeginWindow();
+    self->shared_.metrics.Closed(Limit::kRequestTimeout);
+    self->Logged(self->Delivered());
+    self->Close();
+  });
+}
+
+void HttpSession::WriteSome(bool keep_alive) {
+  http::async_write_some(
+      socket_, *serializer_,
+      [self = Self(), keep_alive](beast::error_code ec, std::size_t n) {
+        self->sent_ += n;
+        if (!ec && !self->serializer_->is_done())
+          return self->WriteSome(keep_alive);
+        self->serializer_.reset();
+        if (ec) {
+          if (ec != net::error::operation_aborted)
+            self->Logged(self->Delivered());
+          return self->Close();
+        }
+        self->AwaitDelivery(keep_alive);
       });
 }
 
-void HttpSession::Told(int status, std::size_t bytes) {
-  shared_.metrics.Request(
-      route_, status,
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_)
-          .count());
-  if (shared_.access_log != nullptr)
-    shared_.access_log->Write(
-        {client_, request_line_, status, bytes, referer_, user_agent_});
+void HttpSession::AwaitDelivery(bool keep_alive) {
+  if (!socket_.is_open()) return;  // cut, for reading too slowly
+  // Closed with bytes still queued, the socket would lose them.
+  if (Delivered() < sent_) {
+    poll_.expires_after(kDeliveryPoll);
+    poll_.async_wait([self = Self(), keep_alive](beast::error_code ec) {
+      if (!ec) self->AwaitDelivery(keep_alive);
+    });
+    return;
+  }
+  Logged(sent_);
+  if (keep_alive) return WaitForRequest(shared_.limits.idle_timeout);
+  buffer_.clear();
+  Linger();
+}
+
+void HttpSession::Logged(std::size_t sent) {
+  if (shared_.access_log == nullptr) return;
+  const std::size_t body = sent > header_bytes_ ? sent - header_bytes_ : 0;
+  if (!shared_.access_log->Write(
+          {client_, request_line_, status_, body, referer_, user_agent_}))
+    shared_.metrics.LogLineDropped();
 }
 
 }  // namespace

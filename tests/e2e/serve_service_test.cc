@@ -1,8 +1,10 @@
 // LOOKIX serve as a service: started on sockets systemd passes, its health
 // and metrics, the caching a proxy can trust, and its access log.
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -112,6 +114,17 @@ TEST_F(ServeServiceTest, HealthAndMetrics) {
   client.Get("/api/%6Cookup?q=water");
   client.Get("/api/lookup?q=");
   client.Get("/nothing");
+  // Statuses of their own, not "other": a text without its length, and
+  // one too long.
+  for (const char* head : {"", "Content-Length: 9999\r\n"}) {
+    const int text = ConnectTo(server.port());
+    ASSERT_TRUE(SendAll(text, std::string("POST /api/text HTTP/1.1\r\n"
+                                          "Host: 127.0.0.1\r\n") +
+                                  head + "\r\n"));
+    bool shut = false;
+    ReadUntilClosed(text, 5000, &shut);
+    ::close(text);
+  }
   const int fd = ConnectTo(server.dict_port());
   ASSERT_TRUE(
       SendAll(fd, "DEFINE words water\r\nDEFINE nowhere x\r\nQUIT\r\n"));
@@ -142,6 +155,8 @@ TEST_F(ServeServiceTest, HealthAndMetrics) {
            "lookix_http_requests_total{route=lookup,status=200} 8",
            "lookix_http_requests_total{route=lookup,status=400} 1",
            "lookix_http_requests_total{route=other,status=404} 1",
+           "lookix_http_requests_total{route=text,status=411} 1",
+           "lookix_http_requests_total{route=text,status=413} 1",
            "lookix_http_requests_total{route=healthz,status=200} 2",
            "lookix_http_requests_total{route=healthz,status=503} 1",
            "lookix_answers_total{source=cache} 7",
@@ -150,7 +165,7 @@ TEST_F(ServeServiceTest, HealthAndMetrics) {
            "lookix_dict_commands_total{command=define,status=150} 1",
            "lookix_dict_commands_total{command=define,status=550} 1",
            "lookix_dict_commands_total{command=quit,status=221} 1",
-           "lookix_http_request_duration_seconds_count{} 13",
+           "lookix_http_request_duration_seconds_count{} 15",
        })
     EXPECT_NE(parsed.out.find(want), std::string::npos) << want << "\n"
                                                         << parsed.out;
@@ -203,12 +218,26 @@ TEST_F(ServeServiceTest, CachingAProxyCanTrust) {
 
 // One line a request, in the combined format; SIGHUP opens the file again
 // once it was moved away.
+// The access log's text once it holds `lines` lines: a line is written
+// once its reply is sent, which may be a moment after the client has it.
+std::string LogOf(const std::string& path, int lines) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) {
+    text = std::filesystem::exists(path) ? ReadFile(path) : "";
+    if (std::count(text.begin(), text.end(), '\n') >= lines) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return text;
+}
+
 TEST_F(ServeServiceTest, TheAccessLog) {
   TestServer server(dir_, {"--port", "0", "--access-log", "access.log"});
   HttpClient client = server.Client();
   client.Get("/api/lookup?q=water");
+  LogOf(Path("access.log"), 1);
   const std::string combined =
-      "127\\.0\\.0\\.1 - - \\[[0-9]{2}/[A-Z][a-z]{2}/[0-9]{4}:[0-9]{2}:[0-9]{2}:"
+      "127\\.0\\.0\\.1 - - "
+      "\\[[0-9]{2}/[A-Z][a-z]{2}/[0-9]{4}:[0-9]{2}:[0-9]{2}:"
       "[0-9]{2} \\+0000\\] \"GET /api/lookup\\?q=water HTTP/1\\.1\" 200 [0-9]+ "
       "\"-\" \"-\"\n";
   EXPECT_TRUE(testing_util::WholeMatch(ReadFile(Path("access.log")), combined))
@@ -219,7 +248,97 @@ TEST_F(ServeServiceTest, TheAccessLog) {
   for (int i = 0; i < 100 && !std::filesystem::exists(Path("access.log")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   client.Get("/api/lookup?q=water");
-  EXPECT_TRUE(testing_util::WholeMatch(ReadFile(Path("access.log")), combined));
+  EXPECT_TRUE(testing_util::WholeMatch(LogOf(Path("access.log"), 1), combined));
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// The font, the largest reply: in one range of bytes (206), none outside
+// it (416), the whole for several; whole to a client that reads slowly but
+// steadily, cut for one that reads nothing; and the access log says what
+// was sent, after it was.
+TEST_F(ServeServiceTest, TheFontInRangesAndToSlowReaders) {
+  std::string font(8 << 20, '\0');
+  for (std::size_t i = 0; i < font.size(); ++i)
+    font[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  WriteFile(Path("font.ttf"), font);
+  TestServer server(dir_,
+                    {"--port", "0", "--stroke-font", Path("font.ttf"),
+                     "--request-timeout", "1", "--access-log", "access.log"});
+  const std::string size = std::to_string(font.size());
+  const std::string end = std::to_string(font.size() - 1);
+  const struct Case {
+    const char* range;
+    const char* status;
+    std::string content_range;
+    std::size_t first, length;
+  } cases[] = {
+      {"bytes=0-9", "206", "bytes 0-9/" + size, 0, 10},
+      {"bytes=1000-", "206", "bytes 1000-" + end + "/" + size, 1000,
+       font.size() - 1000},
+      {"bytes=-5", "206",
+       "bytes " + std::to_string(font.size() - 5) + "-" + end + "/" + size,
+       font.size() - 5, 5},
+      {"bytes=5-99999999", "206", "bytes 5-" + end + "/" + size, 5,
+       font.size() - 5},
+      {"bytes=8388608-", "416", "bytes */" + size, 0, 0},
+      {"bytes=0-1,5-6", "200", "", 0, font.size()},
+      {"pages=1-2", "200", "", 0, font.size()},
+      {"bytes=9-5", "200", "", 0, font.size()},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = Get(server.port(), "/font/stroke-order.ttf",
+                                  std::string("Range: ") + c.range + "\r\n");
+    const std::size_t head = reply.find("\r\n\r\n");
+    ASSERT_NE(head, std::string::npos) << c.range;
+    // The header alone is searched: the body is large.
+    const std::string header = reply.substr(0, head + 4);
+    EXPECT_TRUE(header.starts_with(std::string("HTTP/1.1 ") + c.status))
+        << c.range << ": " << header;
+    EXPECT_EQ(HeaderOf(header, "Content-Range"), c.content_range) << c.range;
+    if (std::string(c.status) == "416") continue;
+    EXPECT_EQ(HeaderOf(header, "Accept-Ranges"), "bytes") << c.range;
+    EXPECT_TRUE(reply.substr(head + 4) == font.substr(c.first, c.length))
+        << c.range;
+  }
+  const std::string request =
+      "GET /font/stroke-order.ttf HTTP/1.1\r\nHost: localhost\r\n"
+      "Connection: close\r\n\r\n";
+  // One that reads 2 MiB a second, for some 4 s, past the request timeout
+  // and more than the socket holds: whole.
+  int fd = ConnectTo(server.port());
+  ASSERT_TRUE(SendAll(fd, request));
+  std::string got;
+  std::vector<char> chunk(64 << 10);
+  const auto began = std::chrono::steady_clock::now();
+  for (;;) {
+    const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (n <= 0) break;
+    got.append(chunk.data(), static_cast<std::size_t>(n));
+    // Paced by the bytes so far: 2 MiB a second.
+    std::this_thread::sleep_until(
+        began + std::chrono::microseconds(got.size() * 1000000 / (2 << 20)));
+  }
+  ::close(fd);
+  const std::size_t head = got.find("\r\n\r\n");
+  ASSERT_NE(head, std::string::npos);
+  EXPECT_EQ(got.size() - head - 4, font.size());
+  // One that reads nothing: cut once a timeout passes, and logged with the
+  // bytes that left.
+  fd = ConnectTo(server.port());
+  ASSERT_TRUE(SendAll(fd, request));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  bool closed = false;
+  const std::string some = ReadUntilClosed(fd, 5000, &closed);
+  ::close(fd);
+  EXPECT_LT(some.size(), font.size());
+  const std::string log = LogOf(Path("access.log"), std::size(cases) + 2);
+  std::string last = log.substr(0, log.size() - 1);
+  last = last.substr(last.rfind('\n') + 1);
+  std::string bytes;
+  ASSERT_TRUE(testing_util::FindPattern(last, "\" 200 ([0-9]+) ", &bytes))
+      << last;
+  EXPECT_LT(std::stoul(bytes), font.size()) << last;
+  EXPECT_NE(log.find("\" 200 " + size + " "), std::string::npos) << log;
   EXPECT_EQ(server.Stop(), 0);
 }
 
