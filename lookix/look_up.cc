@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,11 +9,13 @@
 
 #include "answer/answer.h"
 #include "answer/entry.h"
+#include "base/number.h"
 #include "lookix/subcommands.h"
 #include "query/deinflect.h"
 #include "reading/text_reader.h"
 #include "text/encoding.h"
 #include "text/entry.h"
+#include "text/wrap.h"
 
 namespace lookix {
 
@@ -25,7 +28,21 @@ constexpr std::size_t kTerminalEntries = 10;
 struct Screen {
   bool terminal = false;  // standard output is a terminal
   bool colour = false;
+  std::size_t columns = 0;  // its width; 0 where it is no terminal
 };
+
+// The width of the terminal standard output is: as the terminal says, or
+// COLUMNS where it says none, or 80.
+std::size_t TerminalColumns() {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  long columns = 0;
+  const char* env = std::getenv("COLUMNS");
+  if (env != nullptr && base::ParseNumber(env, 1, 10000, &columns))
+    return static_cast<std::size_t>(columns);
+  return 80;
+}
 
 bool PrintsLines(const Options& o) {
   return o.output == Output::kLines || o.output == Output::kRaw;
@@ -218,7 +235,8 @@ class Printer {
         Heading(std::string("==> ") + KindName(of) + " <==\n", raw);
       }
       if (i < search.entries.size()) {
-        text_ += EntryText(search.entries[i], style);
+        // At the terminal's width, continuations under their sense.
+        text_ += WrapText(EntryText(search.entries[i], style), screen_.columns);
       } else if (raw) {
         text_.append(files_.Line(page[i]));
       } else {
@@ -297,6 +315,7 @@ int LookUpAll(const Options& o) {
   const TextReader texts(o.mecab_dict, deinflector);
   Screen screen;
   screen.terminal = ::isatty(STDOUT_FILENO) == 1;
+  if (screen.terminal) screen.columns = TerminalColumns();
   const char* no_colour = std::getenv("NO_COLOR");
   screen.colour = screen.terminal && o.output == Output::kLines && !o.edict &&
                   (no_colour == nullptr || *no_colour == '\0');

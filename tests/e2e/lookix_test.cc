@@ -314,6 +314,40 @@ TEST_F(LookixTest, OnATerminal) {
   EXPECT_EQ(Lookix({"cat"}).out, lines);
 }
 
+// On a terminal, at its width: senses broken at blanks and continued under
+// their text, Japanese between its characters; 80 columns where the
+// terminal tells no width and COLUMNS none either.
+TEST_F(LookixTest, AtTheTerminalsWidth) {
+  Build(Dictionary({
+      "行く [いく] /(v5k-s,vi) (1) to go/to move (in a direction or towards a "
+      "specific location)/to head (towards)/(v5k-s,vi) (2) to proceed/(P)/",
+      "行ったり来たり [いったりきたり] /(exp,vs) going to and fro/(P)/",
+  }));
+  auto r = RunOnTerminal(kLookix, {"行く"}, dir_, {"NO_COLOR=1"}, 40);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "行く [いく]  common\n"
+            "  1. [Godan verb of the iku/yuku class,\n"
+            "     intransitive] to go; to move (in a\n"
+            "     direction or towards a specific\n"
+            "     location); to head (towards)\n"
+            "  2. to proceed\n");
+  r = RunOnTerminal(kLookix, {"行ったり来たり"}, dir_, {"NO_COLOR=1"}, 12);
+  EXPECT_EQ(r.out,
+            "行ったり来た\nり [いったり\nきたり]\ncommon\n"
+            "  [expression,\n  noun\n  taking\n  suru]\n  going to\n"
+            "  and fro\n");
+  // No width told: 80 columns, or COLUMNS.
+  r = RunOnTerminal(kLookix, {"行く"}, dir_, {"NO_COLOR=1", "COLUMNS"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
+            "行く [いく]  common\n"
+            "  1. [Godan verb of the iku/yuku class, intransitive] to go; to "
+            "move (in a\n");
+  r = RunOnTerminal(kLookix, {"行く"}, dir_, {"NO_COLOR=1", "COLUMNS=40"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
+            "行く [いく]  common\n  1. [Godan verb of the iku/yuku class,\n");
+}
+
 // With no dictionary anywhere, what to install or run.
 TEST_F(LookixTest, NoIndexSaysWhatToDo) {
   const std::string none = Path("none");

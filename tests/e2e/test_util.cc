@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <regex.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,7 +48,8 @@ std::string Drain(int fd) {
 RunResult RunOnTerminal(const std::string& program,
                         const std::vector<std::string>& args,
                         const std::string& dir,
-                        const std::vector<std::string>& env) {
+                        const std::vector<std::string>& env,
+                        unsigned short columns) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   int err_pipe[2];
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
@@ -64,6 +66,12 @@ RunResult RunOnTerminal(const std::string& program,
     if (slave < 0 || ::tcgetattr(slave, &raw) != 0) ::_exit(126);
     ::cfmakeraw(&raw);
     ::tcsetattr(slave, TCSANOW, &raw);
+    if (columns > 0) {
+      struct winsize size {};
+      size.ws_row = 24;
+      size.ws_col = columns;
+      if (::ioctl(slave, TIOCSWINSZ, &size) != 0) ::_exit(126);
+    }
     ::dup2(slave, 1);
     ::dup2(err_pipe[1], 2);
     ::close(slave);

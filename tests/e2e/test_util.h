@@ -52,10 +52,13 @@ RunResult RunProgram(const std::string& program,
 // Runs `program` with `args` in `dir`, its standard output a terminal of
 // its own that passes bytes as they are written, with `env` ("NAME=value",
 // or "NAME" alone to unset it) changed; standard error as RunProgram's.
+// With `columns`, the terminal says it is that wide; else it says no
+// width.
 RunResult RunOnTerminal(const std::string& program,
                         const std::vector<std::string>& args,
                         const std::string& dir,
-                        const std::vector<std::string>& env = {});
+                        const std::vector<std::string>& env = {},
+                        unsigned short columns = 0);
 
 // A run that must fail: exit status 1, standard output ending with the
 // message, and exactly `files_after` left in the directory.
