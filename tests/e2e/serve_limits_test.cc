@@ -151,6 +151,14 @@ TEST_F(ServeLimitsTest, TheConnectionLimit) {
     got = ReadUntilClosed(idle.fds.front(), 10000, &closed);
     EXPECT_TRUE(closed) << "the oldest idle connection";
   }
+  // The block before gone from the server (but the connection that asks).
+  for (int i = 0; i < 500; ++i) {
+    const auto res = server.Client().Get("/metrics");
+    if (res &&
+        res->body.find("\nlookix_connections_open 1\n") != std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   // With none idle, the new connection is refused, and the server answers
   // again once the requests in the way time out.
   {
@@ -158,7 +166,8 @@ TEST_F(ServeLimitsTest, TheConnectionLimit) {
     // The connections of the block before may not all be gone yet when
     // these come, and make room for them as they go: the block again until
     // the server holds all 20 of these.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // On a loaded machine that may take many rounds.
+    for (int attempt = 0; attempt < 20; ++attempt) {
       busy = Sockets();
       ASSERT_TRUE(busy.Open(server.port(), 20));
       for (int s : busy.fds) SendAll(s, "GET / HTTP/1.1\r\n");
