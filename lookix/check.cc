@@ -19,7 +19,7 @@ int CheckAll(const Options& o) {
     return 2;
   }
   CheckRead read;
-  const int status = CheckSet(o.files, stdout, stderr, scan, &read);
+  const int status = CheckSet(o.set, stdout, stderr, scan, &read);
   // As the builders say how they scanned it.
   const char* report = std::getenv("INDEX_REPORT");
   if (report != nullptr && *report != '\0' && read.slices > 0) {

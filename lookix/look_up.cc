@@ -164,8 +164,8 @@ std::string HeaderOf(const Search& search) {
 
 class Printer {
  public:
-  Printer(const Options& o, const Screen& screen, DictionarySet& files)
-      : o_(o), screen_(screen), files_(files) {}
+  Printer(const Options& o, const Screen& screen, DictionarySet& set)
+      : o_(o), screen_(screen), set_(set) {}
 
   // Prints the entries (offsets, count) of `search` under `name`; with
   // `header`, under a line "==> name <==" (lines only). In a set of
@@ -189,7 +189,7 @@ class Printer {
       text_ += "(" + std::to_string(more) + " more: --all shows " +
                (more == 1 ? "it" : "them all") + ", --first N the first N)\n";
     // The lines were drawn from the files: they must have stayed whole.
-    base::Status s = files_.AfterRead();
+    base::Status s = set_.AfterRead();
     if (s.ok()) Flush();
     return s;
   }
@@ -210,10 +210,10 @@ class Printer {
   void PrintOffsets(const SearchAnswer& search, const std::string& name) {
     std::printf("%s:", name.c_str());
     for (const LineRef at : search.page()) {
-      if (files_.lone()) {
+      if (set_.lone()) {
         std::printf(" %u", at.offset);
       } else {
-        std::printf(" %s:%u", files_.part(at.part).name.c_str(), at.offset);
+        std::printf(" %s:%u", set_.part(at.part).name.c_str(), at.offset);
       }
     }
     std::putchar('\n');
@@ -223,13 +223,13 @@ class Printer {
   // else the lines as they stand (in UTF-8, or their bytes with --raw).
   void PrintLines(const SearchAnswer& search) {
     const bool raw = o_.output == Output::kRaw;
-    const bool several = files_.paths().dictionaries.size() > 1;
+    const bool several = set_.paths().dictionaries.size() > 1;
     EntryStyle style;
     style.colour = screen_.colour;
     int kind = -1;
     const std::span<const LineRef> page = search.page();
     for (std::size_t i = 0; i < page.size(); ++i) {
-      const DictionaryKind of = files_.part(page[i].part).kind;
+      const DictionaryKind of = set_.part(page[i].part).kind;
       if (several && static_cast<int>(of) != kind) {
         kind = static_cast<int>(of);
         Heading(std::string("==> ") + KindName(of) + " <==\n", raw);
@@ -238,9 +238,9 @@ class Printer {
         // At the terminal's width, continuations under their sense.
         text_ += WrapText(EntryText(search.entries[i], style), screen_.columns);
       } else if (raw) {
-        text_.append(files_.Line(page[i]));
+        text_.append(set_.Line(page[i]));
       } else {
-        AppendEucJpAsUtf8(files_.Line(page[i]), &text_);
+        AppendEucJpAsUtf8(set_.Line(page[i]), &text_);
       }
       if (text_.empty() || text_.back() != '\n') text_ += '\n';
     }
@@ -265,7 +265,7 @@ class Printer {
 
   const Options& o_;
   const Screen screen_;
-  DictionarySet& files_;
+  DictionarySet& set_;
   std::string text_;
   std::size_t missing_told_ = 0;
 };
@@ -309,7 +309,7 @@ int Fail(const base::Status& fault) {
 }  // namespace
 
 int LookUpAll(const Options& o) {
-  DictionarySet files(o.files);
+  DictionarySet set(o.set);
   const Deinflector deinflector;
   // MeCab is opened only when a sentence is to be read.
   const TextReader texts(o.mecab_dict, deinflector);
@@ -323,10 +323,10 @@ int LookUpAll(const Options& o) {
   AnswerOptions options =
       AnswerOptionsOf(o, screen, &deinflector, &suggestions);
   options.texts = &texts;
-  Printer printer(o, screen, files);
+  Printer printer(o, screen, set);
   bool found_any = false;
   for (const std::string& query : o.queries) {
-    const Answer answer = AnswerQuery(query, options, files);
+    const Answer answer = AnswerQuery(query, options, set);
     if (!answer.fault.ok()) return Fail(answer.fault);
     // A query no line can hold is no look-up here.
     if (answer.query.kind == Query::Kind::kNoEucJp)

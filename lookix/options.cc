@@ -259,8 +259,8 @@ int Choose(Options* o) {
     std::fputs(NoIndexHelp(SystemIndexDir()).c_str(), stderr);
     return 2;
   }
-  base::Status s = ChooseSet(o->named, SystemIndexDir(), &o->files);
-  if (s.ok() && o->kinds) s = SelectKinds(*o->kinds, &o->files);
+  base::Status s = ChooseSet(o->named, SystemIndexDir(), &o->set);
+  if (s.ok() && o->kinds) s = SelectKinds(*o->kinds, &o->set);
   if (!s.ok()) {
     std::fputs(s.Line("LOOKIX").c_str(), stderr);
     return 2;

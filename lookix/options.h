@@ -38,7 +38,7 @@ struct Options {
   bool split = false;
   NamedFiles named;
   std::optional<std::string> kinds;  // -D: the dictionaries searched
-  SetPaths files;                    // as chosen once the options are read
+  SetPaths set;  // the set of dictionaries, as chosen once the options are read
   std::vector<std::string> queries;
 };
 

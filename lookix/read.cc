@@ -11,7 +11,7 @@ int ReadAll(const Options& o) {
   ReadOptions read;
   read.files = o.queries;
   read.html = o.html;
-  return ReadTexts(read, o.files, texts);
+  return ReadTexts(read, o.set, texts);
 }
 
 }  // namespace lookix

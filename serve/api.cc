@@ -266,13 +266,13 @@ QueryOptions LookupOptions(std::uint32_t kinds, bool contains,
 
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
-                       DictionarySet& files,
+                       DictionarySet& set,
                        lookix::SuggesterOnce* suggestions) {
   Asked asked;
   if (std::optional<ApiAnswer> bad = ReadAsked(params, &asked)) return *bad;
   for (int k = 0; k < lookix::kKinds && params.dict != nullptr; ++k) {
     const auto kind = static_cast<lookix::DictionaryKind>(k);
-    if ((asked.kinds & lookix::KindBit(kind)) != 0 && !files.Has(kind))
+    if ((asked.kinds & lookix::KindBit(kind)) != 0 && !set.Has(kind))
       return Bad(std::string("there is no dictionary of ") +
                  lookix::KindName(kind) + " here");
   }
@@ -290,7 +290,7 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   options.limit = asked.limit;
   options.suggestions = suggestions;
   options.budget = kServerBudget;
-  const lookix::Answer a = lookix::AnswerQuery(*params.query, options, files);
+  const lookix::Answer a = lookix::AnswerQuery(*params.query, options, set);
   if (!a.fault.ok()) return FaultAnswer(a.fault);
   JsonText j;
   j.BeginObject();
@@ -309,7 +309,7 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   j.Key("query").String(*params.query).Key("searches").BeginArray();
   for (std::size_t i = 0; i <= a.searches.size(); ++i) {
     if (i == a.words_at && !a.words.empty()) WordsJson(a, j);
-    if (i < a.searches.size()) SearchJson(a.searches[i], files, j);
+    if (i < a.searches.size()) SearchJson(a.searches[i], set, j);
   }
   j.EndArray();
   if (!a.suggestions.empty()) {
@@ -353,7 +353,7 @@ void TextWords(const std::vector<lookix::TextWord>& words, JsonText& j) {
 }  // namespace
 
 ApiAnswer AnswerText(std::string_view text, const lookix::TextCutter& texts,
-                     DictionarySet& files) {
+                     DictionarySet& set) {
   if (!IsUtf8(text)) return Bad("the text is not UTF-8");
   std::size_t characters = 0;
   for (const char c : text) characters += (c & 0xC0) != 0x80;
@@ -361,7 +361,7 @@ ApiAnswer AnswerText(std::string_view text, const lookix::TextCutter& texts,
     return Bad("the text is longer than 2000 characters");
   lookix::AnswerOptions options;
   options.texts = &texts;
-  const lookix::Answer a = lookix::AnswerText(text, options, files);
+  const lookix::Answer a = lookix::AnswerText(text, options, set);
   // MeCab failed on this text alone: the files are well, and no fault of
   // theirs is to be told.
   if (a.text_unread)

@@ -91,7 +91,7 @@ struct LookupParams {
 // given and has any: ["water", ...].
 ApiAnswer AnswerLookup(const LookupParams& params,
                        const lookix::Deinflector& deinflector,
-                       lookix::DictionarySet& files,
+                       lookix::DictionarySet& set,
                        lookix::SuggesterOnce* suggestions = nullptr);
 
 //   GET /api/kanji?c=CHARS
@@ -128,7 +128,7 @@ inline constexpr lookix::WorkBudget kServerBudget = {200000, 4 << 20};
 // dictionary's longest matches for want of MeCab's dictionary,
 // "longest_match" says so and why. 500 when MeCab fails on the text.
 ApiAnswer AnswerText(std::string_view text, const lookix::TextCutter& texts,
-                     lookix::DictionarySet& files);
+                     lookix::DictionarySet& set);
 
 // The look-up the API makes of a query, and DICT's definitions too: romaji
 // as kana as well, the dictionary forms of an inflected word, and the words
