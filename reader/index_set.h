@@ -9,8 +9,8 @@
 
 #include "base/mapped_file.h"
 #include "base/status.h"
+#include "reader/character_lines.h"
 #include "reader/index_files.h"
-#include "reader/lead_cache.h"
 #include "reader/lookup.h"
 #include "reader/scan.h"
 
@@ -43,14 +43,14 @@ class IndexSet {
   base::Status Others(const OtherHeads** others);
   // The lines of each first character the words of texts were looked up
   // in, kept for the look-ups after: safe on many threads.
-  LeadCache& leads() { return leads_; }
+  CharacterLinesCache& character_lines() { return character_lines_; }
 
   // Opens all three and checks that they agree: both tables of their
   // layout, every English offset inside the dictionary and at the start of
-  // a line, the last Lead of the Japanese index its length, every other
-  // Lead a line of its kanji and every kana run in order, from a line of
-  // its kana. Files that a build is rewriting fail here, and so does a
-  // dictionary replaced by another of the same size.
+  // a line, the last CharacterLines of the Japanese index its length, every
+  // other CharacterLines a line of its kanji and every kana run in order, from
+  // a line of its kana. Files that a build is rewriting fail here, and so does
+  // a dictionary replaced by another of the same size.
   base::Status OpenAll();
 
   // After a read: the file that changed under it (cut short under its map,
@@ -90,7 +90,7 @@ class IndexSet {
   std::unique_ptr<KanaHeads> heads_;
   std::once_flag others_made_;
   std::unique_ptr<OtherHeads> others_;
-  LeadCache leads_;
+  CharacterLinesCache character_lines_;
 };
 
 }  // namespace lookix

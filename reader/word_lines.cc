@@ -21,27 +21,28 @@ bool IsKana(std::string_view euc) {
 
 }  // namespace
 
-base::Status WordLines::LeadOf(std::string_view character, const Lead** lead) {
-  if (auto it = leads_.find(character); it != leads_.end()) {
-    *lead = it->second.get();
+base::Status WordLines::CharacterLinesOf(std::string_view character,
+                                         const CharacterLines** one) {
+  if (auto it = by_character_.find(character); it != by_character_.end()) {
+    *one = it->second.get();
     return base::Status::Ok();
   }
-  std::shared_ptr<const Lead> made =
+  std::shared_ptr<const CharacterLines> made =
       cache_ != nullptr ? cache_->Find(character) : nullptr;
   if (made == nullptr) {
-    auto read = std::make_shared<Lead>();
-    base::Status s = ReadLead(character, read.get());
+    auto read = std::make_shared<CharacterLines>();
+    base::Status s = ReadCharacterLines(character, read.get());
     if (!s.ok()) return s;
     made = cache_ != nullptr ? cache_->Keep(character, std::move(read))
                              : std::move(read);
   }
-  *lead = made.get();
-  leads_.emplace(std::string(character), std::move(made));
+  *one = made.get();
+  by_character_.emplace(std::string(character), std::move(made));
   return base::Status::Ok();
 }
 
-base::Status WordLines::ReadLead(std::string_view character,
-                                 Lead* made) const {
+base::Status WordLines::ReadCharacterLines(std::string_view character,
+                                           CharacterLines* made) const {
   LookupResult found;
   base::Status s = LookUpJapanese(character, JapaneseMatch(), heads_, &found);
   if (!s.ok()) return s;
@@ -84,34 +85,35 @@ base::Status WordLines::ReadLead(std::string_view character,
   return base::Status::Ok();
 }
 
-base::Status WordLines::LeadFor(std::string_view word, const Lead** lead) {
+base::Status WordLines::CharacterLinesFor(std::string_view word,
+                                          const CharacterLines** one) {
   const std::size_t first =
       std::min(word.size(), EucCharLength(static_cast<unsigned char>(word[0])));
   // The words of a text are asked for from each place, longest first: the
-  // lead of the last is most often the next's.
+  // lines of the last one's first character are most often the next's.
   const std::string_view character = word.substr(0, first);
-  if (last_lead_ == nullptr || character != last_character_) {
-    base::Status s = LeadOf(character, &last_lead_);
+  if (last_lines_ == nullptr || character != last_character_) {
+    base::Status s = CharacterLinesOf(character, &last_lines_);
     if (!s.ok()) {
-      last_lead_ = nullptr;
+      last_lines_ = nullptr;
       return s;
     }
     last_character_.assign(character);
   }
-  *lead = last_lead_;
+  *one = last_lines_;
   return base::Status::Ok();
 }
 
 base::Status WordLines::Reach(std::string_view text, std::size_t* reach) {
   *reach = text.size();
   if (text.empty() || words_ == Words::kFew) return base::Status::Ok();
-  const Lead* lead = nullptr;
-  base::Status s = LeadFor(text, &lead);
+  const CharacterLines* one = nullptr;
+  base::Status s = CharacterLinesFor(text, &one);
   if (!s.ok()) return s;
   // Folding keeps every byte where it was.
   const std::string key = IsKana(text) ? FoldKana(text) : std::string(text);
   // The text shares its longest start with a neighbour in the order.
-  const auto at = std::lower_bound(lead->sorted.begin(), lead->sorted.end(),
+  const auto at = std::lower_bound(one->sorted.begin(), one->sorted.end(),
                                    std::string_view(key));
   const auto common = [&](std::string_view other) {
     return static_cast<std::size_t>(
@@ -120,8 +122,8 @@ base::Status WordLines::Reach(std::string_view text, std::size_t* reach) {
         key.begin());
   };
   std::size_t most = 0;
-  if (at != lead->sorted.end()) most = common(*at);
-  if (at != lead->sorted.begin()) most = std::max(most, common(*(at - 1)));
+  if (at != one->sorted.end()) most = common(*at);
+  if (at != one->sorted.begin()) most = std::max(most, common(*(at - 1)));
   // Back to the end of a whole character.
   std::size_t whole = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -156,13 +158,13 @@ base::Status WordLines::Lines(std::string_view word,
     }
     return base::Status::Ok();
   }
-  const Lead* lead = nullptr;
-  base::Status s = LeadFor(word, &lead);
+  const CharacterLines* one = nullptr;
+  base::Status s = CharacterLinesFor(word, &one);
   if (!s.ok()) return s;
-  if (!kana && word.size() > lead->longest) return base::Status::Ok();
+  if (!kana && word.size() > one->longest) return base::Status::Ok();
   const std::string key = kana ? FoldKana(word) : std::string(word);
-  if (key.size() > lead->longest) return base::Status::Ok();
-  const auto [begin, end] = lead->lines.equal_range(key);
+  if (key.size() > one->longest) return base::Status::Ok();
+  const auto [begin, end] = one->lines.equal_range(key);
   for (auto it = begin; it != end; ++it) lines->push_back(it->second);
   std::sort(lines->begin(), lines->end());
   lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
@@ -175,20 +177,19 @@ KindWordLines::KindWordLines(DictionarySet& set, DictionaryKind kind,
   for (std::size_t i = 0; i < set.size() && status_.ok(); ++i) {
     if (set.part(i).kind != kind) continue;
     const KanaHeads* heads = nullptr;
-    LeadCache* leads = nullptr;
+    CharacterLinesCache* cache = nullptr;
     if (set.Use(i, &status_, [&](IndexSet& files) {
-          leads = &files.leads();
+          cache = &files.character_lines();
           return files.Heads(&heads);
         }))
       parts_.emplace_back(
           static_cast<std::uint32_t>(i),
           WordLines(*heads, words,
-                    words == WordLines::Words::kMany ? leads : nullptr));
+                    words == WordLines::Words::kMany ? cache : nullptr));
   }
 }
 
-base::Status KindWordLines::Reach(std::string_view text,
-                                  std::size_t* reach) {
+base::Status KindWordLines::Reach(std::string_view text, std::size_t* reach) {
   *reach = 0;
   for (auto& [part, words] : parts_) {
     std::size_t one = 0;

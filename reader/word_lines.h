@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/status.h"
+#include "reader/character_lines.h"
 #include "reader/dictionary_set.h"
-#include "reader/lead_cache.h"
 #include "reader/lookup.h"
 
 namespace lookix {
@@ -27,9 +27,10 @@ class WordLines {
   // character read once and kept.
   enum class Words { kFew, kMany };
 
-  // Many words' leads are kept in `cache`, for later look-ups too, when
-  // there is one.
-  WordLines(const KanaHeads& heads, Words words, LeadCache* cache = nullptr)
+  // The lines of many words' first characters are kept in `cache`, for later
+  // look-ups too, when there is one.
+  WordLines(const KanaHeads& heads, Words words,
+            CharacterLinesCache* cache = nullptr)
       : heads_(heads), dict_(heads.dict()), words_(words), cache_(cache) {}
 
   // The lines whose headword is `word` (EUC-JP), or, for a word that
@@ -42,19 +43,23 @@ class WordLines {
 
  private:
   // The lines that begin with one character, by headword (or reading).
-  using Lead = LeadCache::Lead;
-  base::Status LeadOf(std::string_view character, const Lead** lead);
-  base::Status ReadLead(std::string_view character, Lead* lead) const;
-  // The lead of `word`'s first character.
-  base::Status LeadFor(std::string_view word, const Lead** lead);
+  using CharacterLines = CharacterLinesCache::CharacterLines;
+  base::Status CharacterLinesOf(std::string_view character,
+                                const CharacterLines** one);
+  base::Status ReadCharacterLines(std::string_view character,
+                                  CharacterLines* one) const;
+  // The lines of `word`'s first character.
+  base::Status CharacterLinesFor(std::string_view word,
+                                 const CharacterLines** one);
 
   const KanaHeads& heads_;
   const std::string_view dict_;
   const Words words_;
-  LeadCache* const cache_;
-  std::map<std::string, std::shared_ptr<const Lead>, std::less<>> leads_;
+  CharacterLinesCache* const cache_;
+  std::map<std::string, std::shared_ptr<const CharacterLines>, std::less<>>
+      by_character_;
   std::string last_character_;
-  const Lead* last_lead_ = nullptr;
+  const CharacterLines* last_lines_ = nullptr;
 };
 
 // The lines of a word in every part of a set's dictionary of one kind, as
