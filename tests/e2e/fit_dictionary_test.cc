@@ -214,7 +214,8 @@ TEST_F(FitDictionaryTest, ADictionaryInUtf8IsTold) {
                                 "fit-dictionary: ",
                                 "; no part is written\n"},
         {build_set,
-         {"--words", "utf8.edict", "set"},
+         {"--words", "utf8.edict", "--names", "utf8.edict", "--computing",
+          "utf8.edict", "set"},
          "build-dictionary-set: ",
          "; the set is not built\n"}}) {
     r = RunProgram(program, args, dir_);
