@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/mapped_file.h"
 #include "base/status.h"
 #include "query/suggest.h"
 #include "reader/dictionary_set.h"
@@ -35,6 +36,8 @@ struct FileSet {
   std::atomic<bool> damage_told{false};
   // Whether it has been told that the files changed under a look-up.
   std::atomic<bool> change_told{false};
+  // SET's stamp when the set was read (a set's, not a lone dictionary's).
+  base::FileStamp set_stamp;
   // The entity tag of every answer made from these files: it names them,
   // so that other files, or another version of the server, give another.
   std::string etag;
@@ -44,9 +47,11 @@ struct FileSet {
 std::string EntityTag(std::uint64_t identity);
 
 // A request takes the set in force; when one of the files on disk is no
-// longer the one opened, the next request opens them all again, and until
-// they agree (a build is rewriting them) there is no set. Sets in use by a
-// request stay open until it is done. Safe on many threads.
+// longer the one opened, or the set's SET is no longer the one read (a
+// rebuild with parts or dictionaries added or taken away), the next request
+// reads SET again and opens them all again, and until they agree (a build is
+// rewriting them) there is no set. Sets in use by a request stay open until
+// it is done. Safe on many threads.
 class FileSetCache {
  public:
   // Faults met when the files are opened again go to `log`, each once.
@@ -76,7 +81,12 @@ class FileSetCache {
   }
 
  private:
-  const lookix::SetPaths paths_;
+  // Whether SET is no longer the one `set` was read from.
+  bool SetChanged(const FileSet& set) const;
+  // A fresh opening of the set as SET describes it now.
+  std::shared_ptr<FileSet> OpenFresh(base::Status* s);
+
+  lookix::SetPaths paths_;  // as SET last described them; under mutex_
   std::FILE* const log_;
   const std::size_t answer_bytes_;
   std::mutex mutex_;

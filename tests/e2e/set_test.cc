@@ -313,6 +313,46 @@ TEST_F(SetTest, RebuiltUnderTheServer) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// A set whose SET changes under the running server (a rebuild with parts
+// or dictionaries taken away, then added again): the server reads the new
+// SET as it opens the new files, says it is whole, and finds what the set
+// holds now.
+TEST_F(SetTest, ASetWithOtherPartsIsReadAgain) {
+  SmallSet();
+  const std::string full = ReadFile(Path("SET"));
+  TestServer server(dir_, {"--port", "0", "--set", dir_});
+  ASSERT_GT(server.port(), 0) << server.first_line();
+  HttpClient client = server.Client();
+  const auto found = [&](const std::string& query, const char* part) {
+    const auto res = client.Get("/api/lookup?q=" + query);
+    return res && res->status == 200 &&
+           res->body.find(std::string("\"part\":\"") + part + "\"") !=
+               std::string::npos;
+  };
+  const struct Case {
+    const char* set;
+    bool second_part, names;
+  } cases[] = {
+      {"words words.edict words/1\n", false, false},
+      {"words words.edict words/1 words/2\n", true, false},
+      {"", true, true},  // the whole set again
+  };
+  EXPECT_TRUE(found("pistol", "words/2"));
+  EXPECT_TRUE(found("Tanaka", "names/1"));
+  for (const Case& c : cases) {
+    // Replaced in one step, as a build replaces it.
+    WriteFile(Path("SET.new"), *c.set ? c.set : full);
+    std::filesystem::rename(Path("SET.new"), Path("SET"));
+    const auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200) << c.set << health->body;
+    EXPECT_EQ(found("pistol", "words/2"), c.second_part) << c.set;
+    EXPECT_EQ(found("Tanaka", "names/1"), c.names) << c.set;
+    EXPECT_TRUE(found("water", "words/1")) << c.set;
+  }
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 // Every line of the dictionaries Debian installs, in parts below 16 MiB
 // that each begin with their dictionary's first line, and each part's
 // indexes those its own build gives.
