@@ -167,6 +167,21 @@ base::Status Run(const std::string& program,
       full ? " (the disk is full)" : "", Tail(log).c_str()));
 }
 
+// `path` as one word of SET, whose words stand between blanks: a blank,
+// a control character and '%' written as '%' and two hex digits.
+std::string SetWord(const std::string& path) {
+  std::string word;
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= ' ' || b == '%' || b == 0x7F) {
+      word += base::Format("%%%02X", b);
+    } else {
+      word += c;
+    }
+  }
+  return word;
+}
+
 // Writes DIR/SET.
 base::Status WriteSet(const std::string& work,
                       const std::vector<Source>& sources,
@@ -174,9 +189,10 @@ base::Status WriteSet(const std::string& work,
   std::string text =
       "# The dictionaries of this set, one a line: its kind, the file it was\n"
       "# cut from, and the folders of its parts, each with EDICT, GLOSIX.DIC\n"
-      "# and KANTIX.DIC. Made by build-dictionary-set.\n";
+      "# and KANTIX.DIC (a blank in a file's name written %20). Made by\n"
+      "# build-dictionary-set.\n";
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    text += std::string(sources[i].kind) + " " + sources[i].path;
+    text += std::string(sources[i].kind) + " " + SetWord(sources[i].path);
     for (std::size_t p = 1; p <= parts[i]; ++p)
       text += " " + std::string(sources[i].kind) + "/" + std::to_string(p);
     text += "\n";

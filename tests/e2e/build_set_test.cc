@@ -304,6 +304,25 @@ TEST_F(BuildSetTest, ASetsFolderIsReadAsTheSet) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// A dictionary whose file name holds blanks: SET's words stand between
+// blanks, so the name is written with %20, and the set is read and built
+// again.
+TEST_F(BuildSetTest, ADictionaryNamedWithBlanks) {
+  WriteFile(Path("my words 100%.edict"), Sample());
+  const std::vector<std::string> args = {
+      "--words",     "my words 100%.edict", "--names", "names.edict",
+      "--computing", "words.edict",         "set"};
+  for (int build = 0; build < 2; ++build) {
+    const RunResult r = RunProgram(kBuildSet, args, dir_);
+    ASSERT_EQ(r.status, 0) << build << r.err;
+  }
+  EXPECT_NE(ReadFile(Path("set/SET"))
+                .find("\nwords my%20words%20100%25.edict words/1\n"),
+            std::string::npos)
+      << ReadFile(Path("set/SET"));
+  ExpectWholeSet("set", "blanks in a name");
+}
+
 // A set named that is not there says what a set is and how to build it,
 // for look-ups and the server alike; built as it says, it is read.
 TEST_F(BuildSetTest, ASetNamedThatIsNotThereSaysHowToBuildIt) {
