@@ -187,10 +187,9 @@ class HttpSession : public Connection {
   void Send(Reply reply, bool head, bool keep_alive, unsigned version);
   void BeginWindow();
   void WriteSome(bool keep_alive);
-  // Waits until the client has the whole reply (the least rate still
-  // watched), then waits for the next request or, after the last,
-  // lingers.
-  void AwaitDelivery(bool keep_alive);
+  // Waits until the client has the whole of the connection's last reply
+  // (the least rate still watched), then lingers.
+  void AwaitDelivery();
   // The bytes of the reply that have left the socket's queue.
   std::size_t Delivered();
   // Logs the reply, of which `sent` bytes were sent.
@@ -300,22 +299,26 @@ void HttpSession::WriteSome(bool keep_alive) {
             self->Logged(self->Delivered());
           return self->Close();
         }
-        self->AwaitDelivery(keep_alive);
+        // A connection that stays open loses nothing still queued: the
+        // next request is awaited at once. The last reply is delivered
+        // before the close.
+        if (!keep_alive) return self->AwaitDelivery();
+        self->Logged(self->sent_);
+        self->WaitForRequest(self->shared_.limits.idle_timeout);
       });
 }
 
-void HttpSession::AwaitDelivery(bool keep_alive) {
+void HttpSession::AwaitDelivery() {
   if (!socket_.is_open()) return;  // cut, for reading too slowly
   // Closed with bytes still queued, the socket would lose them.
   if (Delivered() < sent_) {
     poll_.expires_after(kDeliveryPoll);
-    poll_.async_wait([self = Self(), keep_alive](beast::error_code ec) {
-      if (!ec) self->AwaitDelivery(keep_alive);
+    poll_.async_wait([self = Self()](beast::error_code ec) {
+      if (!ec) self->AwaitDelivery();
     });
     return;
   }
   Logged(sent_);
-  if (keep_alive) return WaitForRequest(shared_.limits.idle_timeout);
   buffer_.clear();
   Linger();
 }
