@@ -230,7 +230,11 @@ TEST_F(ServeLimitsTest, ManyIdleSlowAndOversizedConnections) {
     ExpectAnswered(server.port(), want, "request " + std::to_string(i));
   const long kib = ResidentKiB(server.pid());
   EXPECT_GT(kib, 0);
+  // ThreadSanitizer's shadow memory is resident too, several times the
+  // server's own: the bound is the server's.
+#if !defined(__SANITIZE_THREAD__)
   EXPECT_LE(kib, 256 * 1024);
+#endif
   attacking = false;
   slow_sender.join();
   // Once they go, it answers as before; and it stops on SIGTERM with
