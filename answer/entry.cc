@@ -36,24 +36,21 @@ void ParseUtf8Line(std::string_view utf8, Entry* e) {
   const format::LineHead head = format::ReadHead(utf8);
   e->headword = std::string(head.headword);
   e->reading = std::string(head.reading);
-  e->fields.clear();
-  e->common = format::ForEachGloss(utf8, [&](const format::Gloss& g) {
-                e->fields.emplace_back(g.field);
-              }).common;
   std::vector<EntrySense> senses;
-  ParseSenses(utf8, &senses);
+  e->common = ParseSenses(utf8, &senses);
+  e->fields.clear();
   e->senses.clear();
   e->senses.reserve(senses.size());
   for (const EntrySense& s : senses) {
-    Sense sense;
+    Sense& sense = e->senses.emplace_back();
     AddLabels(s.labels, &sense.labels);
+    sense.glosses.reserve(s.glosses.size());
     for (const LabeledGloss& g : s.glosses) {
-      EntryGloss gloss;
+      e->fields.emplace_back(g.field);
+      EntryGloss& gloss = sense.glosses.emplace_back();
       AddLabels(g.labels, &gloss.labels);
       gloss.text = std::string(g.text);
-      sense.glosses.push_back(std::move(gloss));
     }
-    e->senses.push_back(std::move(sense));
   }
 }
 

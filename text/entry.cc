@@ -32,13 +32,14 @@ bool NameCodes(std::string_view inside) {
 
 }  // namespace
 
-void ParseSenses(std::string_view line, std::vector<EntrySense>* senses) {
+bool ParseSenses(std::string_view line, std::vector<EntrySense>* senses) {
   senses->clear();
-  format::ForEachGloss(line, [&](const format::Gloss& g) {
+  return format::ForEachGloss(line, [&](const format::Gloss& g) {
     if (g.in_sense == 0) senses->push_back({Groups(g.labels), {}});
     LabeledGloss gloss;
     if (g.in_sense > 0) gloss.labels = Groups(g.labels);
     gloss.text = g.text;
+    gloss.field = g.field;
     // "Tanaka (s,p)": a name's codes close it.
     if (const std::size_t n = format::GroupAtEnd(gloss.text);
         n != 0 &&
@@ -49,7 +50,7 @@ void ParseSenses(std::string_view line, std::vector<EntrySense>* senses) {
           format::TrimField(gloss.text.substr(0, gloss.text.size() - n));
     }
     senses->back().glosses.push_back(gloss);
-  });
+  }).common;
 }
 
 std::vector<std::pair<std::string_view, std::string_view>> LabelCodesOf(

@@ -15,6 +15,7 @@ namespace lookix {
 struct LabeledGloss {
   std::vector<std::string_view> labels;
   std::string_view text;
+  std::string_view field;  // the field it stands in, its labels in it
 };
 
 // A sense: the labels of its first gloss, which are all its glosses', and
@@ -26,8 +27,8 @@ struct EntrySense {
 
 // The senses of `line` (UTF-8 or EUC-JP: only its ASCII is read). A name's
 // codes after it ("Tanaka (s,p)", as the dictionary of names writes them)
-// are its labels too.
-void ParseSenses(std::string_view line, std::vector<EntrySense>* senses);
+// are its labels too. Returns whether the line is marked common ("(P)").
+bool ParseSenses(std::string_view line, std::vector<EntrySense>* senses);
 
 // The codes of a line's labels that the table of codes holds, each once,
 // in the order of their bytes, with their words: {"n", "noun"}.
