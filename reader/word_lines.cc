@@ -52,10 +52,9 @@ base::Status WordLines::ReadCharacterLines(std::string_view character,
   // dictionary: more, and its lines ran into each other as it was
   // rewritten under the read.
   std::size_t bytes = 0;
-  const auto keep = [&](std::string key, std::uint32_t at) {
+  const auto keep = [&](std::string_view key, std::uint32_t at) {
     bytes += key.size();
-    made->longest = std::max(made->longest, key.size());
-    made->lines.emplace(std::move(key), at);
+    made->Add(key, at);
     return bytes <= dict_.size();
   };
   for (const std::uint32_t at : found.offsets) {
@@ -63,12 +62,12 @@ base::Status WordLines::ReadCharacterLines(std::string_view character,
     const std::string_view headword = format::Headword(piece);
     bool apart = true;
     if (!kana) {
-      apart = keep(std::string(headword), at);
+      apart = keep(headword, at);
     } else {
       // Only a text that begins with the character is a word of it.
       for (const std::string_view text : {headword, format::Reading(piece)}) {
-        std::string key = FoldKana(text);
-        if (key.starts_with(folded)) apart = keep(std::move(key), at) && apart;
+        const std::string key = FoldKana(text);
+        if (key.starts_with(folded)) apart = keep(key, at) && apart;
       }
     }
     if (!apart)
@@ -76,12 +75,7 @@ base::Status WordLines::ReadCharacterLines(std::string_view character,
                        "damaged: the lines of a character overlap: it was "
                        "not built from this dictionary");
   }
-  // The map's nodes stay where they are: views of their keys hold.
-  made->sorted.reserve(made->lines.size());
-  for (const auto& [text, line] : made->lines) made->sorted.push_back(text);
-  std::sort(made->sorted.begin(), made->sorted.end());
-  made->sorted.erase(std::unique(made->sorted.begin(), made->sorted.end()),
-                     made->sorted.end());
+  made->Close();
   return base::Status::Ok();
 }
 
@@ -113,8 +107,9 @@ base::Status WordLines::Reach(std::string_view text, std::size_t* reach) {
   // Folding keeps every byte where it was.
   const std::string key = IsKana(text) ? FoldKana(text) : std::string(text);
   // The text shares its longest start with a neighbour in the order.
-  const auto at = std::lower_bound(one->sorted.begin(), one->sorted.end(),
-                                   std::string_view(key));
+  const std::vector<std::string_view>& sorted = one->Sorted();
+  const auto at =
+      std::lower_bound(sorted.begin(), sorted.end(), std::string_view(key));
   const auto common = [&](std::string_view other) {
     return static_cast<std::size_t>(
         std::mismatch(key.begin(), key.end(), other.begin(), other.end())
@@ -122,8 +117,8 @@ base::Status WordLines::Reach(std::string_view text, std::size_t* reach) {
         key.begin());
   };
   std::size_t most = 0;
-  if (at != one->sorted.end()) most = common(*at);
-  if (at != one->sorted.begin()) most = std::max(most, common(*(at - 1)));
+  if (at != sorted.end()) most = common(*at);
+  if (at != sorted.begin()) most = std::max(most, common(*(at - 1)));
   // Back to the end of a whole character.
   std::size_t whole = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -161,11 +156,8 @@ base::Status WordLines::Lines(std::string_view word,
   const CharacterLines* one = nullptr;
   base::Status s = CharacterLinesFor(word, &one);
   if (!s.ok()) return s;
-  if (!kana && word.size() > one->longest) return base::Status::Ok();
-  const std::string key = kana ? FoldKana(word) : std::string(word);
-  if (key.size() > one->longest) return base::Status::Ok();
-  const auto [begin, end] = one->lines.equal_range(key);
-  for (auto it = begin; it != end; ++it) lines->push_back(it->second);
+  if (!kana && word.size() > one->longest()) return base::Status::Ok();
+  one->Lines(kana ? FoldKana(word) : std::string(word), lines);
   std::sort(lines->begin(), lines->end());
   lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
   return base::Status::Ok();

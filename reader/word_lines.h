@@ -43,7 +43,6 @@ class WordLines {
 
  private:
   // The lines that begin with one character, by headword (or reading).
-  using CharacterLines = CharacterLinesCache::CharacterLines;
   base::Status CharacterLinesOf(std::string_view character,
                                 const CharacterLines** one);
   base::Status ReadCharacterLines(std::string_view character,
