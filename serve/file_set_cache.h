@@ -36,6 +36,8 @@ struct FileSet {
   std::atomic<bool> damage_told{false};
   // Whether it has been told that the files changed under a look-up.
   std::atomic<bool> change_told{false};
+  // Whether it has been told that a part of the set is missing.
+  std::atomic<bool> missing_told{false};
   // SET's stamp when the set was read (a set's, not a lone dictionary's).
   base::FileStamp set_stamp;
   // The entity tag of every answer made from these files: it names them,

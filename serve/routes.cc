@@ -142,9 +142,15 @@ Reply Routes::Health() {
   if (set == nullptr)
     return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
   if (!set->files.missing().empty()) {
+    // The client hears the part; the server's own log the file and why,
+    // once a set.
     const lookix::MissingPart& m = set->files.missing().front();
-    return ErrorReply(
-        503, "the part " + m.name + " of the set is missing: " + m.why);
+    if (!set->missing_told.exchange(true))
+      std::fprintf(log_, "LOOKIX: the part %s of the set is missing: %s\n",
+                   m.name.c_str(), m.why.c_str());
+    return ErrorReply(503, "the part " + m.name +
+                               " of the set is missing or cannot be read: "
+                               "build the set again");
   }
   Reply r;
   r.body = "{\"status\":\"ok\"}";

@@ -158,6 +158,17 @@ TEST_F(SetTest, APartMissing) {
   EXPECT_EQ(j["searches"][0]["total"], 1);
   EXPECT_EQ(j["searches"][0]["results"][0]["dictionary"], "words");
   EXPECT_EQ(j["searches"][0]["results"][0]["part"], "words/1");
+  // /healthz names the part, not where its files lie; the server's log
+  // says that, once.
+  for (int i = 0; i < 2; ++i) {
+    const auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+    EXPECT_NE(health->body.find("the part words/2 of the set"),
+              std::string::npos)
+        << health->body;
+    EXPECT_EQ(health->body.find(dir_), std::string::npos) << health->body;
+  }
   // Built again, the part is back.
   ASSERT_EQ(RunProgram(kGlosix, {}, Path("words/2")).status, 0);
   ASSERT_EQ(RunProgram(kKantix, {}, Path("words/2")).status, 0);
@@ -166,7 +177,12 @@ TEST_F(SetTest, APartMissing) {
   const json k = json::parse(back->body);
   EXPECT_FALSE(k.contains("missing")) << back->body;
   EXPECT_EQ(k["searches"][0]["total"], 3);
+  EXPECT_EQ(client.Get("/healthz")->status, 200);
   EXPECT_EQ(server.Stop(), 0);
+  const std::string told = "the part words/2 of the set is missing: ";
+  const std::size_t at = server.err().find(told);
+  EXPECT_NE(at, std::string::npos) << server.err();
+  EXPECT_EQ(server.err().find(told, at + 1), std::string::npos) << server.err();
 }
 
 // DICT over a set: its databases in SHOW DB's order (words, then names,
