@@ -8,6 +8,7 @@
 #include "reader/index_files.h"
 #include "reader/lookup.h"
 #include "text/encoding.h"
+#include "text/kana.h"
 
 namespace lookix {
 
@@ -17,6 +18,15 @@ bool IsKana(std::string_view euc) {
   return euc.size() >= 2 &&
          format::KanaGroup(static_cast<unsigned char>(euc[0]),
                            static_cast<unsigned char>(euc[1])) >= 0;
+}
+
+// Whether the EUC-JP `text` begins with the kana `folded` (one, folded),
+// katakana and hiragana alike: as FoldKana(text) would, which leaves every
+// character's bytes where they were.
+bool BeginsWithKana(std::string_view text, std::string_view folded) {
+  return text.size() >= folded.size() &&
+         CompareKana(text.substr(0, folded.size()), folded, false) ==
+             KanaCompare::kEqual;
 }
 
 }  // namespace
@@ -41,13 +51,41 @@ base::Status WordLines::CharacterLinesOf(std::string_view character,
   return base::Status::Ok();
 }
 
+base::Status WordLines::KanaCandidates(
+    std::string_view folded, std::vector<std::uint32_t>* offsets) const {
+  const std::vector<KanaHeads::Head>* group = nullptr;
+  base::Status s =
+      heads_.Group(format::KanaGroup(static_cast<unsigned char>(folded[0]),
+                                     static_cast<unsigned char>(folded[1])),
+                   &group);
+  if (!s.ok()) return s;
+  // A head holds a text's first two bytes whenever it has them: the first
+  // character decides alone.
+  for (const KanaHeads::Head& h : *group) {
+    if (BeginsWithKana(std::string_view(h.headword, h.headword_size),
+                       folded) ||
+        BeginsWithKana(std::string_view(h.reading, h.reading_size), folded))
+      offsets->push_back(h.offset);
+  }
+  // The group's heads lie in the order of its runs, which never overlap.
+  if (offsets->size() > kMaxSearchLines ||
+      !std::is_sorted(offsets->begin(), offsets->end()) ||
+      !format::AllPieceStarts(dict_, *offsets))
+    return FileFault(heads_.index().name(),
+                     "damaged: it leads to lines where none begins: it was "
+                     "not built from this dictionary");
+  return base::Status::Ok();
+}
+
 base::Status WordLines::ReadCharacterLines(std::string_view character,
                                            CharacterLines* made) const {
-  LookupResult found;
-  base::Status s = LookUpJapanese(character, JapaneseMatch(), heads_, &found);
-  if (!s.ok()) return s;
   const bool kana = IsKana(character);
   const std::string folded = kana ? FoldKana(character) : std::string();
+  LookupResult found;
+  base::Status s =
+      kana ? KanaCandidates(folded, &found.offsets)
+           : LookUpJapanese(character, JapaneseMatch(), heads_, &found);
+  if (!s.ok()) return s;
   // The texts of lines that lie apart hold no more bytes than the
   // dictionary: more, and its lines ran into each other as it was
   // rewritten under the read.
@@ -58,16 +96,15 @@ base::Status WordLines::ReadCharacterLines(std::string_view character,
     return bytes <= dict_.size();
   };
   for (const std::uint32_t at : found.offsets) {
-    const std::string_view piece = format::PieceAt(dict_, at);
-    const std::string_view headword = format::Headword(piece);
+    const format::LineHead head = format::ReadHead(format::PieceAt(dict_, at));
     bool apart = true;
     if (!kana) {
-      apart = keep(headword, at);
+      apart = keep(head.headword, at);
     } else {
       // Only a text that begins with the character is a word of it.
-      for (const std::string_view text : {headword, format::Reading(piece)}) {
-        const std::string key = FoldKana(text);
-        if (key.starts_with(folded)) apart = keep(key, at) && apart;
+      for (const std::string_view text : {head.headword, head.reading}) {
+        if (BeginsWithKana(text, folded))
+          apart = keep(FoldKana(text), at) && apart;
       }
     }
     if (!apart)

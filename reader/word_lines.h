@@ -45,6 +45,10 @@ class WordLines {
   // The lines that begin with one character, by headword (or reading).
   base::Status CharacterLinesOf(std::string_view character,
                                 const CharacterLines** one);
+  // The lines of the kana `folded` (one, folded) in its group, ascending:
+  // those whose headword or reading begins with it, told by their heads.
+  base::Status KanaCandidates(std::string_view folded,
+                              std::vector<std::uint32_t>* offsets) const;
   base::Status ReadCharacterLines(std::string_view character,
                                   CharacterLines* one) const;
   // The lines of `word`'s first character.
