@@ -299,5 +299,79 @@ TEST_F(InflectedTest, TheReachOfATextBoundsItsWords) {
   }
 }
 
+// The words of a text are found in each first character's lines, kept in a
+// table of their own; a few words by a search each. Both find the same
+// lines for every text: each headword and reading, each start of one, in
+// hiragana and in katakana, a text beginning with a kana that is a word's
+// second character, and texts no line begins with.
+TEST_F(SmallDictionaryTest, ManyWordsFindTheLinesAFewWordsFind) {
+  Build({
+      "カナ [かな] /(n) kana/",
+      "かな /(prt) I wonder/",
+      "仮名 [かな] /(n) kana/",
+      "カナダ /(n) Canada/",
+      "かなり /(adv) fairly/(P)/",
+      "か /(prt) question marker/(P)/",
+      "蚊 [か] /(n) mosquito/",
+      "ヵ月 [かげつ] /(n) months/",
+      "ヴァイオリン /(n) violin/",
+      "猫 [ねこ] /(n) cat/(P)/",
+      "猫舌 [ねこじた] /(n) aversion to hot food/",
+      "ネコ /(n) cat/",
+      "Ａか [えーか] /(n) a test line/",
+      "ー /(n) long vowel mark/",
+  });
+  DictionarySet files(LoneDictionary({"EDICT", "GLOSIX.DIC", "KANTIX.DIC"}));
+  ASSERT_TRUE(files.OpenAll().ok());
+  KindWordLines many(files, DictionaryKind::kWords, WordLines::Words::kMany);
+  KindWordLines few(files, DictionaryKind::kWords, WordLines::Words::kFew);
+  ASSERT_TRUE(many.status().ok());
+  ASSERT_TRUE(few.status().ok());
+  // EUC-JP: a kana in the other script need not be a character of JIS X
+  // 0208 (ヴ's cell in hiragana).
+  std::vector<std::string> texts;
+  for (const char* text : {"なり", "こ", "ぬこ", "かなかな", "かげ"}) {
+    std::string euc, bad;
+    ASSERT_TRUE(Utf8ToEucJp(text, &euc, &bad));
+    texts.push_back(euc);
+  }
+  for (const char* line :
+       {"カナ [かな]", "かな", "仮名 [かな]", "カナダ", "かなり", "蚊 [か]",
+        "ヵ月 [かげつ]", "ヴァイオリン", "猫舌 [ねこじた]", "ネコ",
+        "Ａか [えーか]", "ー"}) {
+    std::string euc, bad;
+    ASSERT_TRUE(Utf8ToEucJp(line, &euc, &bad));
+    const std::string_view piece = euc;
+    for (const std::string_view text :
+         {format::Headword(piece), format::Reading(piece)}) {
+      for (std::size_t end = 2; end <= text.size(); end += 2) {
+        std::string start(text.substr(0, end));
+        texts.push_back(start);
+        // The first kana in the other script.
+        if (start[0] == '\xa4' || start[0] == '\xa5') {
+          start[0] = start[0] == '\xa4' ? '\xa5' : '\xa4';
+          texts.push_back(start);
+        }
+      }
+    }
+  }
+  std::size_t found = 0;
+  for (const std::string& text : texts) {
+    const std::string shown = EucToUtf8(text);
+    std::vector<LineRef> by_many, by_few;
+    ASSERT_TRUE(many.Lines(text, &by_many).ok()) << shown;
+    ASSERT_TRUE(few.Lines(text, &by_few).ok()) << shown;
+    EXPECT_EQ(by_many, by_few) << shown;
+    found += by_many.size();
+  }
+  // カナ, かな and 仮名 are かな (and カナ), each once.
+  std::string kana, bad;
+  ASSERT_TRUE(Utf8ToEucJp("カナ", &kana, &bad));
+  std::vector<LineRef> lines;
+  ASSERT_TRUE(many.Lines(kana, &lines).ok());
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_GT(found, texts.size() / 2);
+}
+
 }  // namespace
 }  // namespace lookix
