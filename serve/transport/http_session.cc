@@ -3,6 +3,7 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -57,7 +58,10 @@ class HttpSession : public Connection {
     if (buffer_.size() > 0) return ReadRequest();
     buffer_.shrink_to_fit();
     // Between requests the idle limit; before the first, the request's.
-    SetDeadline(wait, served_ ? Limit::kIdle : Limit::kRequestTimeout);
+    // While the reply before is still on its way, the least rate watches
+    // it, and the idle limit begins once it has arrived.
+    if (!draining_)
+      SetDeadline(wait, served_ ? Limit::kIdle : Limit::kRequestTimeout);
     Idle();
     socket_.async_wait(tcp::socket::wait_read,
                        [self = Self()](beast::error_code ec) {
@@ -68,6 +72,7 @@ class HttpSession : public Connection {
   }
 
   void ReadRequest() {
+    draining_ = false;
     SetDeadline(shared_.limits.request_timeout, Limit::kRequestTimeout);
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
@@ -201,7 +206,12 @@ class HttpSession : public Connection {
   http::response<http::span_body<const char>> res_;
   std::optional<http::response_serializer<http::span_body<const char>>>
       serializer_;
-  std::size_t sent_ = 0, header_bytes_ = 0;  // of res_
+  // Bytes sent on the connection, of them before res_, and of res_'s
+  // header.
+  std::size_t sent_ = 0, reply_begin_ = 0, header_bytes_ = 0;
+  // The reply before is still on its way while the next request is
+  // awaited.
+  bool draining_ = false;
   std::size_t window_start_ = 0;  // Delivered() when the window began
   int status_ = 0;
   net::steady_timer poll_{socket_.get_executor()};
@@ -253,7 +263,7 @@ void HttpSession::Send(Reply reply, bool head, bool keep_alive,
     header << res_.base();
     header_bytes_ = header.str().size();
   }
-  sent_ = 0;
+  reply_begin_ = sent_;
   serializer_.emplace(res_);
   BeginWindow();
   WriteSome(keep_alive);
@@ -278,10 +288,15 @@ void HttpSession::BeginWindow() {
         std::chrono::duration<double>(self->shared_.limits.request_timeout)
             .count();
     if (static_cast<double>(self->Delivered() - self->window_start_) >=
-        seconds * static_cast<double>(kLeastBytesPerSecond))
-      return self->BeginWindow();
+        seconds * static_cast<double>(kLeastBytesPerSecond)) {
+      if (!self->draining_ || self->Delivered() < self->sent_)
+        return self->BeginWindow();
+      // Arrived whole: the connection idles from now.
+      self->draining_ = false;
+      return self->SetDeadline(self->shared_.limits.idle_timeout, Limit::kIdle);
+    }
     self->shared_.metrics.Closed(Limit::kRequestTimeout);
-    self->Logged(self->Delivered());
+    if (!self->draining_) self->Logged(self->Delivered());
     self->Close();
   });
 }
@@ -304,6 +319,7 @@ void HttpSession::WriteSome(bool keep_alive) {
         // before the close.
         if (!keep_alive) return self->AwaitDelivery();
         self->Logged(self->sent_);
+        self->draining_ = self->Delivered() < self->sent_;
         self->WaitForRequest(self->shared_.limits.idle_timeout);
       });
 }
@@ -325,7 +341,9 @@ void HttpSession::AwaitDelivery() {
 
 void HttpSession::Logged(std::size_t sent) {
   if (shared_.access_log == nullptr) return;
-  const std::size_t body = sent > header_bytes_ ? sent - header_bytes_ : 0;
+  const std::size_t of_reply = sent - std::min(sent, reply_begin_);
+  const std::size_t body =
+      of_reply > header_bytes_ ? of_reply - header_bytes_ : 0;
   if (!shared_.access_log->Write(
           {client_, request_line_, status_, body, referer_, user_agent_}))
     shared_.metrics.LogLineDropped();

@@ -261,9 +261,9 @@ TEST_F(ServeServiceTest, TheFontInRangesAndToSlowReaders) {
   for (std::size_t i = 0; i < font.size(); ++i)
     font[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
   WriteFile(Path("font.ttf"), font);
-  TestServer server(dir_,
-                    {"--port", "0", "--stroke-font", Path("font.ttf"),
-                     "--request-timeout", "1", "--access-log", "access.log"});
+  TestServer server(dir_, {"--port", "0", "--stroke-font", Path("font.ttf"),
+                           "--request-timeout", "1", "--idle-timeout", "1",
+                           "--access-log", "access.log"});
   const std::string size = std::to_string(font.size());
   const std::string end = std::to_string(font.size() - 1);
   const struct Case {
@@ -303,25 +303,32 @@ TEST_F(ServeServiceTest, TheFontInRangesAndToSlowReaders) {
   const std::string request =
       "GET /font/stroke-order.ttf HTTP/1.1\r\nHost: localhost\r\n"
       "Connection: close\r\n\r\n";
-  // One that reads 2 MiB a second, for some 4 s, past the request timeout
-  // and more than the socket holds: whole.
-  int fd = ConnectTo(server.port());
-  ASSERT_TRUE(SendAll(fd, request));
-  std::string got;
-  std::vector<char> chunk(64 << 10);
-  const auto began = std::chrono::steady_clock::now();
-  for (;;) {
-    const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
-    if (n <= 0) break;
-    got.append(chunk.data(), static_cast<std::size_t>(n));
-    // Paced by the bytes so far: 2 MiB a second.
-    std::this_thread::sleep_until(
-        began + std::chrono::microseconds(got.size() * 1000000 / (2 << 20)));
+  // One that reads 2 MiB a second, for some 4 s, past the request and idle
+  // timeouts and more than the socket holds: whole, on a connection that
+  // closes after it and on one that stays open.
+  for (const bool stays : {false, true}) {
+    int fd = ConnectTo(server.port());
+    ASSERT_TRUE(SendAll(fd, stays ? "GET /font/stroke-order.ttf HTTP/1.1\r\n"
+                                    "Host: localhost\r\n\r\n"
+                                  : request));
+    std::string got;
+    std::vector<char> chunk(64 << 10);
+    const auto began = std::chrono::steady_clock::now();
+    std::size_t head = std::string::npos;
+    while (head == std::string::npos || got.size() < head + 4 + font.size()) {
+      const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
+      if (n <= 0) break;
+      got.append(chunk.data(), static_cast<std::size_t>(n));
+      head = got.find("\r\n\r\n");
+      // Paced by the bytes so far: 2 MiB a second.
+      std::this_thread::sleep_until(
+          began + std::chrono::microseconds(got.size() * 1000000 / (2 << 20)));
+    }
+    ::close(fd);
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(got.size() - head - 4, font.size()) << stays;
   }
-  ::close(fd);
-  const std::size_t head = got.find("\r\n\r\n");
-  ASSERT_NE(head, std::string::npos);
-  EXPECT_EQ(got.size() - head - 4, font.size());
+  int fd = -1;
   // One that reads nothing: cut once a timeout passes, and logged with the
   // bytes that left.
   fd = ConnectTo(server.port());
@@ -331,7 +338,7 @@ TEST_F(ServeServiceTest, TheFontInRangesAndToSlowReaders) {
   const std::string some = ReadUntilClosed(fd, 5000, &closed);
   ::close(fd);
   EXPECT_LT(some.size(), font.size());
-  const std::string log = LogOf(Path("access.log"), std::size(cases) + 2);
+  const std::string log = LogOf(Path("access.log"), std::size(cases) + 3);
   std::string last = log.substr(0, log.size() - 1);
   last = last.substr(last.rfind('\n') + 1);
   std::string bytes;
