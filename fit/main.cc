@@ -92,17 +92,25 @@ int CutIntoParts(const std::string& dir, bool after_fit,
   return 0;
 }
 
-int Main(int argc, char** argv) {
-  bool prefix = false, after_fit = false;
-  std::string dropped_path, parts_dir;
+// What the command line asks for.
+struct Args {
+  bool prefix = false;
+  bool after_fit = false;
+  std::string dropped_path;
+  std::string parts_dir;
   std::string names[2];
   int positional = 0;
+};
+
+// Reads the command line into *args. Returns -1 to go on, or the exit
+// code when it is wrong or asked for help or the version.
+int ParseArgs(int argc, char** argv, Args* args) {
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (options_end || a.empty() || a[0] != '-' || a == "-") {
-      if (positional == 2) return UsageError("too many arguments");
-      names[positional++] = std::string(a);
+      if (args->positional == 2) return UsageError("too many arguments");
+      args->names[args->positional++] = std::string(a);
     } else if (a == "--") {
       options_end = true;
     } else if (a == "-h" || a == "--help") {
@@ -112,35 +120,28 @@ int Main(int argc, char** argv) {
       std::printf("fit-dictionary %s\n", base::kVersion);
       return std::fflush(stdout) == 0 ? 0 : 2;
     } else if (a == "--prefix") {
-      prefix = true;
+      args->prefix = true;
     } else if (a == "--fit") {
-      after_fit = true;
+      args->after_fit = true;
     } else if (a == "--parts") {
       if (i + 1 >= argc) return UsageError("option --parts needs a folder");
-      parts_dir = argv[++i];
+      args->parts_dir = argv[++i];
     } else if (a == "--dropped") {
       if (i + 1 >= argc)
         return UsageError("option --dropped needs a file name");
-      dropped_path = argv[++i];
+      args->dropped_path = argv[++i];
     } else {
       return UsageError("unknown option " + std::string(a));
     }
   }
-  if (!parts_dir.empty()) {
-    if (positional != 1) return UsageError("--parts takes IN alone");
-    if (prefix || !dropped_path.empty())
-      return UsageError("--parts cuts with --fit or in order alone");
-    ::signal(SIGXFSZ, SIG_IGN);
-    return CutIntoParts(parts_dir, after_fit, names[0]);
-  }
-  if (after_fit) return UsageError("--fit goes with --parts");
-  if (positional < 2) return UsageError("IN and OUT are both needed");
-  // Past a file-size limit a write fails rather than ending the program,
-  // which would leave the temporary file behind.
-  ::signal(SIGXFSZ, SIG_IGN);
+  return -1;
+}
 
+// Fits IN into OUT (and what is left out into the dropped file).
+int FitWhole(const Args& args) {
+  const std::string& in = args.names[0];
   base::MappedFile input;
-  base::Status s = fit::OpenDictionary(names[0], kPrefix, &input);
+  base::Status s = fit::OpenDictionary(in, kPrefix, &input);
   const std::string_view dict = input.bytes();
   if (s.ok()) {
     // Copied or cut, a dictionary in another encoding is indexed as bytes
@@ -148,27 +149,47 @@ int Main(int argc, char** argv) {
     const format::EncodingGuess g = format::GuessEncoding(dict);
     if (g.encoding != format::Encoding::kEucJp) {
       std::fprintf(stderr, "%s%s: %s; no file is written\n", kPrefix,
-                   names[0].c_str(), format::NotEucJp(names[0]).c_str());
+                   in.c_str(), format::NotEucJp(in).c_str());
       return 2;
     }
   }
   fit::FitPlan plan;
   if (s.ok()) {
-    plan = prefix ? fit::PlanPrefix(dict) : fit::PlanFit(dict);
-    if (!plan.fits) s = base::Status::Error(fit::Report(plan, names[0]));
+    plan = args.prefix ? fit::PlanPrefix(dict) : fit::PlanFit(dict);
+    if (!plan.fits) s = base::Status::Error(fit::Report(plan, in));
   }
   if (s.ok()) {
-    s = fit::WriteWhole(names[1], fit::Pieces(dict, plan, false), kPrefix);
+    s = fit::WriteWhole(args.names[1], fit::Pieces(dict, plan, false), kPrefix);
   }
-  if (s.ok() && !dropped_path.empty()) {
-    s = fit::WriteWhole(dropped_path, fit::Pieces(dict, plan, true), kPrefix);
+  if (s.ok() && !args.dropped_path.empty()) {
+    s = fit::WriteWhole(args.dropped_path, fit::Pieces(dict, plan, true),
+                        kPrefix);
   }
   if (!s.ok()) {
     std::fputs(s.message().c_str(), stderr);
     return 1;
   }
-  std::fputs(fit::Report(plan, names[0]).c_str(), stderr);
+  std::fputs(fit::Report(plan, in).c_str(), stderr);
   return 0;
+}
+
+int Main(int argc, char** argv) {
+  Args args;
+  const int rc = ParseArgs(argc, argv, &args);
+  if (rc >= 0) return rc;
+  if (!args.parts_dir.empty()) {
+    if (args.positional != 1) return UsageError("--parts takes IN alone");
+    if (args.prefix || !args.dropped_path.empty())
+      return UsageError("--parts cuts with --fit or in order alone");
+    ::signal(SIGXFSZ, SIG_IGN);
+    return CutIntoParts(args.parts_dir, args.after_fit, args.names[0]);
+  }
+  if (args.after_fit) return UsageError("--fit goes with --parts");
+  if (args.positional < 2) return UsageError("IN and OUT are both needed");
+  // Past a file-size limit a write fails rather than ending the program,
+  // which would leave the temporary file behind.
+  ::signal(SIGXFSZ, SIG_IGN);
+  return FitWhole(args);
 }
 
 }  // namespace
