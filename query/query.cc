@@ -431,6 +431,81 @@ void FormsInPlace(std::size_t typed, std::size_t forms,
   searches->insert(at(end), std::move(after));
 }
 
+// The search of romaji as kana, after the English one: left out where
+// the query is an English word its kana is not, and put first where the
+// kana is the word meant (see LookUpLatin).
+base::Status RomajiAsKana(const Query& query, const QueryOptions& options,
+                          AsEnglish english, DictionarySet& files,
+                          std::vector<Search>* searches) {
+  const bool english_word = english != AsEnglish::kNone;
+  base::Status s = Kana(query, files, options.kinds, searches);
+  Search& as_kana = searches->back();
+  const bool word = s.ok() && FoundAsTyped(as_kana, files);
+  if (s.ok() && options.romaji == Romaji::kUnlessEnglish && english_word &&
+      !word) {
+    searches->pop_back();
+  } else if (s.ok() && searches->size() == 2) {
+    std::erase_if(searches->front().lines, [&](LineRef ref) {
+      return files.part(ref.part).kind == DictionaryKind::kNames;
+    });
+    if (word && (!english_word || (english == AsEnglish::kRare &&
+                                   FoundAsTyped(as_kana, files, true))))
+      std::swap((*searches)[0], (*searches)[1]);
+  }
+  return s;
+}
+
+// A headword in Latin letters or digits that no gloss spells (ＯＬ,
+// "office lady"): asked only where the English search finds nothing, as
+// the list of such headwords takes a pass over the dictionary to make.
+base::Status LatinHeadwords(const Query& query, const QueryOptions& options,
+                            DictionarySet& files,
+                            std::vector<Search>* searches) {
+  base::Status s = base::Status::Ok();
+  std::string euc, bad;
+  if (Utf8ToEucJp(query.text, &euc, &bad)) {
+    Search heads;
+    s = Headwords(query.text, FoldHeadword(euc), false, files, options.kinds,
+                  &heads);
+    // Only what the searches before did not find.
+    std::vector<LineRef> found;
+    for (const Search& before : *searches)
+      found.insert(found.end(), before.lines.begin(), before.lines.end());
+    std::sort(found.begin(), found.end());
+    std::erase_if(heads.lines, [&](LineRef ref) {
+      return std::binary_search(found.begin(), found.end(), ref);
+    });
+    if (s.ok() && !heads.lines.empty()) searches->push_back(std::move(heads));
+  }
+  return s;
+}
+
+// A word in Latin letters is read as an inflection of romaji only when it
+// is no English word ("tabeta", not "name"), and split only when nothing
+// finds it.
+base::Status RomajiForms(const Query& query, const QueryOptions& options,
+                         bool english_word, DictionarySet& files,
+                         std::vector<Search>* searches) {
+  QueryOptions latin = options;
+  if (english_word) latin.deinflect = Extra::kNever;
+  const bool as_kana = std::any_of(
+      searches->begin(), searches->end(),
+      [](const Search& one) { return one.as == SearchKind::kKana; });
+  if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
+  base::Status s = base::Status::Ok();
+  if (as_kana && !query.kana_euc.empty()) {
+    const std::size_t forms = searches->size();
+    s = Extras(query.kana, query.kana_euc, latin, files, searches);
+    const auto typed = std::find_if(
+        searches->begin(), searches->end(),
+        [](const Search& one) { return one.as == SearchKind::kKana; });
+    if (s.ok())
+      FormsInPlace(static_cast<std::size_t>(typed - searches->begin()), forms,
+                   files, searches);
+  }
+  return s;
+}
+
 // The searches of a query in Latin letters: English, romaji as kana,
 // headwords in Latin letters, and the dictionary forms romaji may inflect.
 //
@@ -451,66 +526,19 @@ base::Status LookUpLatin(const Query& query, const QueryOptions& options,
     // Asked only of romaji: whether it is read as kana too, and first.
     if (s.ok() && query.romaji) english = HowEnglish(searches->front(), files);
   }
-  const bool english_word = english != AsEnglish::kNone;
   const bool kana = options.romaji == Romaji::kOnly ||
                     (query.romaji && options.romaji != Romaji::kNever);
-  if (s.ok() && kana) {
-    s = Kana(query, files, options.kinds, searches);
-    Search& as_kana = searches->back();
-    const bool word = s.ok() && FoundAsTyped(as_kana, files);
-    if (s.ok() && options.romaji == Romaji::kUnlessEnglish && english_word &&
-        !word) {
-      searches->pop_back();
-    } else if (s.ok() && searches->size() == 2) {
-      std::erase_if(searches->front().lines, [&](LineRef ref) {
-        return files.part(ref.part).kind == DictionaryKind::kNames;
-      });
-      if (word && (!english_word || (english == AsEnglish::kRare &&
-                                     FoundAsTyped(as_kana, files, true))))
-        std::swap((*searches)[0], (*searches)[1]);
-    }
-  }
-  // A headword in Latin letters or digits that no gloss spells (ＯＬ,
-  // "office lady"): where the English search finds nothing, as the
-  // list of such headwords takes a pass over the dictionary to make.
+  if (s.ok() && kana)
+    s = RomajiAsKana(query, options, english, files, searches);
   if (s.ok() && options.romaji != Romaji::kOnly &&
       searches->front().as == SearchKind::kEnglish &&
       searches->front().lines.empty() &&
       (searches->size() == 1 || searches->back().lines.empty())) {
-    std::string euc, bad;
-    if (Utf8ToEucJp(query.text, &euc, &bad)) {
-      Search heads;
-      s = Headwords(query.text, FoldHeadword(euc), false, files, options.kinds,
-                    &heads);
-      // Only what the searches before did not find.
-      std::vector<LineRef> found;
-      for (const Search& before : *searches)
-        found.insert(found.end(), before.lines.begin(), before.lines.end());
-      std::sort(found.begin(), found.end());
-      std::erase_if(heads.lines, [&](LineRef ref) {
-        return std::binary_search(found.begin(), found.end(), ref);
-      });
-      if (s.ok() && !heads.lines.empty()) searches->push_back(std::move(heads));
-    }
+    s = LatinHeadwords(query, options, files, searches);
   }
-  // A word in Latin letters is read as an inflection of romaji only
-  // when it is no English word ("tabeta", not "name"), and split only
-  // when nothing finds it.
-  QueryOptions latin = options;
-  if (english_word) latin.deinflect = Extra::kNever;
-  const bool as_kana = std::any_of(
-      searches->begin(), searches->end(),
-      [](const Search& one) { return one.as == SearchKind::kKana; });
-  if (latin.split != Extra::kNever) latin.split = Extra::kIfNothingFound;
-  if (s.ok() && as_kana && !query.kana_euc.empty()) {
-    const std::size_t forms = searches->size();
-    s = Extras(query.kana, query.kana_euc, latin, files, searches);
-    const auto typed = std::find_if(
-        searches->begin(), searches->end(),
-        [](const Search& one) { return one.as == SearchKind::kKana; });
-    if (s.ok())
-      FormsInPlace(static_cast<std::size_t>(typed - searches->begin()), forms,
-                   files, searches);
+  if (s.ok()) {
+    s = RomajiForms(query, options, english != AsEnglish::kNone, files,
+                    searches);
   }
   return s;
 }

@@ -609,16 +609,15 @@ LineMatch HowMatches(const Search& search, std::string_view line) {
                       : LineMatch::kWithin;
 }
 
-void Rank(const Search& search, const DictionarySet& set,
-          std::vector<LineRef>* refs, std::size_t first,
-          std::vector<RankedLine>* ranked) {
+// The facts of each line a search found, in the order found.
+std::vector<Facts> ReadFacts(const Search& search, const DictionarySet& set,
+                             const std::vector<LineRef>& refs,
+                             const JapaneseQuery& japanese) {
   const bool english = search.as == SearchKind::kEnglish;
   std::vector<Facts> lines;
-  lines.reserve(refs->size());
+  lines.reserve(refs.size());
   std::vector<std::string_view> words;
-  const JapaneseQuery japanese =
-      english ? JapaneseQuery() : ReadJapanese(search);
-  for (const LineRef ref : *refs) {
+  for (const LineRef ref : refs) {
     const std::string_view line = set.Line(ref);
     Facts read;
     const format::LineHead head = format::ReadHead(line);
@@ -636,9 +635,16 @@ void Rank(const Search& search, const DictionarySet& set,
     f.part = ref.part;
     lines.push_back(f);
   }
-  // Each dictionary by its own rule: the lines of one kind, its parts one
-  // after the other, stand together in the set's order.
-  bool exact[kKinds] = {};
+  return lines;
+}
+
+// Each dictionary by its own rule: the lines of one kind, its parts one
+// after the other, stand together in the set's order. Counts the compounds
+// among each kind's lines, and notes in exact[] the kinds that hold the
+// query itself.
+void CountCompoundsByKind(const Search& search, const DictionarySet& set,
+                          std::vector<Facts>& lines, bool exact[kKinds]) {
+  const bool english = search.as == SearchKind::kEnglish;
   for (std::size_t begin = 0; begin < lines.size();) {
     const DictionaryKind kind = set.part(lines[begin].part).kind;
     std::size_t end = begin;
@@ -658,6 +664,17 @@ void Rank(const Search& search, const DictionarySet& set,
     }
     begin = end;
   }
+}
+
+void Rank(const Search& search, const DictionarySet& set,
+          std::vector<LineRef>* refs, std::size_t first,
+          std::vector<RankedLine>* ranked) {
+  const bool english = search.as == SearchKind::kEnglish;
+  const JapaneseQuery japanese =
+      english ? JapaneseQuery() : ReadJapanese(search);
+  std::vector<Facts> lines = ReadFacts(search, set, *refs, japanese);
+  bool exact[kKinds] = {};
+  CountCompoundsByKind(search, set, lines, exact);
   // The dictionaries that hold the query itself first, then the others,
   // each in the order of its kind.
   int place[kKinds];

@@ -51,17 +51,84 @@ int FirstWord(const std::vector<Inflection>& inflections, KindWordLines& words,
   return -1;
 }
 
-base::Status SplitText(std::string_view text, const Deinflector& deinflector,
-                       KindWordLines& words, KindWordLines* names,
-                       std::vector<TextWord>* split) {
-  split->clear();
-  // Where each character begins, and the end.
+namespace {
+
+// Where each character of the EUC-JP text begins, and the end.
+std::vector<std::size_t> CharacterStarts(std::string_view text) {
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < text.size();) {
     starts.push_back(i);
     i += EucCharLength(static_cast<unsigned char>(text[i]));
   }
   starts.push_back(text.size());
+  return starts;
+}
+
+// The longest word, as written or inflected, from character `at` up to
+// character *end, into *word; *end is left at the word's end, or at `at`
+// when none begins there. Pieces longer than `reach` bytes are no word.
+base::Status LongestWordAt(std::string_view text,
+                           const std::vector<std::size_t>& starts,
+                           std::size_t at, std::size_t reach,
+                           const Deinflector& deinflector, KindWordLines& words,
+                           std::vector<LineRef>& lines, TextWord* word,
+                           std::size_t* end) {
+  base::Status s = base::Status::Ok();
+  for (; *end > at; --*end) {
+    const std::string_view piece =
+        text.substr(starts[at], starts[*end] - starts[at]);
+    lines.clear();
+    if (piece.size() <= reach) s = LinesOf(piece, 0, words, &lines);
+    if (!s.ok()) return s;
+    if (!lines.empty()) {
+      *word = Word(piece, piece, {}, lines);
+      break;
+    }
+    if (!EndsInHiragana(piece)) continue;
+    const std::vector<Inflection> inflections = deinflector.Deinflect(piece);
+    const int first = FirstWord(inflections, words, &lines, &s);
+    if (!s.ok()) return s;
+    if (first >= 0) {
+      const Inflection& inflection = inflections[first];
+      *word = Word(piece, inflection.form, inflection.via, lines);
+      break;
+    }
+  }
+  return s;
+}
+
+// A name of two characters or more from character `at` that is longer
+// than the word found there (ending at *end): into *word, and *end moved
+// to its end.
+base::Status LongerNameAt(std::string_view text,
+                          const std::vector<std::size_t>& starts,
+                          std::size_t at, std::size_t name_reach,
+                          KindWordLines& names, std::vector<LineRef>& lines,
+                          TextWord* word, std::size_t* end) {
+  const std::size_t characters = starts.size() - 1;
+  for (std::size_t name_end = std::min(characters, at + kLongestWord);
+       name_end > std::max(*end, at + 1); --name_end) {
+    const std::string_view piece =
+        text.substr(starts[at], starts[name_end] - starts[at]);
+    if (piece.size() > name_reach) continue;
+    base::Status s = LinesOf(piece, 0, names, &lines);
+    if (!s.ok()) return s;
+    if (lines.empty()) continue;
+    *word = Word(piece, piece, {}, lines);
+    word->name = true;
+    *end = name_end;
+    break;
+  }
+  return base::Status::Ok();
+}
+
+}  // namespace
+
+base::Status SplitText(std::string_view text, const Deinflector& deinflector,
+                       KindWordLines& words, KindWordLines* names,
+                       std::vector<TextWord>* split) {
+  split->clear();
+  const std::vector<std::size_t> starts = CharacterStarts(text);
   const std::size_t characters = starts.size() - 1;
   std::vector<LineRef> lines;
   for (std::size_t at = 0; at < characters;) {
@@ -74,41 +141,15 @@ base::Status SplitText(std::string_view text, const Deinflector& deinflector,
     std::size_t reach = 0, name_reach = 0;
     base::Status s = words.Reach(window, &reach);
     if (s.ok() && names != nullptr) s = names->Reach(window, &name_reach);
+    if (s.ok()) {
+      s = LongestWordAt(text, starts, at, reach, deinflector, words, lines,
+                        &word, &end);
+    }
+    if (s.ok() && names != nullptr) {
+      s = LongerNameAt(text, starts, at, name_reach, *names, lines, &word,
+                       &end);
+    }
     if (!s.ok()) return s;
-    for (; end > at; --end) {
-      const std::string_view piece =
-          text.substr(starts[at], starts[end] - starts[at]);
-      lines.clear();
-      if (piece.size() <= reach) s = LinesOf(piece, 0, words, &lines);
-      if (!s.ok()) return s;
-      if (!lines.empty()) {
-        word = Word(piece, piece, {}, lines);
-        break;
-      }
-      if (!EndsInHiragana(piece)) continue;
-      const std::vector<Inflection> inflections = deinflector.Deinflect(piece);
-      const int first = FirstWord(inflections, words, &lines, &s);
-      if (!s.ok()) return s;
-      if (first >= 0) {
-        const Inflection& inflection = inflections[first];
-        word = Word(piece, inflection.form, inflection.via, lines);
-        break;
-      }
-    }
-    // A name of two characters or more that is longer than the word.
-    for (std::size_t name_end = std::min(characters, at + kLongestWord);
-         names != nullptr && name_end > std::max(end, at + 1); --name_end) {
-      const std::string_view piece =
-          text.substr(starts[at], starts[name_end] - starts[at]);
-      if (piece.size() > name_reach) continue;
-      s = LinesOf(piece, 0, *names, &lines);
-      if (!s.ok()) return s;
-      if (lines.empty()) continue;
-      word = Word(piece, piece, {}, lines);
-      word.name = true;
-      end = name_end;
-      break;
-    }
     if (end == at) {
       end = at + 1;
       word.text = EucToUtf8(text.substr(starts[at], starts[end] - starts[at]));

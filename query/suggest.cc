@@ -169,6 +169,34 @@ int EditsFor(std::size_t size, std::size_t short_size, int most_edits) {
   return std::min(most_edits, size <= short_size ? 1 : kMostEdits);
 }
 
+// Counts the words of every line of the set's dictionaries but names,
+// the English words and the kana apart.
+base::Status CountWords(DictionarySet& set, Counts* english, Counts* kana) {
+  std::string word;
+  std::uint32_t number = 0;  // of the line, from 1, across the parts
+  base::Status s = base::Status::Ok();
+  for (std::size_t i = 0; s.ok() && i < set.size(); ++i) {
+    if (set.part(i).kind == DictionaryKind::kNames) continue;
+    std::string_view dict;
+    if (!set.Use(i, &s,
+                 [&](IndexSet& files) { return files.Dictionary(&dict); }))
+      continue;
+    // A later part begins with a copy of its dictionary's first line.
+    std::size_t begin = 0;
+    if (!set.part(i).first) begin = std::min(dict.find('\n'), dict.size());
+    for (; begin < dict.size(); ++begin) {
+      const std::size_t end = std::min(dict.find('\n', begin), dict.size());
+      const std::string_view line = dict.substr(begin, end - begin);
+      const bool common = format::IsCommon(line);
+      CountEnglish(line, ++number, common, english, &word);
+      CountKana(line, number, common, kana);
+      begin = end;
+    }
+  }
+  if (s.ok()) s = set.AfterRead();
+  return s;
+}
+
 }  // namespace
 
 int EditDistance(std::span<const std::uint16_t> a,
@@ -206,28 +234,7 @@ base::Status Suggester::Build(DictionarySet& set) {
   Counts english, kana;
   english.reserve(1 << 17);
   kana.reserve(1 << 18);
-  std::string word;
-  std::uint32_t number = 0;  // of the line, from 1, across the parts
-  base::Status s = base::Status::Ok();
-  for (std::size_t i = 0; s.ok() && i < set.size(); ++i) {
-    if (set.part(i).kind == DictionaryKind::kNames) continue;
-    std::string_view dict;
-    if (!set.Use(i, &s,
-                 [&](IndexSet& files) { return files.Dictionary(&dict); }))
-      continue;
-    // A later part begins with a copy of its dictionary's first line.
-    std::size_t begin = 0;
-    if (!set.part(i).first) begin = std::min(dict.find('\n'), dict.size());
-    for (; begin < dict.size(); ++begin) {
-      const std::size_t end = std::min(dict.find('\n', begin), dict.size());
-      const std::string_view line = dict.substr(begin, end - begin);
-      const bool common = format::IsCommon(line);
-      CountEnglish(line, ++number, common, &english, &word);
-      CountKana(line, number, common, &kana);
-      begin = end;
-    }
-  }
-  if (s.ok()) s = set.AfterRead();
+  base::Status s = CountWords(set, &english, &kana);
   if (!s.ok()) return s;
   const auto fill = [](Counts& counts, bool is_kana, Table* table) {
     std::vector<std::pair<std::string, Count>> all(
