@@ -25,6 +25,48 @@ std::uint64_t Load(const std::atomic<std::uint64_t>& n) {
   return n.load(std::memory_order_relaxed);
 }
 
+// Appends one line made by the printf format.
+template <typename... Values>
+void Add(std::string* t, const char* format, Values... values) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, values...);
+  *t += line;
+}
+
+// Appends the counts of a table by row and status column, each that is
+// not 0: `format` takes the row's name, the status's label and the count.
+template <typename Names, typename Table, typename Label>
+void AddByStatus(std::string* t, const char* format, const Names& names,
+                 const Table& table, Label label) {
+  for (std::size_t r = 0; r < table.size(); ++r)
+    for (std::size_t c = 0; c < table[r].size(); ++c)
+      if (const std::uint64_t n = Load(table[r][c]))
+        Add(t, format, names[r], label(c).c_str(),
+            static_cast<unsigned long long>(n));
+}
+
+// Appends the latency histogram: a bucket's count is of all below its
+// bound, the last's of all.
+template <typename Bounds, typename Buckets>
+void AddLatency(std::string* t, const Bounds& bounds, const Buckets& buckets,
+                const std::atomic<std::uint64_t>& sum_micros) {
+  std::uint64_t count = 0;
+  for (std::size_t b = 0; b <= bounds.size(); ++b) {
+    count += Load(buckets[b]);
+    if (b < bounds.size()) {
+      Add(t, "lookix_http_request_duration_seconds_bucket{le=\"%g\"} %llu\n",
+          bounds[b], static_cast<unsigned long long>(count));
+    } else {
+      Add(t, "lookix_http_request_duration_seconds_bucket{le=\"+Inf\"} %llu\n",
+          static_cast<unsigned long long>(count));
+    }
+  }
+  Add(t, "lookix_http_request_duration_seconds_sum %.6f\n",
+      static_cast<double>(Load(sum_micros)) / 1e6);
+  Add(t, "lookix_http_request_duration_seconds_count %llu\n",
+      static_cast<unsigned long long>(count));
+}
+
 }  // namespace
 
 std::size_t Metrics::StatusColumn(int status) {
@@ -57,37 +99,18 @@ void Metrics::DictCommand(std::string_view command, int status) {
 
 std::string Metrics::Text(std::size_t open, std::uint64_t reloads) const {
   std::string t;
-  char line[256];
   const auto add = [&](const char* format, auto... values) {
-    std::snprintf(line, sizeof line, format, values...);
-    t += line;
+    Add(&t, format, values...);
   };
   t += "# HELP lookix_http_requests_total HTTP requests answered, by route "
        "and status.\n# TYPE lookix_http_requests_total counter\n";
-  for (std::size_t r = 0; r < kRoutes; ++r)
-    for (std::size_t c = 0; c < kStatusColumns; ++c)
-      if (const std::uint64_t n = Load(requests_[r][c]))
-        add("lookix_http_requests_total{route=\"%s\",status=\"%s\"} %llu\n",
-            kRouteNames[r], StatusLabel(c).c_str(),
-            static_cast<unsigned long long>(n));
+  AddByStatus(&t,
+              "lookix_http_requests_total{route=\"%s\",status=\"%s\"} %llu\n",
+              kRouteNames, requests_, &StatusLabel);
   t += "# HELP lookix_http_request_duration_seconds Time from a request "
        "read to its answer made.\n"
        "# TYPE lookix_http_request_duration_seconds histogram\n";
-  std::uint64_t count = 0;
-  for (std::size_t b = 0; b <= kBuckets.size(); ++b) {
-    count += Load(latency_[b]);
-    if (b < kBuckets.size()) {
-      add("lookix_http_request_duration_seconds_bucket{le=\"%g\"} %llu\n",
-          kBuckets[b], static_cast<unsigned long long>(count));
-    } else {
-      add("lookix_http_request_duration_seconds_bucket{le=\"+Inf\"} %llu\n",
-          static_cast<unsigned long long>(count));
-    }
-  }
-  add("lookix_http_request_duration_seconds_sum %.6f\n",
-      static_cast<double>(Load(latency_sum_micros_)) / 1e6);
-  add("lookix_http_request_duration_seconds_count %llu\n",
-      static_cast<unsigned long long>(count));
+  AddLatency(&t, kBuckets, latency_, latency_sum_micros_);
   t += "# HELP lookix_answers_total Look-up answers, kept from before or "
        "made afresh.\n# TYPE lookix_answers_total counter\n";
   add("lookix_answers_total{source=\"cache\"} %llu\n",
@@ -113,12 +136,9 @@ std::string Metrics::Text(std::size_t open, std::uint64_t reloads) const {
       static_cast<unsigned long long>(Load(log_dropped_)));
   t += "# HELP lookix_dict_commands_total DICT commands answered, by command "
        "and status.\n# TYPE lookix_dict_commands_total counter\n";
-  for (std::size_t r = 0; r < kDictCommands.size(); ++r)
-    for (std::size_t c = 0; c < kStatusColumns; ++c)
-      if (const std::uint64_t n = Load(dict_[r][c]))
-        add("lookix_dict_commands_total{command=\"%s\",status=\"%s\"} %llu\n",
-            kDictCommands[r], StatusLabel(c).c_str(),
-            static_cast<unsigned long long>(n));
+  AddByStatus(&t,
+              "lookix_dict_commands_total{command=\"%s\",status=\"%s\"} %llu\n",
+              kDictCommands, dict_, &StatusLabel);
   return t;
 }
 
