@@ -8,45 +8,17 @@
 // packages, Chromium or the model it skips, exit status 77.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { createRequire } from "node:module";
+import { SKIP, axeSource, eucJp, launchBrowser, serve, stopServers } from "./browser.mjs";
 
-const require = createRequire(import.meta.url);
-const SKIP = 77;
 const MODEL = "/usr/share/tegaki/models/zinnia/handwriting-ja.model";
 
-function which(name) {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    const p = path.join(dir, name);
-    if (dir && fs.existsSync(p)) return p;
-  }
-  return "";
-}
-
-const chromium = process.env.CHROMIUM || which("chromium") || which("chromium-browser");
-let puppeteer, axeSource;
-try {
-  puppeteer = require("puppeteer-core");
-  axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-} catch (e) {
-  console.log("skipped: no puppeteer-core or axe-core: tools/install-deps --test");
-  process.exit(SKIP);
-}
-if (!chromium) {
-  console.log("skipped: no chromium: apt-get install chromium");
-  process.exit(SKIP);
-}
 if (!fs.existsSync(MODEL)) {
   console.log("skipped: no handwriting model: apt-get install tegaki-zinnia-japanese");
   process.exit(SKIP);
 }
-
-const build = process.env.LOOKIX_BUILD;
-const source = process.env.SOURCE_DIR;
-assert.ok(build && source, "LOOKIX_BUILD and SOURCE_DIR name the build and the sources");
 
 // The strokes of a few kanji on the pad's 300 by 300, corners where a
 // stroke turns, in the order they are written.
@@ -59,40 +31,20 @@ const KANJI = {
   "二": [[[70, 90], [230, 85]], [[30, 220], [270, 215]]],
 };
 
-let work, child, base, browser;
+let work, base, browser;
 
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), "lookix-pad-"));
-  fs.writeFileSync(path.join(work, "EDICT"), spawnSync("iconv", ["-f", "UTF-8", "-t", "EUC-JP"], {
-    input: "？？？？ /x/\n十 [じゅう] /(num) ten/(P)/\n水 [みず] /(n) water/(P)/\n" +
-           "二十 [にじゅう] /(num) twenty/(P)/\n",
-  }).stdout);
-  for (const program of ["GLOSIX", "KANTIX"]) {
-    const r = spawnSync(path.join(build, program), [], { cwd: work });
-    assert.equal(r.status, 0, program + " " + r.stderr);
-  }
-  child = spawn(path.join(build, "LOOKIX"), ["serve", "--port", "0"], { cwd: work });
-  base = await new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout.on("data", (d) => {
-      out += d;
-      const m = out.match(/at (http:\S+?)\/?\n/);
-      if (m) resolve(m[1]);
-    });
-    child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
-  });
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
-  });
+  fs.writeFileSync(path.join(work, "EDICT"), eucJp(
+    "？？？？ /x/\n十 [じゅう] /(num) ten/(P)/\n水 [みず] /(n) water/(P)/\n" +
+    "二十 [にじゅう] /(num) twenty/(P)/\n"));
+  base = await serve(work);
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
-  child?.kill();
+  stopServers();
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 

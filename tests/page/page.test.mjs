@@ -9,40 +9,10 @@
 // packages (tools/install-deps --test) or Chromium it skips, exit status 77.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { createRequire } from "node:module";
-
-const require = createRequire(import.meta.url);
-const SKIP = 77;
-
-function which(name) {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    const p = path.join(dir, name);
-    if (dir && fs.existsSync(p)) return p;
-  }
-  return "";
-}
-
-const chromium = process.env.CHROMIUM || which("chromium") || which("chromium-browser");
-let puppeteer, axeSource;
-try {
-  puppeteer = require("puppeteer-core");
-  axeSource = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-} catch (e) {
-  console.log("skipped: no puppeteer-core or axe-core: tools/install-deps --test");
-  process.exit(SKIP);
-}
-if (!chromium) {
-  console.log("skipped: no chromium: apt-get install chromium");
-  process.exit(SKIP);
-}
-
-const build = process.env.LOOKIX_BUILD;
-const source = process.env.SOURCE_DIR;
-assert.ok(build && source, "LOOKIX_BUILD and SOURCE_DIR name the build and the sources");
+import { axeSource, eucJp, launchBrowser, serve, source, stopServers } from "./browser.mjs";
 
 // KANJIDIC's lines of 本 and 日, in EUC-JP as the file has them.
 const KANJIDIC =
@@ -50,51 +20,18 @@ const KANJIDIC =
   "日 467C U65e5 B72 G1 S4 F1 J4 ニチ ジツ ひ -び -か {day} {sun} {Japan}\n";
 
 let work, server, base, browser;
-const servers = [];
-
-// Builds the indexes of the EDICT in `dir` and serves them: the server's
-// address, once it listens.
-async function serve(dir, args = []) {
-  for (const program of ["GLOSIX", "KANTIX"]) {
-    const r = spawnSync(path.join(build, program), [], { cwd: dir });
-    assert.equal(r.status, 0, program + " " + r.stderr);
-  }
-  const child = spawn(path.join(build, "LOOKIX"), ["serve", "--port", "0", ...args], { cwd: dir });
-  servers.push(child);
-  return new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout.on("data", (d) => {
-      out += d;
-      const m = out.match(/at (http:\S+?)\/?\n/);
-      if (m) resolve(m[1]);
-    });
-    child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
-  });
-}
-
-function eucJp(text) {
-  const r = spawnSync("iconv", ["-f", "UTF-8", "-t", "EUC-JP"], { input: text });
-  assert.equal(r.status, 0);
-  return r.stdout;
-}
 
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), "lookix-page-"));
   fs.copyFileSync(path.join(source, "data/sample.edict"), path.join(work, "EDICT"));
   fs.writeFileSync(path.join(work, "KANJIDIC"), eucJp(KANJIDIC));
   base = await serve(work);
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
-  for (const child of servers) child.kill();
+  stopServers();
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
