@@ -13,13 +13,7 @@ namespace {
 
 QueryOptions LookUpOptions(const AnswerOptions& o) {
   QueryOptions q;
-  q.kinds = o.kinds;
-  q.contains = o.contains;
-  q.romaji = o.romaji;
-  q.deinflect = o.deinflect;
-  q.split = o.split;
-  q.deinflector = o.deinflector;
-  q.texts = o.texts;
+  CopyLookUpOptions(o, &q);
   return q;
 }
 

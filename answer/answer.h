@@ -99,6 +99,19 @@ struct AnswerOptions {
   int most_edits = kMostEdits;
 };
 
+// Copies the options of the look-up itself, the fields QueryOptions and
+// AnswerOptions share, from one to the other.
+template <typename From, typename To>
+void CopyLookUpOptions(const From& from, To* to) {
+  to->kinds = from.kinds;
+  to->contains = from.contains;
+  to->romaji = from.romaji;
+  to->deinflect = from.deinflect;
+  to->split = from.split;
+  to->deinflector = from.deinflector;
+  to->texts = from.texts;
+}
+
 struct SearchAnswer {
   // The search as the look-up made it: its kind, key, the query's words,
   // why nothing can be found, how an inflection was read. Its lines are

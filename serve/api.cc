@@ -279,12 +279,7 @@ ApiAnswer AnswerLookup(const LookupParams& params,
   const QueryOptions look =
       LookupOptions(asked.kinds, asked.contains, deinflector);
   lookix::AnswerOptions options;
-  options.kinds = look.kinds;
-  options.contains = look.contains;
-  options.romaji = look.romaji;
-  options.deinflect = look.deinflect;
-  options.split = look.split;
-  options.deinflector = look.deinflector;
+  lookix::CopyLookUpOptions(look, &options);
   options.ranked = asked.ranked;
   options.start = asked.start;
   options.limit = asked.limit;
