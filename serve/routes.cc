@@ -194,6 +194,23 @@ Reply ErrorReply(int status, std::string_view message) {
   return r;
 }
 
+namespace {
+
+// A request that asks more memory than there is fails alone, with this.
+Reply ShortOfMemory() {
+  return ErrorReply(503, "the server is short of memory: try again later");
+}
+
+// An API answer as it is sent: its status and its JSON.
+Reply ApiReply(ApiAnswer answer) {
+  Reply r;
+  r.status = answer.status;
+  r.body = std::move(answer.body);
+  return r;
+}
+
+}  // namespace
+
 const Routes::Entry Routes::kTable[] = {
     {"/", Route::kPage, &Routes::Page},
     {"/page.css", Route::kPage, &Routes::PageCss},
@@ -221,7 +238,7 @@ Reply Routes::Answer(std::string_view method, std::string_view target) {
   try {
     return AnswerRequest(method, target);
   } catch (const std::bad_alloc&) {
-    return ErrorReply(503, "the server is short of memory: try again later");
+    return ShortOfMemory();
   }
 }
 
@@ -355,10 +372,7 @@ Reply Routes::Kanji(const Target& target) {
   std::string fault;
   const std::shared_ptr<const lookix::Kanjidic> kanjidic =
       kanjidic_.Current(&fault);
-  ApiAnswer answer = AnswerKanji(target.Param("c"), kanjidic.get(), fault);
-  Reply r;
-  r.status = answer.status;
-  r.body = std::move(answer.body);
+  Reply r = ApiReply(AnswerKanji(target.Param("c"), kanjidic.get(), fault));
   if (r.status == 200) {
     r.etag = EntityTag(base::Fnv1a().Stamp(kanjidic->stamp()).value());
     r.cache_control = kApiCaching;
@@ -376,12 +390,9 @@ Reply Routes::Text(std::string_view body) {
     if (answer.status == 500 && answer.fault.ok())
       std::fputs("LOOKIX: MeCab could not read a text\n", log_);
     Failed(set, answer);
-    Reply r;
-    r.status = answer.status;
-    r.body = std::move(answer.body);
-    return r;
+    return ApiReply(std::move(answer));
   } catch (const std::bad_alloc&) {
-    return ErrorReply(503, "the server is short of memory: try again later");
+    return ShortOfMemory();
   }
 }
 
@@ -392,13 +403,9 @@ Reply Routes::Handwriting(std::string_view target, std::string_view body) {
       return ErrorReply(400,
                         "the address holds a % that is not followed by two "
                         "hex digits");
-    ApiAnswer answer = AnswerHandwriting(body, t.Param("n"), handwriting_);
-    Reply r;
-    r.status = answer.status;
-    r.body = std::move(answer.body);
-    return r;
+    return ApiReply(AnswerHandwriting(body, t.Param("n"), handwriting_));
   } catch (const std::bad_alloc&) {
-    return ErrorReply(503, "the server is short of memory: try again later");
+    return ShortOfMemory();
   }
 }
 
