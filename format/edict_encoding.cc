@@ -13,61 +13,76 @@ constexpr std::size_t kLeastUtf8 = 16;
 
 bool Cell(unsigned char c) { return c >= 0xA1 && c <= 0xFE; }
 
-// The characters from 0x80 up of `s` read as EUC-JP, and the faults among
-// them. A character that the sample's end cuts is not counted.
-void CountEuc(std::string_view s, bool whole, EncodingGuess* g) {
+// A character from 0x80 up as an encoding reads it: how many bytes it
+// takes (0: none of the encoding's), and whether they are well formed.
+struct Sequence {
+  std::size_t size;
+  bool formed;
+};
+
+// Counts the characters from 0x80 up of `s`, each as `read(p, i, n)` reads
+// the one at p[i] of the n bytes: the well-formed into *good, the rest
+// (each a byte) into *bad. A character that the sample's end cuts is not
+// counted, unless the sample is the `whole` rest of the file.
+template <typename Read>
+void CountSequences(std::string_view s, bool whole, Read read,
+                    std::size_t* good, std::size_t* bad) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n;) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    const std::size_t size = b == 0x8F ? 3 : 2;
-    if (i + size > n && !whole) break;
-    const auto at = [&](std::size_t k) { return i + k < n ? p[i + k] : 0; };
-    const bool good = b == 0x8E   ? at(1) >= 0xA1 && at(1) <= 0xDF
-                      : b == 0x8F ? Cell(at(1)) && Cell(at(2))
-                                  : Cell(b) && Cell(at(1));
-    ++g->characters;
-    if (good) {
-      i += size;
+    const Sequence q = read(p, i, n);
+    if (q.size != 0 && i + q.size > n && !whole) break;
+    if (q.formed) {
+      ++*good;
+      i += q.size;
     } else {
-      ++g->faults;
+      ++*bad;
       ++i;
     }
   }
+}
+
+// The characters from 0x80 up of `s` read as EUC-JP, and the faults among
+// them.
+void CountEuc(std::string_view s, bool whole, EncodingGuess* g) {
+  std::size_t good = 0, bad = 0;
+  CountSequences(
+      s, whole,
+      [](const unsigned char* p, std::size_t i, std::size_t n) {
+        const unsigned char b = p[i];
+        const auto at = [&](std::size_t k) { return i + k < n ? p[i + k] : 0; };
+        const bool formed = b == 0x8E   ? at(1) >= 0xA1 && at(1) <= 0xDF
+                            : b == 0x8F ? Cell(at(1)) && Cell(at(2))
+                                        : Cell(b) && Cell(at(1));
+        return Sequence{b == 0x8Fu ? 3u : 2u, formed};
+      },
+      &good, &bad);
+  g->characters += good + bad;
+  g->faults += bad;
 }
 
 // Counts the characters from 0x80 up of `s` read as UTF-8: the
 // well-formed sequences into *good, the rest into *bad.
 void CountUtf8(std::string_view s, bool whole, std::size_t* good,
                std::size_t* bad) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t size = b >= 0xC2 && b <= 0xDF   ? 2
-                             : b >= 0xE0 && b <= 0xEF ? 3
-                             : b >= 0xF0 && b <= 0xF4 ? 4
-                                                      : 0;
-    if (size != 0 && i + size > n && !whole) break;
-    bool formed = size != 0 && i + size <= n;
-    for (std::size_t k = 1; formed && k < size; ++k)
-      formed = (p[i + k] & 0xC0) == 0x80;
-    if (formed) {
-      ++*good;
-      i += size;
-    } else {
-      ++*bad;
-      ++i;
-    }
-  }
+  CountSequences(
+      s, whole,
+      [](const unsigned char* p, std::size_t i, std::size_t n) {
+        const unsigned char b = p[i];
+        const std::size_t size = b >= 0xC2 && b <= 0xDF   ? 2
+                                 : b >= 0xE0 && b <= 0xEF ? 3
+                                 : b >= 0xF0 && b <= 0xF4 ? 4
+                                                          : 0;
+        bool formed = size != 0 && i + size <= n;
+        for (std::size_t k = 1; formed && k < size; ++k)
+          formed = (p[i + k] & 0xC0) == 0x80;
+        return Sequence{size, formed};
+      },
+      good, bad);
 }
 
 }  // namespace
