@@ -34,7 +34,6 @@ if (!chromium) {
   console.log("skipped: no chromium: apt-get install chromium");
   process.exit(SKIP);
 }
-export const axeSource = axe;
 
 export const build = process.env.LOOKIX_BUILD;
 export const source = process.env.SOURCE_DIR;
@@ -62,9 +61,12 @@ export async function serve(dir, args = []) {
   });
 }
 
-// Stops every server serve() started.
-export function stopServers() {
+// After a test file: closes its browser, stops every server serve()
+// started, and removes the test's folder `work`.
+export async function closeAll(browser, work) {
+  await browser?.close();
   for (const child of servers) child.kill();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
 }
 
 export function eucJp(text) {
@@ -81,5 +83,15 @@ export function launchBrowser() {
     args: ["--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update",
            "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+  });
+}
+
+// What axe-core finds serious or critical on the page as it stands.
+export async function seriousViolations(page) {
+  await page.evaluate(axe);
+  return page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ["violations"] });
+    return r.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "));
   });
 }

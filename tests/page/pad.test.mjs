@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { SKIP, axeSource, eucJp, launchBrowser, serve, stopServers } from "./browser.mjs";
+import { SKIP, closeAll, eucJp, launchBrowser, seriousViolations, serve } from "./browser.mjs";
 
 const MODEL = "/usr/share/tegaki/models/zinnia/handwriting-ja.model";
 
@@ -42,11 +42,7 @@ before(async () => {
   browser = await launchBrowser();
 });
 
-after(async () => {
-  await browser?.close();
-  stopServers();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+after(() => closeAll(browser, work));
 
 // The page, `width` pixels wide (a phone's touch screen at 390), its pad
 // open.
@@ -118,15 +114,6 @@ async function searched(page, q) {
   await page.waitForFunction((q) => new URLSearchParams(location.search).get("q") === q &&
                                     !document.getElementById("results").hasAttribute("aria-busy") &&
                                     document.querySelector("#results .headword"), {}, q);
-}
-
-async function seriousViolations(page) {
-  await page.evaluate(axeSource);
-  return page.evaluate(async () => {
-    const r = await window.axe.run(document, { resultTypes: ["violations"] });
-    return r.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "));
-  });
 }
 
 describe("the drawing pad", () => {

@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { axeSource, eucJp, launchBrowser, serve, source, stopServers } from "./browser.mjs";
+import { closeAll, eucJp, launchBrowser, seriousViolations, serve, source } from "./browser.mjs";
 
 // KANJIDIC's lines of 本 and 日, in EUC-JP as the file has them.
 const KANJIDIC =
@@ -29,11 +29,7 @@ before(async () => {
   browser = await launchBrowser();
 });
 
-after(async () => {
-  await browser?.close();
-  stopServers();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+after(() => closeAll(browser, work));
 
 // A page on `path`, `width` pixels wide, its answers in.
 async function open(where = "/", width = 1024) {
@@ -65,16 +61,6 @@ async function typeQuery(page, text, enter = true) {
                                     !document.getElementById("results").hasAttribute("aria-busy"),
                              {}, text);
   await settled(page);
-}
-
-// What axe-core finds serious or critical on the page as it stands.
-async function seriousViolations(page) {
-  await page.evaluate(axeSource);
-  return page.evaluate(async () => {
-    const r = await window.axe.run(document, { resultTypes: ["violations"] });
-    return r.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map((v) => v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "));
-  });
 }
 
 describe("the page", () => {
