@@ -164,6 +164,7 @@ struct Facts {
   bool uncommon = false;
   bool restricted = false;
   bool loose_only = false;        // romaji: the query itself only loosely
+  bool length_lost = false;       // and its long vowel typed not kept
   bool katakana_unasked = false;  // in katakana alone, the query not
   int sense = 0;
   int gloss_in_sense = 0;
@@ -249,6 +250,7 @@ Order JapaneseOrder(const Facts& f) {
                .Add(f.kind_place, 2)
                .Add(f.match, 2)
                .Add(f.not_particle, 1)
+               .Add(f.length_lost, 1)
                .Add(f.uncommon, 1)
                .Add(f.restricted, 1)
                .Add(f.loose_only, 1)
@@ -380,6 +382,8 @@ bool HasCode(std::string_view labels, std::string_view code) {
 struct JapaneseQuery {
   std::string folded;  // as the search matches: loosely for romaji
   std::string strict;  // katakana as hiragana, every vowel as it stands
+  // Romaji that writes a vowel long (koohii, tōkyō): the length was meant.
+  std::string lengths;  // LengthKana, when it does
   bool one_kana = false;
   bool kanji = false;     // holds a kanji
   bool katakana = false;  // in katakana alone
@@ -390,6 +394,10 @@ JapaneseQuery ReadJapanese(const Search& search) {
   const std::string_view euc = search.euc;
   q.strict = FoldKana(euc);
   q.folded = search.match.loose_long_vowels ? LooseKana(euc) : q.strict;
+  if (search.match.loose_long_vowels) {
+    q.lengths = LengthKana(euc);
+    if (q.lengths.find("\xa1\xbc") == std::string::npos) q.lengths.clear();
+  }
   q.one_kana = euc.size() == 2 &&
                format::KanaGroup(static_cast<unsigned char>(euc[0]),
                                  static_cast<unsigned char>(euc[1])) >= 0;
@@ -422,6 +430,12 @@ Facts JapaneseFacts(std::string_view line, const Facts& read,
     };
     f.match = equal(q.folded, loose) ? 0 : 1;
     f.loose_only = f.match == 0 && loose && !equal(q.strict, false);
+    f.length_lost =
+        f.loose_only && !q.lengths.empty() &&
+        CompareKana(read.headword, q.lengths, KanaFold::kLengths) !=
+            KanaCompare::kEqual &&
+        CompareKana(read.reading, q.lengths, KanaFold::kLengths) !=
+            KanaCompare::kEqual;
   } else if (search.as == SearchKind::kHeadword) {
     // Compared as they were found: ＴＶ is tv.
     const std::string headword = FoldHeadword(read.headword);

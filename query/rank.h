@@ -33,21 +33,25 @@
 //      contains only hold it;
 //   2. for a query of one kana, a particle first (は the topic marker
 //      before 派 and 歯);
-//   3. common words first;
-//   4. a line whose first sense is plain above one marked out of the way:
+//   3. for romaji that writes a vowel long (a vowel twice, ou, a macron or
+//      "-"), the lines that hold it as typed above those that hold it only
+//      loosely: a length typed is meant (koohii: コーヒー before 公費
+//      [こうひ]), where one left out is only not typed (gakko: 学校);
+//   4. common words first;
+//   5. a line whose first sense is plain above one marked out of the way:
 //      a register, an age or a spelling out of use ("(fem)", "(arch)",
 //      "(col)", "(rare)", "(iK)"; politeness is no such mark), and, for a
 //      query in kanji, "(uk)", usually written in kana (私: わたし before
 //      あたし);
-//   5. for romaji, the query as typed above the query only loosely (koko:
+//   6. for romaji, the query as typed above the query only loosely (koko:
 //      ここ before こうこう);
-//   6. a headword in katakana alone below one in kanji or kana, unless the
+//   7. a headword in katakana alone below one in kanji or kana, unless the
 //      query is in katakana (hai: はい before ハイ);
-//   7. for kanji, a line that is the query itself above another by how
+//   8. for kanji, a line that is the query itself above another by how
 //      many of the lines found keep its reading in their longer headwords
 //      (新宿 [しんじゅく], kept by 新宿駅 [しんじゅくえき], before 新宿
 //      [あらじゅく]): the reading a word's compounds keep is its usual one;
-//   8. more senses; a shorter headword; dictionary order last.
+//   9. more senses; a shorter headword; dictionary order last.
 //
 // In a set, each dictionary's lines are ranked by these rules among
 // themselves (the compounds of a word counted among its own dictionary's

@@ -31,6 +31,8 @@ const std::vector<std::string> kWords = {
     "学校 [がっこう] /(n) school/(P)/",
     "がっこ /(n) (thb:) pickled vegetables/",
     "東京 [とうきょう] /(n) Tokyo/(P)/",
+    "公費 [こうひ] /(n) public expense/(P)/",
+    "珈琲 [コーヒー] /(ateji) (n) (uk) coffee/",
     "今日は [こんにちは] /(int) (uk) hello/(P)/",
     "今日わ [こんにちわ] /(int) (col) (uk) hello/(P)/",
     "酒 [さけ] /(n) sake/alcohol/(P)/",
@@ -137,6 +139,10 @@ TEST_F(FirstAnswerTest, TheWordMeantFirst) {
       {"gakko", "学校 [がっこう]"},
       {"tokyo", "東京 [とうきょう]"},
       {"konnichiwa", "今日は [こんにちは]"},
+      // A long vowel typed is meant: the line as typed before a common one
+      // that has it only loosely.
+      {"koohii", "珈琲 [コーヒー]"},
+      {"kōhī", "珈琲 [コーヒー]"},
       // The usual reading first: (fem) and (uk) in kanji below plain; a
       // particle for one kana; the reading a place's compounds keep.
       {"私", "私 [わたし]"},

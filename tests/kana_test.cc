@@ -55,5 +55,26 @@ TEST(KanaTest, LooseAsRomajiReadsKana) {
   }
 }
 
+// The lengths a text has, their notation aside: a long vowel written
+// twice, as う after an o or as ー compares alike, a short one apart.
+TEST(KanaTest, LengthsAsideFromTheirNotation) {
+  struct Case {
+    const char* text;
+    const char* query;
+    KanaCompare want;
+  } cases[] = {
+      {"コーヒー", "こおひい", KanaCompare::kEqual},
+      {"とうきょう", "とおきょお", KanaCompare::kEqual},
+      {"こうひ", "こおひい", KanaCompare::kOther},  // ひ short, ひい long
+      {"がっこう", "がっこ", KanaCompare::kBegins},
+      {"こんにちは", "こんにちわ", KanaCompare::kOther},  // no は rule
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(
+        CompareKana(Euc(c.text), LengthKana(Euc(c.query)), KanaFold::kLengths),
+        c.want)
+        << c.text << " / " << c.query;
+}
+
 }  // namespace
 }  // namespace lookix

@@ -59,8 +59,11 @@ bool Lengthens(unsigned char b2, char vowel) {
 // after an o) is left out, so that こう, こお, こー and こ compare alike;
 // and は at the end of a text of several kana is read わ, as the は of
 // greetings is said (こんにちは, konnichiwa).
+// With kLengths, a long vowel is put as ー instead of left out: こう,
+// こお and こー still compare alike, but no longer like こ.
 template <typename Put>
-void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
+void ForEachFolded(std::string_view euc, KanaFold fold, Put&& put) {
+  const bool loose = fold != KanaFold::kStrict;
   char vowel = 0;  // of the kana put last
   for (std::size_t i = 0; i < euc.size();) {
     const auto b1 = static_cast<unsigned char>(euc[i]);
@@ -74,9 +77,11 @@ void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
       if (loose && vowel != 0 &&
           (long_mark || (hiragana && Lengthens(b2, vowel)))) {
         i += len;
+        if (fold == KanaFold::kLengths && !put("\xa1\xbc")) return;
         continue;
       }
-      if (loose && hiragana && b2 == 0xCF && i > 0 && i + len == euc.size())
+      if (fold == KanaFold::kLoose && hiragana && b2 == 0xCF && i > 0 &&
+          i + len == euc.size())
         c[1] = static_cast<char>(0xEF);  // は: わ
       vowel = hiragana ? HiraganaVowel(b2) : 0;
       if (!put(std::string_view(c, 2))) return;
@@ -88,10 +93,10 @@ void ForEachFolded(std::string_view euc, bool loose, Put&& put) {
   }
 }
 
-std::string Folded(std::string_view euc, bool loose) {
+std::string Folded(std::string_view euc, KanaFold fold) {
   std::string out;
   out.reserve(euc.size());
-  ForEachFolded(euc, loose, [&](std::string_view c) {
+  ForEachFolded(euc, fold, [&](std::string_view c) {
     out += c;
     return true;
   });
@@ -100,14 +105,27 @@ std::string Folded(std::string_view euc, bool loose) {
 
 }  // namespace
 
-std::string FoldKana(std::string_view euc) { return Folded(euc, false); }
-std::string LooseKana(std::string_view euc) { return Folded(euc, true); }
+std::string FoldKana(std::string_view euc) {
+  return Folded(euc, KanaFold::kStrict);
+}
+std::string LooseKana(std::string_view euc) {
+  return Folded(euc, KanaFold::kLoose);
+}
+std::string LengthKana(std::string_view euc) {
+  return Folded(euc, KanaFold::kLengths);
+}
 
 KanaCompare CompareKana(std::string_view text, std::string_view folded,
                         bool loose) {
+  return CompareKana(text, folded,
+                     loose ? KanaFold::kLoose : KanaFold::kStrict);
+}
+
+KanaCompare CompareKana(std::string_view text, std::string_view folded,
+                        KanaFold fold) {
   std::size_t at = 0;
   bool differs = false, longer = false;
-  ForEachFolded(text, loose, [&](std::string_view c) {
+  ForEachFolded(text, fold, [&](std::string_view c) {
     if (at >= folded.size()) {
       longer = true;
       return false;

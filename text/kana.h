@@ -18,12 +18,23 @@ namespace lookix {
 // written わ.
 std::string FoldKana(std::string_view euc);
 std::string LooseKana(std::string_view euc);
+// Kana with each long vowel, however written, as ー: the lengths a text
+// has, with the notation of them aside (とうきょう and トーキョー alike).
+std::string LengthKana(std::string_view euc);
+
+enum class KanaFold {
+  kStrict,   // FoldKana
+  kLengths,  // LengthKana
+  kLoose,    // LooseKana
+};
 
 // How the kana text `text` (EUC-JP) stands to `folded`, folded already,
 // compared as the kana match compares them.
 enum class KanaCompare { kEqual, kBegins, kOther };
 KanaCompare CompareKana(std::string_view text, std::string_view folded,
                         bool loose);
+KanaCompare CompareKana(std::string_view text, std::string_view folded,
+                        KanaFold fold);
 
 }  // namespace lookix
 
