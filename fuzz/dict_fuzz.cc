@@ -11,7 +11,7 @@
 #include "fuzz/small_set.h"
 #include "query/deinflect.h"
 #include "reading/text_reader.h"
-#include "serve/dict.h"
+#include "serve/dict/dict.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
 

@@ -12,7 +12,7 @@
 #include "query/deinflect.h"
 #include "reader/dictionary_set.h"
 #include "reading/text_reader.h"
-#include "serve/api.h"
+#include "serve/api/api.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

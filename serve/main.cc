@@ -26,7 +26,7 @@
 #include "reader/file_choice.h"
 #include "reading/text_reader.h"
 #include "serve/access_log.h"
-#include "serve/dict.h"
+#include "serve/dict/dict.h"
 #include "serve/file_set_cache.h"
 #include "serve/metrics.h"
 #include "serve/routes.h"

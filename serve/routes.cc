@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "base/fnv.h"
-#include "serve/api.h"
-#include "serve/handwriting_api.h"
+#include "serve/api/api.h"
+#include "serve/api/handwriting.h"
 #include "serve/page_files.h"
 
 namespace serve {

@@ -3,10 +3,10 @@
 //
 //   GET /                 the page, and its /page.css, /page.js and /pad.js
 //   GET /favicon.ico      the page's icon (SVG)
-//   GET /api/lookup?...   the look-up API (api.h)
-//   GET /api/kanji?c=...  the kanji API (api.h)
+//   GET /api/lookup?...   the look-up API (api/api.h)
+//   GET /api/kanji?c=...  the kanji API (api/api.h)
 //   POST /api/text        a text cut into its words, with their readings
-//   POST /api/handwriting a drawing's likeliest kanji (handwriting_api.h)
+//   POST /api/handwriting a drawing's likeliest kanji (api/handwriting.h)
 //   GET /font/stroke-order.ttf  the stroke-order font, where it is installed
 //   GET /healthz          200 while the files are open and whole, else 503
 //   GET /metrics          what the server counts (metrics.h)
@@ -31,7 +31,7 @@
 #include "handwriting/recognizer.h"
 #include "query/deinflect.h"
 #include "query/split.h"
-#include "serve/api.h"
+#include "serve/api/api.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
 #include "serve/metrics.h"

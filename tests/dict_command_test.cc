@@ -1,11 +1,11 @@
 // The parameters of DICT command lines: the grammar's forms, one by one,
 // and the bytes the clients really send.
-#include "serve/dict_command.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "serve/dict/command.h"
 
 namespace serve {
 namespace {

@@ -1,12 +1,11 @@
 // What the strategies of DICT's MATCH take apart from the server: the
 // Soundex code, and the keys of a dictionary's lines as bytes.
-#include "serve/dict_match.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "serve/dict/match.h"
 #include "text/encoding.h"
 
 namespace serve {

@@ -1,7 +1,7 @@
 // The DICT protocol as RFC 2229 states it: a table of exchanges, each a
 // command line and the whole reply, against a small dictionary and a
 // KANJIDIC of one kanji.
-#include "serve/dict.h"
+#include "serve/dict/dict.h"
 
 #include <gtest/gtest.h>
 

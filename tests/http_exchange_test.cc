@@ -1,8 +1,6 @@
 // The pure pieces of answering HTTP, without a socket: a target's parsing,
 // If-None-Match, the route a request is counted under, the Host check, and
 // what the exchange makes of a request's header.
-#include "serve/http_exchange.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +9,8 @@
 #include <vector>
 
 #include "reading/text_reader.h"
-#include "serve/host_check.h"
+#include "serve/http/exchange.h"
+#include "serve/http/host_check.h"
 #include "serve/routes.h"
 
 namespace serve {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "serve/dict.h"
+#include "serve/dict/dict.h"
 
 namespace serve {
 

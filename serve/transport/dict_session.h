@@ -1,5 +1,5 @@
 // The DICT session of one connection (RFC 2229): the greeting, then a
-// command line at a time, each answered (by serve/dict.h) before the next
+// command line at a time, each answered (by serve/dict/dict.h) before the next
 // is read. It holds no buffer while it waits. A line begun must end within
 // the request timeout; between lines the connection may idle for the idle
 // timeout; a line longer than DICT allows is answered 500 and closes; a CR

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "serve/http_exchange.h"
+#include "serve/http/exchange.h"
 
 namespace serve {
 

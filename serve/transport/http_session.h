@@ -1,6 +1,6 @@
 // The HTTP session of one connection: it waits for a request, reads its line
 // and headers (and a body where the exchange asks for one), has the
-// exchange (serve/http_exchange.h) answer it, sends the reply, and waits
+// exchange (serve/http/exchange.h) answer it, sends the reply, and waits
 // again or closes. What a request means is the exchange's; the session
 // holds only the protocol's bytes and timing:
 //   - a request line and headers of more than 8 KiB: 431, then close;

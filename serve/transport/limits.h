@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "serve/host_check.h"
+#include "serve/http/host_check.h"
 
 namespace serve {
 

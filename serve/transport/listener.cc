@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/number.h"
-#include "serve/http_exchange.h"
+#include "serve/http/exchange.h"
 #include "serve/transport/asio.h"
 #include "serve/transport/connection.h"
 #include "serve/transport/dict_session.h"

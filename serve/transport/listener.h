@@ -17,7 +17,7 @@
 
 #include "base/status.h"
 #include "serve/access_log.h"
-#include "serve/dict.h"
+#include "serve/dict/dict.h"
 #include "serve/metrics.h"
 #include "serve/routes.h"
 #include "serve/transport/limits.h"
@@ -50,7 +50,7 @@ class Server {
   // hard limit, which may lower the connection limit), and listens for
   // HTTP.
   base::Status Listen(const ListenOn& on, Bound* bound);
-  // Serves DICT (dict.h) too: the same event loops, limits and connection
+  // Serves DICT (dict/dict.h) too: the same event loops, limits and connection
   // cap.
   base::Status ListenDict(const ListenOn& on, DictService& dict, Bound* bound);
   // The connection limit in force, once Listen() has set it.

@@ -1,4 +1,4 @@
-#include "serve/api.h"
+#include "serve/api/api.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,7 +14,7 @@
 #include "query/rank.h"
 #include "query/split.h"
 #include "reader/word_lines.h"
-#include "serve/json_text.h"
+#include "serve/api/json_text.h"
 #include "text/encoding.h"
 #include "answer/text_answer.h"
 #include "reading/hiragana.h"

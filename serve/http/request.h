@@ -1,8 +1,8 @@
 // An HTTP request as the transport read it, in the words the route table
 // weighs it by: no socket, no parser, views of the bytes the transport
 // keeps while the request is answered.
-#ifndef SERVE_REQUEST_H_
-#define SERVE_REQUEST_H_
+#ifndef SERVE_HTTP_REQUEST_H_
+#define SERVE_HTTP_REQUEST_H_
 
 #include <cstddef>
 #include <string_view>
@@ -29,4 +29,4 @@ struct Request {
 
 }  // namespace serve
 
-#endif  // SERVE_REQUEST_H_
+#endif  // SERVE_HTTP_REQUEST_H_

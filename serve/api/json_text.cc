@@ -1,4 +1,4 @@
-#include "serve/json_text.h"
+#include "serve/api/json_text.h"
 
 #include <charconv>
 #include <cstring>

@@ -27,9 +27,9 @@
 #include <string_view>
 #include <utility>
 
-#include "serve/host_check.h"
+#include "serve/http/host_check.h"
+#include "serve/http/request.h"
 #include "serve/metrics.h"
-#include "serve/request.h"
 #include "serve/routes.h"
 
 namespace serve {

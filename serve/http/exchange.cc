@@ -1,4 +1,4 @@
-#include "serve/http_exchange.h"
+#include "serve/http/exchange.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "base/number.h"
 #include "handwriting/drawing.h"
-#include "serve/api.h"
+#include "serve/api/api.h"
 
 namespace serve {
 

@@ -2,8 +2,8 @@
 // of values to build, copy and free for each answer (which took more time
 // than the look-up and the ranking together on a stream of new queries).
 // Keys come out in the order they are written.
-#ifndef SERVE_JSON_TEXT_H_
-#define SERVE_JSON_TEXT_H_
+#ifndef SERVE_API_JSON_TEXT_H_
+#define SERVE_API_JSON_TEXT_H_
 
 #include <cstdint>
 #include <string>
@@ -67,4 +67,4 @@ class JsonText {
 
 }  // namespace serve
 
-#endif  // SERVE_JSON_TEXT_H_
+#endif  // SERVE_API_JSON_TEXT_H_

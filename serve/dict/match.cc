@@ -1,4 +1,4 @@
-#include "serve/dict_match.h"
+#include "serve/dict/match.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "serve/dict_define.h"
+#include "serve/dict/define.h"
 
 #include <algorithm>
 #include <numeric>
@@ -8,7 +8,7 @@
 #include "answer/answer.h"
 #include "answer/entry.h"
 #include "query/query.h"
-#include "serve/api.h"
+#include "serve/api/api.h"
 
 namespace serve {
 

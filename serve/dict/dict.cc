@@ -1,4 +1,4 @@
-#include "serve/dict.h"
+#include "serve/dict/dict.h"
 
 #include <unistd.h>
 
@@ -15,9 +15,9 @@
 #include "kanjidic/kanjidic.h"
 #include "query/query.h"
 #include "query/rank.h"
-#include "serve/api.h"
-#include "serve/dict_define.h"
-#include "serve/dict_match.h"
+#include "serve/api/api.h"
+#include "serve/dict/define.h"
+#include "serve/dict/match.h"
 #include "text/encoding.h"
 #include "text/entry.h"
 #include "text/width.h"
@@ -134,7 +134,7 @@ std::vector<std::string> Characters(std::string_view utf8, std::size_t most) {
   return each;
 }
 
-// The strategies, as SHOW STRAT lists them (serve/dict_match.h), and the
+// The strategies, as SHOW STRAT lists them (serve/dict/match.h), and the
 // two of spelling, whose words the suggestions offer (query/suggest.h).
 enum class Spelling {
   kNone,

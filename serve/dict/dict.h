@@ -6,14 +6,14 @@
 // Databases: "words" (EDICT), and where the set holds them "names"
 // (ENAMDICT) and "computing" (COMPDIC), and "kanji" (KANJIDIC) when it can
 // be read; "*" is all of them, "!" the first, in that order, with a match.
-// Strategies: those of serve/dict_match.h (exact, prefix, substring,
+// Strategies: those of serve/dict/match.h (exact, prefix, substring,
 // suffix, word, soundex, re), each database searched with a limit of its
 // own, and the two of spelling: "." (the default) the word itself, else
 // the words the suggestions (query/suggest.h) offer within two edits, and
 // "lev" the word and those within one. A match is a key that DEFINE takes
 // as the word itself.
 //
-// DEFINE gives the word itself (serve/dict_define.h), the ranked search
+// DEFINE gives the word itself (serve/dict/define.h), the ranked search
 // only when no dictionary has it; a definition is one dictionary line as
 // the one answer parsed it, written to be read: the headword, its reading,
 // "common", the senses numbered with their labels in words; an inflected
@@ -23,8 +23,8 @@
 //
 // Every line sent ends with CRLF; a line of text that begins with "." has
 // it doubled, and a text ends with a line of "." alone.
-#ifndef SERVE_DICT_H_
-#define SERVE_DICT_H_
+#ifndef SERVE_DICT_DICT_H_
+#define SERVE_DICT_DICT_H_
 
 #include <atomic>
 #include <cstddef>
@@ -38,9 +38,9 @@
 #include "base/status.h"
 #include "query/deinflect.h"
 #include "query/query.h"
-#include "serve/dict_command.h"
-#include "serve/dict_define.h"
-#include "serve/dict_match.h"
+#include "serve/dict/command.h"
+#include "serve/dict/define.h"
+#include "serve/dict/match.h"
 #include "serve/file_set_cache.h"
 #include "serve/kanjidic_cache.h"
 
@@ -153,4 +153,4 @@ class DictService {
 
 }  // namespace serve
 
-#endif  // SERVE_DICT_H_
+#endif  // SERVE_DICT_DICT_H_

@@ -8,8 +8,8 @@
 // read the answers. Such a request names that other site's host: on a
 // loopback listener, only loopback names and addresses (and those the
 // server is told to allow) are answered.
-#ifndef SERVE_HOST_CHECK_H_
-#define SERVE_HOST_CHECK_H_
+#ifndef SERVE_HTTP_HOST_CHECK_H_
+#define SERVE_HTTP_HOST_CHECK_H_
 
 #include <string>
 #include <string_view>
@@ -32,4 +32,4 @@ bool IsLoopbackAddress(std::string_view address);
 
 }  // namespace serve
 
-#endif  // SERVE_HOST_CHECK_H_
+#endif  // SERVE_HTTP_HOST_CHECK_H_

@@ -8,14 +8,14 @@
 // characters (10 unless N says, from 1 to 50), best first, each with the
 // model's score (higher is likelier; no fixed range). A body that is no
 // drawing, or an N out of range: 400, with what is wrong; no model: 503.
-#ifndef SERVE_HANDWRITING_API_H_
-#define SERVE_HANDWRITING_API_H_
+#ifndef SERVE_API_HANDWRITING_H_
+#define SERVE_API_HANDWRITING_H_
 
 #include <string>
 #include <string_view>
 
 #include "handwriting/recognizer.h"
-#include "serve/api.h"
+#include "serve/api/api.h"
 
 namespace serve {
 
@@ -28,4 +28,4 @@ ApiAnswer AnswerHandwriting(std::string_view body, const std::string* n,
 
 }  // namespace serve
 
-#endif  // SERVE_HANDWRITING_API_H_
+#endif  // SERVE_API_HANDWRITING_H_

@@ -1,9 +1,9 @@
-#include "serve/handwriting_api.h"
+#include "serve/api/handwriting.h"
 
 #include <vector>
 
 #include "base/number.h"
-#include "serve/json_text.h"
+#include "serve/api/json_text.h"
 
 namespace serve {
 

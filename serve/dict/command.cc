@@ -1,4 +1,4 @@
-#include "serve/dict_command.h"
+#include "serve/dict/command.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "serve/host_check.h"
+#include "serve/http/host_check.h"
 
 #include <algorithm>
 #include <cctype>

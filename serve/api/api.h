@@ -40,8 +40,8 @@
 // that order they begin, and `total` the count of all the lines found.
 // `offset` is the line's byte offset in the dictionary, as `LOOKIX
 // --offsets` prints it. The keys of each object come in alphabetical order.
-#ifndef SERVE_API_H_
-#define SERVE_API_H_
+#ifndef SERVE_API_API_H_
+#define SERVE_API_API_H_
 
 #include <cstdint>
 #include <string>
@@ -151,4 +151,4 @@ inline constexpr char kDamaged[] =
 
 }  // namespace serve
 
-#endif  // SERVE_API_H_
+#endif  // SERVE_API_API_H_
