@@ -142,15 +142,8 @@ Reply Routes::Health() {
   if (set == nullptr)
     return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
   if (!set->files.missing().empty()) {
-    // The client hears the part; the server's own log the file and why,
-    // once a set.
-    const lookix::MissingPart& m = set->files.missing().front();
-    if (!set->missing_told.exchange(true))
-      std::fprintf(log_, "LOOKIX: the part %s of the set is missing: %s\n",
-                   m.name.c_str(), m.why.c_str());
-    return ErrorReply(503, "the part " + m.name +
-                               " of the set is missing or cannot be read: "
-                               "build the set again");
+    TellMissing(*set);
+    return ErrorReply(503, MissingPartWords(set->files.missing().front().name));
   }
   Reply r;
   r.body = "{\"status\":\"ok\"}";
@@ -333,10 +326,18 @@ void Routes::Failed(const std::shared_ptr<FileSet>& set,
     std::fputs(answer.fault.Line("LOOKIX").c_str(), log_);
 }
 
+void Routes::TellMissing(FileSet& set) {
+  if (set.files.missing().empty() || set.missing_told.exchange(true)) return;
+  for (const lookix::MissingPart& m : set.files.missing())
+    std::fprintf(log_, "LOOKIX: the part %s of the set is missing: %s\n",
+                 m.name.c_str(), m.why.c_str());
+}
+
 Reply Routes::Lookup(const Target& target) {
   std::shared_ptr<FileSet> set = files_.Current();
   if (set == nullptr)
     return ErrorReply(503, files_.Missing() ? kMissing : kRebuilding);
+  TellMissing(*set);
   // An answer is a function of the files and these parameters alone.
   LookupParams params;
   std::string key;

@@ -127,6 +127,10 @@ class Routes {
   // kind: opened again when a build replaced them, a damage logged once
   // per set; nothing for a fault of the request's own.
   void Failed(const std::shared_ptr<FileSet>& set, const ApiAnswer& answer);
+  // Tells the server's log, once a set, which parts of `set` could not be
+  // read and why (their files' paths and what the system said): the client
+  // hears the part alone (MissingPartWords).
+  void TellMissing(FileSet& set);
   Reply Kanji(const Target& target);
   Reply Health();
   // The stroke-order font, read once.

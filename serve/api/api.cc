@@ -185,6 +185,11 @@ std::string ErrorJson(std::string_view message) {
   return j.Take();
 }
 
+std::string MissingPartWords(std::string_view part) {
+  return "the part " + std::string(part) +
+         " of the set is missing or cannot be read: build the set again";
+}
+
 namespace {
 
 // A flag's value: 1 or true, 0 or false; false for anything else.
@@ -297,7 +302,7 @@ ApiAnswer AnswerLookup(const LookupParams& params,
           .Key("part")
           .String(m.name)
           .Key("why")
-          .String(m.why)
+          .String(MissingPartWords(m.name))
           .EndObject();
     j.EndArray();
   }

@@ -4,7 +4,9 @@
 //   GET /api/lookup?q=QUERY[&contains=1][&limit=N][&order=rank|dictionary]
 //                   [&start=K][&dict=words,names,computing]
 //   {"query": "...", "missing": [{"part": "...", "why": "..."}] (the parts
-//     of the set that could not be read), "searches": [{"as": "english"|
+//     of the set that could not be read, and what to do: MissingPartWords;
+//     where their files lie and what the system said is the server's log's,
+//     not the client's), "searches": [{"as": "english"|
 //     "kanji"|"kana"|"deinflected"|"word"|"headword", "key": "...",
 //     "total": N, "start": K,
 //     "results": [{"offset": N, "part": "..." (in a set), "dictionary":
@@ -138,6 +140,10 @@ lookix::QueryOptions LookupOptions(std::uint32_t kinds, bool contains,
 
 // {"error": MESSAGE}.
 std::string ErrorJson(std::string_view message);
+
+// What a client hears of a part of the set that could not be read: its
+// name and what to do, never its files' paths.
+std::string MissingPartWords(std::string_view part);
 
 inline constexpr char kRebuilding[] = "the index files are being rebuilt";
 inline constexpr const char* kMissing = lookix::kNoIndexText;

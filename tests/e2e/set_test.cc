@@ -155,6 +155,11 @@ TEST_F(SetTest, APartMissing) {
   const json j = json::parse(res->body);
   ASSERT_EQ(j["missing"].size(), 1u) << res->body;
   EXPECT_EQ(j["missing"][0]["part"], "words/2");
+  // The client hears the part and what to do, not where its files lie.
+  EXPECT_EQ(j["missing"][0]["why"],
+            "the part words/2 of the set is missing or cannot be read: "
+            "build the set again");
+  EXPECT_EQ(res->body.find(dir_), std::string::npos) << res->body;
   EXPECT_EQ(j["searches"][0]["total"], 1);
   EXPECT_EQ(j["searches"][0]["results"][0]["dictionary"], "words");
   EXPECT_EQ(j["searches"][0]["results"][0]["part"], "words/1");
@@ -183,6 +188,8 @@ TEST_F(SetTest, APartMissing) {
   const std::size_t at = server.err().find(told);
   EXPECT_NE(at, std::string::npos) << server.err();
   EXPECT_EQ(server.err().find(told, at + 1), std::string::npos) << server.err();
+  // The log keeps the whole reason, the files' place included.
+  EXPECT_NE(server.err().find(dir_, at), std::string::npos) << server.err();
 }
 
 // DICT over a set: its databases in SHOW DB's order (words, then names,
