@@ -2,7 +2,7 @@
 // over a sample of its bytes that is cheap enough to apply each time the
 // dictionary is opened:
 //
-// - The sample: the first 16 KiB, and 16 KiB from the first line start
+// - The sample: the first 4 KiB, and 4 KiB from the first line start
 //   after the middle (a dictionary's other end, in the order of its
 //   headwords).
 // - Read as EUC-JP, each byte from 0x80 up begins a character: 0xA1-0xFE
@@ -26,7 +26,7 @@
 
 namespace format {
 
-inline constexpr std::size_t kEncodingSampleBytes = 16 * 1024;
+inline constexpr std::size_t kEncodingSampleBytes = 4 * 1024;
 
 enum class Encoding { kEucJp, kUtf8 };
 

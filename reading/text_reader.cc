@@ -77,6 +77,7 @@ void TextReader::Open() const {
   std::call_once(open_, [this] {
     const base::Status s = MorphemeReader::Open(mecab_dictionary_, &morphemes_);
     if (!s.ok()) why_not_ = FirstLine(s.message());
+    if (morphemes_ != nullptr) counts_.emplace();
   });
 }
 
@@ -197,7 +198,7 @@ base::Status TextReader::Cut(std::string_view text, KindWordLines& words,
     return s;
   }
   const std::vector<JoinedWord> joined =
-      JoinMorphemes(morphemes, gaps, counts_);
+      JoinMorphemes(morphemes, gaps, *counts_);
   // Each word stands after the blanks before its first morpheme.
   std::size_t morpheme = 0;
   for (const JoinedWord& j : joined) {

@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,6 @@ class TextReader : public TextCutter {
                    bool* reader_failed) const override;
   std::string LongestMatchWhy() const override;
 
-  const CountReader& counts() const { return counts_; }
-
  private:
   base::Status Link(const JoinedWord& joined, KindWordLines& words,
                     KindWordLines* names, TextWord* word) const;
@@ -67,9 +66,11 @@ class TextReader : public TextCutter {
 
   const std::string mecab_dictionary_;
   const Deinflector& deinflector_;
-  const CountReader counts_;
   mutable std::once_flag open_;
   mutable std::unique_ptr<MorphemeReader> morphemes_;
+  // Made with MeCab, which alone needs it: a look-up that reads no text
+  // pays nothing for the table.
+  mutable std::optional<CountReader> counts_;
   mutable std::string why_not_;
 };
 
