@@ -92,5 +92,23 @@ TEST(KeyMatcherTest, LinesAndCharacters) {
             std::vector<std::string>{});
 }
 
+// Only a regular expression is tried on the first kMaxLinesTried lines
+// alone: any other strategy finds a key past them (a names dictionary
+// holds twice as many lines).
+TEST(KeyMatcherTest, OnlyAnExpressionStopsAtTheCap) {
+  std::string dict;
+  for (std::size_t i = 0; i <= kMaxLinesTried; ++i) dict += "a /(n) x/\n";
+  dict += Euc("水 [みず] /(n) water/\n");
+  EXPECT_EQ(Keys(Strategy::kExact, "water", dict),
+            (std::vector<std::string>{"water"}));
+  EXPECT_EQ(Keys(Strategy::kPrefix, "みず", dict),
+            (std::vector<std::string>{"水"}));
+  KeyMatcher m;
+  ASSERT_TRUE(m.Start(Strategy::kRegex, "^wat").ok());
+  m.Scan(dict, false);
+  EXPECT_TRUE(m.cut());
+  EXPECT_TRUE(m.Ranked(10).empty());
+}
+
 }  // namespace
 }  // namespace serve

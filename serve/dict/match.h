@@ -105,8 +105,12 @@ class KeyMatcher {
   // dictionary's own first line, or its copy) is no line.
   void Scan(std::string_view dict, bool header);
 
-  // Whether a cap (kMaxLinesTried) cut the scan short.
-  bool cut() const { return tried_ > kMaxLinesTried; }
+  // Whether a cap (kMaxLinesTried) cut the scan short: a regular
+  // expression's alone, whose cost per line has no bound the others'
+  // has; every other strategy tries every line.
+  bool cut() const {
+    return kind_ == Kind::kPattern && tried_ > kMaxLinesTried;
+  }
 
   // The keys found, ranked, at most `most`.
   std::vector<MatchedKey> Ranked(std::size_t most) const;
