@@ -4,30 +4,6 @@
 
 namespace base {
 
-const char* FaultName(Fault fault) {
-  switch (fault) {
-    case Fault::kNone:
-      return "none";
-    case Fault::kFailed:
-      return "failed";
-    case Fault::kInvalid:
-      return "invalid";
-    case Fault::kNotFound:
-      return "not found";
-    case Fault::kOutdated:
-      return "outdated";
-    case Fault::kDamaged:
-      return "damaged";
-    case Fault::kMissing:
-      return "missing";
-    case Fault::kShortOfMemory:
-      return "short of memory";
-    case Fault::kTooMuchWork:
-      break;
-  }
-  return "too much work";
-}
-
 std::string Status::Line(const char* program) const {
   if (message_.ends_with('\n')) return message_;
   return std::string(program) + ": " + message_ + "\n";

@@ -35,9 +35,6 @@ enum class Fault {
   kTooMuchWork,    // the work a request may do was spent
 };
 
-// "invalid", "not found", ... for logs and tests.
-const char* FaultName(Fault fault);
-
 class [[nodiscard]] Status {
  public:
   static Status Ok() { return Status(); }

@@ -40,8 +40,6 @@ class CharacterLines {
   std::size_t longest() const { return longest_; }
   // How many texts were added (a line counts once a text).
   std::size_t size() const { return entries_.size(); }
-  // The bytes of the texts together.
-  std::size_t bytes() const { return bytes_.size(); }
 
  private:
   struct Entry {

@@ -193,8 +193,10 @@ base::Status WordLines::Lines(std::string_view word,
   const CharacterLines* one = nullptr;
   base::Status s = CharacterLinesFor(word, &one);
   if (!s.ok()) return s;
-  if (!kana && word.size() > one->longest()) return base::Status::Ok();
-  one->Lines(kana ? FoldKana(word) : std::string(word), lines);
+  if (kana)
+    one->Lines(FoldKana(word), lines);
+  else
+    one->Lines(word, lines);
   std::sort(lines->begin(), lines->end());
   lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
   return base::Status::Ok();

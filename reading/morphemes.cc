@@ -87,7 +87,6 @@ base::Status MorphemeReader::Open(const std::string& dictionary_dir,
         info != nullptr && info->charset != nullptr ? info->charset : "?",
         kWhatToDo));
   }
-  r->dictionary_ = info->filename != nullptr ? info->filename : "";
   *reader = std::move(r);
   return base::Status::Ok();
 }

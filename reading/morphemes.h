@@ -55,15 +55,11 @@ class MorphemeReader {
   base::Status Read(std::string_view text, std::vector<Morpheme>* morphemes,
                     std::vector<std::string>* gaps) const;
 
-  // The dictionary's file, for the messages that name it.
-  const std::string& dictionary() const { return dictionary_; }
-
  private:
   MorphemeReader() = default;
   std::unique_ptr<MeCab::Model> model_;
   // Its parse of a lattice is safe on any thread.
   std::unique_ptr<MeCab::Tagger> tagger_;
-  std::string dictionary_;
 };
 
 }  // namespace lookix

@@ -52,9 +52,10 @@ std::string DictionaryReading(const TextWord& word, const DictionarySet& set) {
   constexpr std::size_t kLooked = 4;
   std::vector<LineRef> lines = word.lines;
   Rank(search, set, &lines, kLooked);
-  std::string_view line = set.Line(lines[0]);
+  std::string_view line;
   for (std::size_t i = 0; i < std::min(kLooked, lines.size()); ++i) {
     const std::string_view at = set.Line(lines[i]);
+    if (i == 0) line = at;
     const auto codes = LabelCodesOf(at);
     if (std::none_of(codes.begin(), codes.end(),
                      [](const auto& c) { return c.first == "uk"; })) {

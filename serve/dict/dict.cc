@@ -210,10 +210,6 @@ DictReply DictService::TooLong() {
                true);
 }
 
-DictReply DictService::ShuttingDown() {
-  return Reply(421, "server shutting down at operator request", true);
-}
-
 struct DictService::Command {
   const char* name;         // lower case, as each word is compared
   const char* sub;          // the second word that selects the row, or null

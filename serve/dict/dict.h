@@ -82,8 +82,6 @@ class DictService {
   // The reply to a line longer than a command line may be
   // (serve/transport/dict_session.h); the connection closes.
   static DictReply TooLong();
-  // The reply when the server stops: the connection closes.
-  static DictReply ShuttingDown();
 
  private:
   using Database = DictDatabase;

@@ -185,6 +185,7 @@
     const at = start + text.length;
     caret = [at, at];
     strokes.length = 0;
+    redraw();
     changed();
     form.requestSubmit();
     searchBox.setSelectionRange(at, at);
@@ -203,7 +204,7 @@
     if (on) {
       remember();
       fit();
-      say(strokes.length ? padStatus.textContent : "");
+      if (!strokes.length) say("");
     }
   }
 

@@ -566,8 +566,6 @@ async function titleKanji(mine) {
   }
 }
 
-// KANJIDIC's grade in words: the jōyō kanji taught in grades 1 to 6 and
-// the rest of them in secondary school, the jinmeiyō kanji of names.
 // The stroke-order font, loaded once it is first needed; false when the
 // server has none.
 let strokeFont = null;
