@@ -151,14 +151,20 @@ TEST_F(ServeLimitsTest, TheConnectionLimit) {
     got = ReadUntilClosed(idle.fds.front(), 10000, &closed);
     EXPECT_TRUE(closed) << "the oldest idle connection";
   }
-  // The block before gone from the server (but the connection that asks).
-  for (int i = 0; i < 500; ++i) {
-    const auto res = server.Client().Get("/metrics");
-    if (res &&
-        res->body.find("\nlookix_connections_open 1\n") != std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  // The connections closed before gone from the server (but the one that
+  // asks, which goes a moment later): a block opened at the limit while the
+  // server still holds some would see one of its own closed to make room.
+  const auto settle = [&server] {
+    for (int i = 0; i < 500; ++i) {
+      const auto res = server.Client().Get("/metrics");
+      if (res &&
+          res->body.find("\nlookix_connections_open 1\n") != std::string::npos)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  };
+  settle();
   // With none idle, the new connection is refused, and the server answers
   // again once the requests in the way time out.
   {
@@ -169,6 +175,7 @@ TEST_F(ServeLimitsTest, TheConnectionLimit) {
     // On a loaded machine that may take many rounds.
     for (int attempt = 0; attempt < 20; ++attempt) {
       busy = Sockets();
+      if (attempt > 0) settle();
       ASSERT_TRUE(busy.Open(server.port(), 20));
       for (int s : busy.fds) SendAll(s, "GET / HTTP/1.1\r\n");
       // Until the server has read their first bytes, they count as idle.
